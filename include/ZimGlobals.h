@@ -1,0 +1,29 @@
+// The host's globals library: one function pointer per operation of the
+// display library, under the operation's own name, and its setter.
+//
+// A host includes this header, links ZimGlobals, and loads vorerar: either by
+// linking it (the CMake target `vorerar_host` keeps the link although the
+// module exports nothing) or by calling ZimGLoadVorerar(). Loading registers
+// every operation; from then on the host calls them through these pointers,
+// for example zimShowAppendController(hwnd).
+#pragma once
+
+#include "ZimOperations.h"
+
+extern "C" {
+
+#define ZIM_DECLARE_POINTER(num, name, R, ARGS, kind, value) \
+  typedef R(*name##_t) ARGS;                                   \
+  extern name##_t name;                                        \
+  void ZimGSet_##name(name##_t entry);
+ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
+#undef ZIM_DECLARE_POINTER
+
+// Loads the display library (`path`, or "libvorerar.so" from the library
+// search path when null) so that it registers its operations. Returns 1 when
+// the module is loaded and every operation is registered, else 0.
+int ZimGLoadVorerar(const char* path);
+
+// Number of operations registered so far (0 to 154).
+int ZimGRegisteredCount(void);
+}

@@ -1,0 +1,30 @@
+// Storage for the 154 operation pointers and their setters.
+#include "ZimGlobals.h"
+
+#include <dlfcn.h>
+
+#define ZIM_VISIBLE __attribute__((visibility("default")))
+
+extern "C" {
+
+#define ZIM_DEFINE_POINTER(num, name, R, ARGS, kind, value) \
+  ZIM_VISIBLE name##_t name = nullptr;                      \
+  ZIM_VISIBLE void ZimGSet_##name(name##_t entry) { name = entry; }
+ZIM_OPERATIONS(ZIM_DEFINE_POINTER)
+#undef ZIM_DEFINE_POINTER
+
+ZIM_VISIBLE int ZimGRegisteredCount(void) {
+  int n = 0;
+#define ZIM_COUNT_POINTER(num, name, R, ARGS, kind, value) n += name != nullptr ? 1 : 0;
+  ZIM_OPERATIONS(ZIM_COUNT_POINTER)
+#undef ZIM_COUNT_POINTER
+  return n;
+}
+
+ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
+  // The module stays loaded for the life of the process, as a host's DLL does.
+  void* module = dlopen(path != nullptr ? path : "libvorerar.so", RTLD_NOW | RTLD_GLOBAL);
+  if (module == nullptr) return 0;
+  return ZimGRegisteredCount() == ZIM_OPERATION_COUNT ? 1 : 0;
+}
+}
