@@ -78,6 +78,14 @@ struct Metrics {
   // (baseline row - strikeoutOffset), `strikeoutThickness` rows high.
   int strikeoutOffset = 0;
   int strikeoutThickness = 1;
+  // Pixels per em unit of Outline(), horizontally (with lfWidth's stretch)
+  // and vertically.
+  float emScaleX = 0;
+  float emScaleY = 0;
+  // Fonts whose em exceeds 1024 pixels give empty glyph bitmaps: such glyphs
+  // are drawn by filling Outline() scaled by emScaleX / emScaleY (and rotated
+  // by the escapement) with the caller's own clipped rasterizer.
+  bool outlineOnly = false;
 };
 
 enum class RenderMode {
