@@ -1,0 +1,87 @@
+// zimShowController: everything the library knows about one host window: its
+// four containers, grips, overlay data sets, render factory and drawing state,
+// and the drawing cycle (setup, refresh, paint, view refresh).
+#pragma once
+
+#include <vector>
+
+#include "ZimOperations.h"
+#include "platform/win/windef.h"
+
+namespace vorerar {
+
+class zimShowBufferContainer;
+class zimShowGripBufferContainer;
+class zimShowTransientData;
+class zimShowRenderFactory;
+class zimShowRender;
+
+// Fixed container indices.
+enum : int { kMeshContainer = 0, kLineContainer = 1, kTextContainer = 2, kPointContainer = 3 };
+constexpr int kContainerCount = 4;
+// The timer a host may run while it drags the view; stopped when a drag ends.
+constexpr UINT_PTR kInteractionTimer = 101;
+
+class zimShowController {
+ public:
+  explicit zimShowController(HWND hwnd);
+  ~zimShowController();
+  zimShowController(const zimShowController&) = delete;
+  zimShowController& operator=(const zimShowController&) = delete;
+
+  // The drawing cycle.
+  HRESULT Setup();
+  HRESULT Refresh();
+  void Paint();
+  HRESULT ViewRefresh(int interactive, int rebuild);
+  void DrawScene();
+  void DrawPickIds();
+  void SetState(USHORT newState);
+  // Sets the pick mode and redraws the pick surface only.
+  void UpdatePickSurface(USHORT mode);
+  // Switches to the GDI renderer (render mode 1) and rebuilds.
+  void SwitchToGdi();
+
+  // The window-level operations.
+  void PresentAll();      // drop every renderer buffer, then setup
+  void RefreshScreen();   // refresh when there is a render factory
+  void ClearBufOfRenderAll(int flag);
+  void OnSize(int width, int height);
+  // Ends a drag through picking; both return -1 to the host.
+  LONG EndInteractionByPick(int x);
+  LONG EndInteractionByPicks();
+
+  zimShowRender* CurrentRender() const;
+  zimShowBufferContainer* Container(int index) const {
+    return index >= 0 && index < static_cast<int>(containers.size()) ? containers[index] : nullptr;
+  }
+  // Places the coordinate-axis indicator for the current view.
+  void PlaceCoordAxis();
+
+  std::vector<zimShowBufferContainer*> containers;  // owned, fixed order
+  zimShowGripBufferContainer* gripContainer = nullptr;
+  zimShowTransientData* tempData = nullptr;
+  zimShowTransientData* shortLifeData = nullptr;
+  zimShowRenderFactory* renderFactory = nullptr;
+  HWND window;
+  HBITMAP focusBitmap = nullptr;
+  USHORT renderMode = 1;
+  USHORT state = 0;
+  USHORT pickMode = 0;
+  int skipPaint = 0;
+  int interaction = 0;
+  HRESULT lastRefresh = E_FAIL;
+  int showOrder[4] = {1, 0, 2, 3};
+  int selectOrder[4] = {1, 0, 2, 3};
+  zimShowProgressFunc progress = nullptr;
+
+ private:
+  void DestroyMembers();
+  void StopInteractionTimer();
+  // The pick pass; with pick mode 1 in wire frame, meshes are drawn shaded
+  // and the display state `restoreState` is set again afterwards. E_FAIL
+  // when rebuilding the renderer data fails.
+  HRESULT DrawPickSurface(short restoreState);
+};
+
+}  // namespace vorerar

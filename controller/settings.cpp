@@ -1,0 +1,10 @@
+#include "controller/settings.h"
+
+namespace vorerar {
+
+zimShowSettings& Settings() {
+  static zimShowSettings settings;
+  return settings;
+}
+
+}  // namespace vorerar

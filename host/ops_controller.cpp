@@ -1,0 +1,124 @@
+// Controllers, focus, drawing cycle, render mode and multisampling.
+#include "controller/renderfactory.h"
+#include "controller/settings.h"
+#include "host/dispatch.h"
+#include "host/entries.h"
+#include "render/render.h"
+
+namespace vorerar::ops {
+
+void* zimShowAppendController(HWND h) noexcept {
+  return Guard<void*>(nullptr, [&] { return AppendController(h); });
+}
+
+void* zimShowSetCurrentController(HWND h) noexcept {
+  return Guard<void*>(CurrentController(), [&] { return SetCurrentController(h); });
+}
+
+void zimShowKillCurrentControllerFocus() noexcept {
+  // Needs the Direct3D device: the picture is kept and the device released.
+  OnController([](zimShowController& c) { (void)c; });
+}
+
+void zimShowRecoverCurrentControllerFocus() noexcept {
+  OnController([](zimShowController& c) { (void)c; });
+}
+
+void zimShowDeleteController(HWND h) noexcept {
+  Guard([&] { DeleteController(h); });
+}
+
+void zimShowuseDirectXShow(int use) noexcept {
+  Settings().directXAllowed = use;
+  if (use == 0) {
+    OnController([](zimShowController& c) {
+      if (c.renderFactory != nullptr && c.renderMode != 1) c.SwitchToGdi();
+    });
+  }
+}
+
+int zimShowisUseDirectXShow() noexcept { return Settings().directXAllowed; }
+
+void zimShowClear() noexcept {
+  Guard([] { ClearControllers(); });
+}
+
+void zimShowOnSize(HWND h, int width, int height) noexcept {
+  Guard([&] {
+    zimShowController* c = ControllerOfWindow(h);
+    if (c == nullptr) return;
+    ScopedControllerPool pool(c);
+    c->OnSize(width, height);
+  });
+}
+
+void zimShowReSetup() noexcept {
+  OnController([](zimShowController& c) {
+    if (c.renderFactory != nullptr && SUCCEEDED(c.renderFactory->ResetDevice())) c.ViewRefresh(0, 1);
+  });
+}
+
+void zimShowPresent() noexcept {
+  OnController([](zimShowController& c) { c.PresentAll(); });
+}
+
+void zimShowRefreshScreen() noexcept {
+  OnController([](zimShowController& c) { c.RefreshScreen(); });
+}
+
+void zimShowRendering(HWND h) noexcept {
+  Guard([&] {
+    zimShowController* c = ControllerOfWindow(h);
+    if (c == nullptr) return;
+    ScopedControllerPool pool(c);
+    c->Paint();
+  });
+}
+
+void zimShowClearBufofRender() noexcept {
+  OnController([](zimShowController& c) { c.ClearBufOfRenderAll(0); });
+}
+
+void zimShowSetRender(USHORT mode) noexcept {
+  OnController([&](zimShowController& c) {
+    if (c.renderFactory == nullptr || mode == c.renderMode) return;
+    if (mode == 1) c.SwitchToGdi();
+  });
+}
+
+USHORT zimShowGetCurRender() noexcept {
+  return OnController<USHORT>(0xFFFF, [](zimShowController& c) { return c.renderMode; });
+}
+
+void zimShowSetState(USHORT state) noexcept {
+  OnController([&](zimShowController& c) { c.SetState(state); });
+}
+
+USHORT zimShowGetCurState() noexcept {
+  return OnController<USHORT>(0xFFFF, [](zimShowController& c) { return c.state; });
+}
+
+void zimShowUpdatePickSurface(USHORT mode) noexcept {
+  OnController([&](zimShowController& c) { c.UpdatePickSurface(mode); });
+}
+
+ULONG zimShowd3dMultiSampleType() noexcept {
+  zimShowController* c = CurrentController();
+  if (c == nullptr || c->renderFactory == nullptr) return Settings().defaultMultiSampleType;
+  return c->renderFactory->DeviceRecord()->multiSampleType;
+}
+
+ULONG zimShowmaxd3dMultiSampleType() noexcept {
+  return OnController<ULONG>(0, [](zimShowController& c) -> ULONG {
+    return c.renderFactory != nullptr ? c.renderFactory->DeviceRecord()->maxMultiSampleType : 0;
+  });
+}
+
+void zimShowSetd3dMultiSampleType(ULONG type) noexcept {
+  Settings().defaultMultiSampleType = type;
+  OnController([&](zimShowController& c) {
+    if (c.renderFactory != nullptr) c.renderFactory->DeviceRecord()->multiSampleType = type;
+  });
+}
+
+}  // namespace vorerar::ops

@@ -1,0 +1,42 @@
+// zimShowBufferContainer: the abstract base of every store of display data.
+// The controller drives containers only through these operations; creating
+// and changing entities goes through each container's own members.
+#pragma once
+
+#include "platform/win/windef.h"
+
+namespace vorerar {
+
+class zimShowRender;
+class zimShowSerializeFilter;
+
+class zimShowBufferContainer {
+ public:
+  zimShowBufferContainer() = default;
+  zimShowBufferContainer(const zimShowBufferContainer&) = delete;
+  zimShowBufferContainer& operator=(const zimShowBufferContainer&) = delete;
+
+  virtual void SetRender(zimShowRender* render) { renderer = render; }
+  virtual int DirEmpty() = 0;
+  virtual int ClearDir(LONG dir) = 0;
+  virtual void ShowDir(LONG dir, int show) = 0;
+  virtual void ScreenCoordDir(LONG dir, int flag) = 0;
+  virtual void ClearDirs() = 0;
+  virtual void ClearBufofData() = 0;
+  virtual int SetupRenderData() = 0;
+  virtual void Render() = 0;
+  virtual void RenderPick() = 0;
+  // Stores or loads the container's scene-file section; the base part of
+  // every section is written with the serialize filter.
+  virtual void Serialize(zimShowSerializeFilter* /*filter*/) {}
+  virtual int UpdateScreenCoord(int /*force*/) { return 1; }
+  virtual int IsEmpty() = 0;
+  virtual ~zimShowBufferContainer() = default;
+
+  zimShowRender* renderer = nullptr;
+  LONG statisticCount = 0;
+  // Stored for the host by zimShowCameraModelToFit; nothing reads it.
+  int modelToFit = 0;
+};
+
+}  // namespace vorerar
