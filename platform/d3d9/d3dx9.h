@@ -1,0 +1,144 @@
+// D3DX 9: matrix and vector helpers, surface loading, screen-space lines,
+// fonts and text meshes, on top of the software Direct3D 9 device.
+//
+// Matrix conventions as D3DX documents them: row-major matrices acting on
+// row vectors (v' = v * M), left-handed spaces. D3DXMatrixMultiply(out, a, b)
+// gives a * b: a vertex is transformed by a first, then by b. All helpers
+// return their output pointer, or null for null arguments (and, where
+// documented, for a singular matrix).
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+// ---------------------------------------------------------------------------
+// Records
+
+struct D3DXVECTOR2 {
+  float x = 0.0f;
+  float y = 0.0f;
+  D3DXVECTOR2() = default;
+  D3DXVECTOR2(float fx, float fy) : x(fx), y(fy) {}
+};
+
+struct D3DXVECTOR3 : D3DVECTOR {
+  D3DXVECTOR3() : D3DVECTOR{0.0f, 0.0f, 0.0f} {}
+  D3DXVECTOR3(float fx, float fy, float fz) : D3DVECTOR{fx, fy, fz} {}
+  D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}  // NOLINT: implicit as in D3DX
+
+  D3DXVECTOR3 operator+(const D3DXVECTOR3& v) const { return {x + v.x, y + v.y, z + v.z}; }
+  D3DXVECTOR3 operator-(const D3DXVECTOR3& v) const { return {x - v.x, y - v.y, z - v.z}; }
+  D3DXVECTOR3 operator*(float f) const { return {x * f, y * f, z * f}; }
+  D3DXVECTOR3 operator/(float f) const { return {x / f, y / f, z / f}; }
+  D3DXVECTOR3 operator-() const { return {-x, -y, -z}; }
+  D3DXVECTOR3& operator+=(const D3DXVECTOR3& v) {
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    return *this;
+  }
+  D3DXVECTOR3& operator-=(const D3DXVECTOR3& v) {
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    return *this;
+  }
+  D3DXVECTOR3& operator*=(float f) {
+    x *= f;
+    y *= f;
+    z *= f;
+    return *this;
+  }
+  bool operator==(const D3DXVECTOR3& v) const { return x == v.x && y == v.y && z == v.z; }
+  bool operator!=(const D3DXVECTOR3& v) const { return !(*this == v); }
+};
+
+struct D3DXVECTOR4 {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float w = 0.0f;
+  D3DXVECTOR4() = default;
+  D3DXVECTOR4(float fx, float fy, float fz, float fw) : x(fx), y(fy), z(fz), w(fw) {}
+};
+
+struct D3DXMATRIX : D3DMATRIX {
+  D3DXMATRIX() : D3DMATRIX{} {}
+  D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}  // NOLINT: implicit as in D3DX
+  D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23,
+             float f24, float f31, float f32, float f33, float f34, float f41, float f42,
+             float f43, float f44);
+  explicit D3DXMATRIX(const float* f16);
+
+  float& operator()(UINT row, UINT col) { return m[row][col]; }
+  float operator()(UINT row, UINT col) const { return m[row][col]; }
+  operator float*() { return &m[0][0]; }
+  operator const float*() const { return &m[0][0]; }
+
+  D3DXMATRIX operator*(const D3DXMATRIX& b) const;
+  D3DXMATRIX& operator*=(const D3DXMATRIX& b);
+  bool operator==(const D3DXMATRIX& b) const;
+  bool operator!=(const D3DXMATRIX& b) const { return !(*this == b); }
+};
+
+// ---------------------------------------------------------------------------
+// Vector helpers
+
+float D3DXVec3Dot(const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2);
+float D3DXVec3Length(const D3DXVECTOR3* pV);
+// a x b = (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x).
+D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2);
+// A zero vector normalises to the zero vector.
+D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV);
+// (x, y, z, 1) * M, divided by the resulting w.
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
+                                    const D3DXMATRIX* pM);
+// (x, y, z, 0) * M: a direction, without translation.
+D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
+                                     const D3DXMATRIX* pM);
+// Object space to viewport pixels through world * view * projection; any of
+// the three matrices may be null (identity). x := X + (1 + x') Width / 2,
+// y := Y + (1 - y') Height / 2, z := MinZ + z' (MaxZ - MinZ). A null viewport
+// leaves the result in normalised device coordinates.
+D3DXVECTOR3* D3DXVec3Project(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
+                             const D3DVIEWPORT9* pViewport, const D3DXMATRIX* pProjection,
+                             const D3DXMATRIX* pView, const D3DXMATRIX* pWorld);
+// The inverse of D3DXVec3Project; null when world * view * projection is
+// singular or the viewport has a zero width, height or depth range.
+D3DXVECTOR3* D3DXVec3Unproject(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
+                               const D3DVIEWPORT9* pViewport, const D3DXMATRIX* pProjection,
+                               const D3DXMATRIX* pView, const D3DXMATRIX* pWorld);
+
+// ---------------------------------------------------------------------------
+// Matrix helpers
+
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* pOut);
+BOOL D3DXMatrixIsIdentity(const D3DXMATRIX* pM);
+// pOut = pM1 * pM2; pOut may be one of the inputs.
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2);
+D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM);
+// Null when the matrix is singular; pDeterminant (optional) receives the
+// determinant.
+D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* pOut, float* pDeterminant, const D3DXMATRIX* pM);
+D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* pOut, float sx, float sy, float sz);
+D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* pOut, float x, float y, float z);
+// Rotation by angle radians about the x axis, clockwise when looking along
+// the axis towards the origin: rows (1 0 0), (0 c s), (0 -s c).
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* pOut, float angle);
+D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* pOut, float angle);
+D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* pOut, float angle);
+// View matrix: z axis = normalize(at - eye), x axis = normalize(up x z),
+// y axis = z x x; the last row is (-x.eye, -y.eye, -z.eye, 1).
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* pOut, const D3DXVECTOR3* pEye, const D3DXVECTOR3* pAt,
+                               const D3DXVECTOR3* pUp);
+// Orthographic projection: diagonal 2/w, 2/h, 1/(zf - zn), 1 with
+// m[3][2] = zn / (zn - zf).
+D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* pOut, float w, float h, float zn, float zf);
+// Perspective projection: y scale = cot(fovy / 2), x scale = y scale /
+// aspect, m[2][2] = zf / (zf - zn), m[2][3] = 1, m[3][2] = -zn zf / (zf - zn),
+// m[3][3] = 0.
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, float fovy, float aspect, float zn,
+                                       float zf);
+
+#ifndef D3DX_PI
+#define D3DX_PI 3.141592654f
+#endif
