@@ -1,0 +1,693 @@
+// Ear clipping with hole bridges.
+//
+// The polygon is projected to 2-D and kept as one ring of nodes (a doubly
+// linked list) running counter-clockwise. Each hole, made to run clockwise, is
+// joined to the ring by a bridge from its rightmost point to a point of the
+// ring it can see (found as David Eberly describes in "Triangulation by Ear
+// Clipping"), so the ring with its bridges goes around the holes. Then ears
+// (a convex corner whose triangle holds no other point of the ring) are cut
+// off one by one. A second linked list orders the nodes along a z-order
+// curve, so that the ear test only visits the nodes near the triangle.
+//
+// When no ear is found in a full turn around the ring (the input was not
+// simple), the ring is cleaned of duplicate and collinear points, then of
+// small self-intersections, then cut in two along a valid diagonal; when none
+// of that helps the rest of the ring is left out. Every step either removes a
+// node, splits a ring into two smaller ones or ends the ring, so the work is
+// bounded whatever the input; the expensive diagonal search has a budget.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "platform/geo/geo.h"
+
+namespace ZimGEO {
+namespace {
+
+struct Node {
+  double x = 0;
+  double y = 0;
+  int index = 0;   // the input point this node stands for
+  int prev = -1;   // ring neighbours
+  int next = -1;
+  int prevZ = -1;  // neighbours along the z-order curve (-1 at the ends)
+  int nextZ = -1;
+  uint32_t z = 0;
+};
+
+// Twice the signed area of (a, b, c): > 0 when they turn counter-clockwise.
+double Cross(const Node& a, const Node& b, const Node& c) {
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+double CrossDir(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
+
+bool Same(const Node& a, const Node& b) { return a.x == b.x && a.y == b.y; }
+
+int Sign(double v) { return (v > 0) - (v < 0); }
+
+// q lies on segment p-r, given that the three are collinear.
+bool OnSegment(const Node& p, const Node& q, const Node& r) {
+  return q.x <= std::max(p.x, r.x) && q.x >= std::min(p.x, r.x) && q.y <= std::max(p.y, r.y) &&
+         q.y >= std::min(p.y, r.y);
+}
+
+// Segments p1-q1 and p2-q2 meet (touching counts).
+bool Intersects(const Node& p1, const Node& q1, const Node& p2, const Node& q2) {
+  int o1 = Sign(Cross(p1, q1, p2));
+  int o2 = Sign(Cross(p1, q1, q2));
+  int o3 = Sign(Cross(p2, q2, p1));
+  int o4 = Sign(Cross(p2, q2, q1));
+  if (o1 != o2 && o3 != o4) return true;
+  if (o1 == 0 && OnSegment(p1, p2, q1)) return true;
+  if (o2 == 0 && OnSegment(p1, q2, q1)) return true;
+  if (o3 == 0 && OnSegment(p2, p1, q2)) return true;
+  if (o4 == 0 && OnSegment(p2, q1, q2)) return true;
+  return false;
+}
+
+// Spreads the low 16 bits of v to the even bits of the result.
+uint32_t Spread(uint32_t v) {
+  v &= 0xFFFF;
+  v = (v | (v << 8)) & 0x00FF00FF;
+  v = (v | (v << 4)) & 0x0F0F0F0F;
+  v = (v | (v << 2)) & 0x33333333;
+  v = (v | (v << 1)) & 0x55555555;
+  return v;
+}
+
+// Rings of at least this many nodes in all use the z-order index.
+constexpr size_t kIndexedSize = 64;
+// Edge tests the diagonal search may spend on one polygon.
+constexpr long long kSplitBudget = 40'000'000;
+
+class Triangulator {
+ public:
+  explicit Triangulator(std::vector<int>& out) : out_(out) {}
+
+  void Run(const std::vector<geoPoint>& outline, const std::vector<std::vector<geoPoint>>& holes);
+
+ private:
+  struct Task {
+    int start;
+    int pass;
+  };
+
+  int AddNode(double x, double y, int index, int last);
+  int BuildRing(const std::vector<geoPoint>& pts, int base, bool counterClockwise, bool* reversed);
+  void Project(const geoPoint& p, double* u, double* v) const;
+
+  void EliminateHole(int hole, int outer);
+  int CopyNode(int i);
+  void RemoveNode(int i);
+
+  bool LocallyInside(int a, double px, double py) const;
+  bool BlocksEar(int p, const Node& a, const Node& b, const Node& c) const;
+  bool IsEar(int ear) const;
+  bool IsEarIndexed(int ear) const;
+  uint32_t ZOrder(double x, double y) const;
+  void IndexRing(int start);
+
+  void ClipRing(int ear, int pass);
+  int FilterPoints(int start);
+  int CureLocalIntersections(int start);
+  void SplitRing(int start);
+  bool IsValidDiagonal(int a, int b);
+  bool IntersectsRing(int a, int b);
+  bool MiddleInside(int a, int b) const;
+  void Emit(int a, int b, int c);
+
+  std::vector<int>& out_;
+  std::vector<Node> n_;
+  std::vector<Task> tasks_;
+  std::vector<int> scratch_;
+  bool flip_ = false;  // the outline ran clockwise: emit triangles reversed
+  bool indexed_ = false;
+  int axis_ = 2;  // the coordinate dropped by the projection
+  double x0_ = 0, y0_ = 0, z0_ = 0;
+  double minX_ = 0, minY_ = 0, scale_ = 0;
+  long long splitBudget_ = kSplitBudget;
+};
+
+void Triangulator::Project(const geoPoint& p, double* u, double* v) const {
+  double dx = p.x - x0_, dy = p.y - y0_, dz = p.z - z0_;
+  // The two kept coordinates in cyclic order, so the projection keeps the
+  // turning sense seen from the positive side of the dropped axis.
+  switch (axis_) {
+    case 0:
+      *u = dy;
+      *v = dz;
+      break;
+    case 1:
+      *u = dz;
+      *v = dx;
+      break;
+    default:
+      *u = dx;
+      *v = dy;
+      break;
+  }
+}
+
+int Triangulator::AddNode(double x, double y, int index, int last) {
+  Node node;
+  node.x = x;
+  node.y = y;
+  node.index = index;
+  int i = static_cast<int>(n_.size());
+  n_.push_back(node);
+  if (last < 0) {
+    n_[i].prev = n_[i].next = i;
+  } else {
+    int after = n_[last].next;
+    n_[i].prev = last;
+    n_[i].next = after;
+    n_[after].prev = i;
+    n_[last].next = i;
+  }
+  return i;
+}
+
+// Links the points of one ring (input indices base..) in the wanted turning
+// sense, leaving out points equal to the one before. Returns a node of the
+// ring, or -1 when fewer than three distinct points or no area remain.
+int Triangulator::BuildRing(const std::vector<geoPoint>& pts, int base, bool counterClockwise,
+                            bool* reversed) {
+  size_t count = pts.size();
+  if (count < 3) return -1;
+  // Signed area by the shoelace formula on the projected points.
+  double area = 0;
+  double pu = 0, pv = 0;
+  Project(pts[count - 1], &pu, &pv);
+  for (size_t i = 0; i < count; ++i) {
+    double u = 0, v = 0;
+    Project(pts[i], &u, &v);
+    area += pu * v - pv * u;
+    pu = u;
+    pv = v;
+  }
+  if (!(area != 0) || !std::isfinite(area)) return -1;
+  bool reverse = (area > 0) != counterClockwise;
+  if (reversed != nullptr) *reversed = reverse;
+  int last = -1;
+  for (size_t k = 0; k < count; ++k) {
+    size_t i = reverse ? count - 1 - k : k;
+    double u = 0, v = 0;
+    Project(pts[i], &u, &v);
+    if (last >= 0 && n_[last].x == u && n_[last].y == v) continue;
+    last = AddNode(u, v, base + static_cast<int>(i), last);
+  }
+  // The closing point may repeat the first.
+  if (last >= 0 && n_[last].next != last && Same(n_[last], n_[n_[last].next])) {
+    int first = n_[last].next;
+    RemoveNode(last);
+    last = first;
+  }
+  if (last < 0 || n_[last].next == last || n_[last].next == n_[last].prev) return -1;
+  return last;
+}
+
+int Triangulator::CopyNode(int i) {
+  Node node = n_[i];
+  node.prev = node.next = node.prevZ = node.nextZ = -1;
+  n_.push_back(node);
+  return static_cast<int>(n_.size()) - 1;
+}
+
+void Triangulator::RemoveNode(int i) {
+  Node& node = n_[i];
+  n_[node.prev].next = node.next;
+  n_[node.next].prev = node.prev;
+  if (node.prevZ >= 0) n_[node.prevZ].nextZ = node.nextZ;
+  if (node.nextZ >= 0) n_[node.nextZ].prevZ = node.prevZ;
+  node.prevZ = node.nextZ = -1;
+}
+
+// The direction from node a towards (px, py) starts inside the polygon: it
+// lies within the angle that the ring's interior makes at a.
+bool Triangulator::LocallyInside(int a, double px, double py) const {
+  const Node& p = n_[n_[a].prev];
+  const Node& q = n_[a];
+  const Node& r = n_[q.next];
+  double dx = px - q.x, dy = py - q.y;
+  double turn = Cross(p, q, r);
+  double toNextCross = CrossDir(r.x - q.x, r.y - q.y, dx, dy);
+  double toPrevCross = CrossDir(dx, dy, p.x - q.x, p.y - q.y);
+  if (turn > 0) return toNextCross >= 0 && toPrevCross >= 0;
+  if (turn < 0) return !(CrossDir(p.x - q.x, p.y - q.y, dx, dy) > 0 && CrossDir(dx, dy, r.x - q.x, r.y - q.y) > 0);
+  return toNextCross >= 0;
+}
+
+// Joins a hole ring to the outer ring by a bridge from the hole's rightmost
+// node to a node of the outer ring visible from it.
+void Triangulator::EliminateHole(int hole, int outer) {
+  const double hx = n_[hole].x, hy = n_[hole].y;
+  // Cast a ray to the right; the nearest crossing of an edge that runs
+  // upwards (the outer ring is counter-clockwise, so its interior is on the
+  // left of such an edge) is where the ray leaves the interior.
+  double bestX = std::numeric_limits<double>::infinity();
+  int hit = -1;
+  int p = outer;
+  do {
+    const Node& a = n_[p];
+    const Node& b = n_[a.next];
+    if (a.y <= hy && hy <= b.y && a.y < b.y) {
+      double x;
+      if (hy == a.y) {
+        x = a.x;
+      } else if (hy == b.y) {
+        x = b.x;
+      } else {
+        x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
+      }
+      if (x >= hx && x < bestX) {
+        bestX = x;
+        hit = p;
+      }
+    }
+    p = a.next;
+  } while (p != outer);
+  if (hit < 0) return;  // the hole is not inside the outline: it is left out
+
+  const int hitNext = n_[hit].next;
+  int cand;
+  if (hy == n_[hit].y && bestX == n_[hit].x) {
+    cand = hit;
+  } else if (hy == n_[hitNext].y && bestX == n_[hitNext].x) {
+    cand = hitNext;
+  } else if (bestX == hx) {
+    // The hole touches the inside of the edge: take the hole into the edge
+    // there, hit -> hole ... -> copy of the hole's node -> hitNext.
+    int copy = CopyNode(hole);
+    int holePrev = n_[hole].prev;
+    n_[hit].next = hole;
+    n_[hole].prev = hit;
+    n_[holePrev].next = copy;
+    n_[copy].prev = holePrev;
+    n_[copy].next = hitNext;
+    n_[hitNext].prev = copy;
+    return;
+  } else {
+    cand = n_[hit].x > n_[hitNext].x ? hit : hitNext;
+  }
+
+  // A node of the ring inside the triangle (hole node, crossing, cand) may
+  // hide cand. Of the nodes in the closed triangle, the one seen at the
+  // smallest angle from the ray (then the nearest) is visible. Of equal
+  // nodes (bridge ends of holes joined before) take one whose interior
+  // angle contains the bridge.
+  const double ix = bestX, iy = hy;
+  const double cx = n_[cand].x, cy = n_[cand].y;
+  const double minX = hx, maxX = std::max(ix, cx);
+  const double minY = std::min(hy, cy), maxY = std::max(hy, cy);
+  int best = -1;
+  double bestTan = 0, bestDist = 0;
+  bool bestInside = false;
+  p = outer;
+  do {
+    const Node& q = n_[p];
+    if (q.x >= minX && q.x <= maxX && q.y >= minY && q.y <= maxY) {
+      double d1 = CrossDir(ix - hx, iy - hy, q.x - hx, q.y - hy);
+      double d2 = CrossDir(cx - ix, cy - iy, q.x - ix, q.y - iy);
+      double d3 = CrossDir(hx - cx, hy - cy, q.x - cx, q.y - cy);
+      bool inside = (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+      if (inside) {
+        double dx = q.x - hx, dy = std::fabs(q.y - hy);
+        // A node on the hole's own point is the best of all.
+        double tanv = dx > 0 ? dy / dx : (dy == 0 ? -1 : std::numeric_limits<double>::infinity());
+        double dist = dx * dx + dy * dy;
+        bool locally = LocallyInside(p, hx, hy);
+        bool better = best < 0 || tanv < bestTan || (tanv == bestTan && dist < bestDist) ||
+                      (tanv == bestTan && dist == bestDist && locally && !bestInside);
+        if (better) {
+          best = p;
+          bestTan = tanv;
+          bestDist = dist;
+          bestInside = locally;
+        }
+      }
+    }
+    p = q.next;
+  } while (p != outer);
+  if (best < 0) best = cand;
+
+  if (Same(n_[best], n_[hole])) {
+    // The hole touches the ring in a point: join them there without a
+    // bridge, best -> hole's next ... -> hole -> best's next.
+    int bestNext = n_[best].next;
+    int holeNext = n_[hole].next;
+    n_[best].next = holeNext;
+    n_[holeNext].prev = best;
+    n_[hole].next = bestNext;
+    n_[bestNext].prev = hole;
+    return;
+  }
+  // best -> hole -> ... -> hole's prev -> hole copy -> best copy -> best's next.
+  int holeCopy = CopyNode(hole);
+  int bestCopy = CopyNode(best);
+  int bestNext = n_[best].next;
+  int holePrev = n_[hole].prev;
+  n_[best].next = hole;
+  n_[hole].prev = best;
+  n_[holePrev].next = holeCopy;
+  n_[holeCopy].prev = holePrev;
+  n_[holeCopy].next = bestCopy;
+  n_[bestCopy].prev = holeCopy;
+  n_[bestCopy].next = bestNext;
+  n_[bestNext].prev = bestCopy;
+}
+
+uint32_t Triangulator::ZOrder(double x, double y) const {
+  double fx = (x - minX_) * scale_;
+  double fy = (y - minY_) * scale_;
+  uint32_t ix = fx > 0 ? (fx < 32767 ? static_cast<uint32_t>(fx) : 32767u) : 0u;
+  uint32_t iy = fy > 0 ? (fy < 32767 ? static_cast<uint32_t>(fy) : 32767u) : 0u;
+  return Spread(ix) | (Spread(iy) << 1);
+}
+
+// Orders the nodes of one ring along the z-order curve.
+void Triangulator::IndexRing(int start) {
+  scratch_.clear();
+  int p = start;
+  do {
+    n_[p].z = ZOrder(n_[p].x, n_[p].y);
+    scratch_.push_back(p);
+    p = n_[p].next;
+  } while (p != start);
+  std::sort(scratch_.begin(), scratch_.end(), [this](int a, int b) { return n_[a].z < n_[b].z; });
+  for (size_t k = 0; k < scratch_.size(); ++k) {
+    n_[scratch_[k]].prevZ = k > 0 ? scratch_[k - 1] : -1;
+    n_[scratch_[k]].nextZ = k + 1 < scratch_.size() ? scratch_[k + 1] : -1;
+  }
+}
+
+// Node p stops (a, b, c) (counter-clockwise, not degenerate) from being cut
+// off: it lies inside the triangle or on its new edge c-a, or on its other
+// edges or corners with an edge of the ring going from it into the triangle.
+bool Triangulator::BlocksEar(int p, const Node& a, const Node& b, const Node& c) const {
+  const Node& q = n_[p];
+  double d1 = Cross(a, b, q), d2 = Cross(b, c, q), d3 = Cross(c, a, q);
+  if (d1 < 0 || d2 < 0 || d3 < 0) return false;
+  if (d1 > 0 && d2 > 0 && d3 > 0) return true;
+  // On the new edge c-a (not at its ends): cutting would leave the point in
+  // the middle of an edge, so the triangles would no longer meet edge to edge.
+  if (d1 > 0 && d2 > 0) return true;
+  for (int r : {q.prev, q.next}) {
+    double dx = n_[r].x - q.x, dy = n_[r].y - q.y;
+    bool enters = dx != 0 || dy != 0;
+    if (d1 == 0) enters = enters && CrossDir(b.x - a.x, b.y - a.y, dx, dy) > 0;
+    if (d2 == 0) enters = enters && CrossDir(c.x - b.x, c.y - b.y, dx, dy) > 0;
+    if (d3 == 0) enters = enters && CrossDir(a.x - c.x, a.y - c.y, dx, dy) > 0;
+    if (enters) return true;
+  }
+  return false;
+}
+
+bool Triangulator::IsEar(int ear) const {
+  const Node& b = n_[ear];
+  const Node& a = n_[b.prev];
+  const Node& c = n_[b.next];
+  if (Cross(a, b, c) <= 0) return false;
+  for (int p = c.next; p != b.prev; p = n_[p].next) {
+    if (BlocksEar(p, a, b, c)) return false;
+  }
+  return true;
+}
+
+bool Triangulator::IsEarIndexed(int ear) const {
+  const Node& b = n_[ear];
+  const Node& a = n_[b.prev];
+  const Node& c = n_[b.next];
+  if (Cross(a, b, c) <= 0) return false;
+  const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+  const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  const uint32_t minZ = ZOrder(minX, minY), maxZ = ZOrder(maxX, maxY);
+  auto check = [&](int p) {
+    const Node& q = n_[p];
+    return p != b.prev && p != b.next && q.x >= minX && q.x <= maxX && q.y >= minY &&
+           q.y <= maxY && BlocksEar(p, a, b, c);
+  };
+  for (int p = b.prevZ; p >= 0 && n_[p].z >= minZ; p = n_[p].prevZ) {
+    if (check(p)) return false;
+  }
+  for (int p = b.nextZ; p >= 0 && n_[p].z <= maxZ; p = n_[p].nextZ) {
+    if (check(p)) return false;
+  }
+  return true;
+}
+
+void Triangulator::Emit(int a, int b, int c) {
+  if (flip_) std::swap(a, c);
+  out_.push_back(n_[a].index);
+  out_.push_back(n_[b].index);
+  out_.push_back(n_[c].index);
+}
+
+// Cuts ears off one ring until three nodes are left, falling back to the
+// repairs of the next pass when a full turn finds no ear.
+void Triangulator::ClipRing(int ear, int pass) {
+  if (ear < 0) return;
+  if (pass == 0 && indexed_) IndexRing(ear);
+  int stop = ear;
+  while (n_[ear].prev != n_[ear].next) {
+    int prev = n_[ear].prev, next = n_[ear].next;
+    if (indexed_ ? IsEarIndexed(ear) : IsEar(ear)) {
+      Emit(prev, ear, next);
+      RemoveNode(ear);
+      // Going on past the next node as well gives fewer thin triangles.
+      ear = n_[next].next;
+      stop = ear;
+      continue;
+    }
+    ear = next;
+    if (ear == stop) {
+      if (pass == 0) {
+        tasks_.push_back({FilterPoints(ear), 1});
+      } else if (pass == 1) {
+        tasks_.push_back({CureLocalIntersections(FilterPoints(ear)), 2});
+      } else {
+        SplitRing(ear);
+      }
+      return;
+    }
+  }
+}
+
+// Removes nodes equal to their successor and nodes on a straight line with
+// both neighbours (including spikes that go out and back).
+int Triangulator::FilterPoints(int start) {
+  int p = start, end = start;
+  for (;;) {
+    const Node& node = n_[p];
+    if (node.next == p || node.prev == node.next) return p;
+    if (Same(node, n_[node.next]) || Cross(n_[node.prev], node, n_[node.next]) == 0) {
+      int back = node.prev;
+      RemoveNode(p);
+      p = end = back;
+    } else {
+      p = node.next;
+      if (p == end) return end;
+    }
+  }
+}
+
+// Where the ring crosses itself over two consecutive edges (a-p crosses
+// p.next-b), the small twisted triangle is cut off and both middle nodes go.
+int Triangulator::CureLocalIntersections(int start) {
+  int p = start;
+  do {
+    int a = n_[p].prev;
+    int pn = n_[p].next;
+    int b = n_[pn].next;
+    if (n_[b].next == a) break;  // fewer than five nodes: nothing to cure
+    if (!Same(n_[a], n_[b]) && Intersects(n_[a], n_[p], n_[pn], n_[b]) &&
+        LocallyInside(a, n_[b].x, n_[b].y) && LocallyInside(b, n_[a].x, n_[a].y)) {
+      Emit(a, p, b);
+      RemoveNode(p);
+      RemoveNode(pn);
+      p = start = b;
+    }
+    p = n_[p].next;
+  } while (p != start);
+  return FilterPoints(p);
+}
+
+bool Triangulator::IntersectsRing(int a, int b) {
+  int p = a;
+  do {
+    int q = n_[p].next;
+    --splitBudget_;
+    if (!Same(n_[p], n_[a]) && !Same(n_[p], n_[b]) && !Same(n_[q], n_[a]) && !Same(n_[q], n_[b]) &&
+        Intersects(n_[p], n_[q], n_[a], n_[b])) {
+      return true;
+    }
+    p = q;
+  } while (p != a);
+  return false;
+}
+
+// The middle of a-b lies inside the ring (crossing count of a ray).
+bool Triangulator::MiddleInside(int a, int b) const {
+  double px = (n_[a].x + n_[b].x) / 2, py = (n_[a].y + n_[b].y) / 2;
+  bool inside = false;
+  int p = a;
+  do {
+    const Node& s = n_[p];
+    const Node& t = n_[s.next];
+    if ((s.y > py) != (t.y > py) && t.y != s.y &&
+        px < (t.x - s.x) * (py - s.y) / (t.y - s.y) + s.x) {
+      inside = !inside;
+    }
+    p = s.next;
+  } while (p != a);
+  return inside;
+}
+
+bool Triangulator::IsValidDiagonal(int a, int b) {
+  const Node& na = n_[a];
+  const Node& nb = n_[b];
+  if (Same(na, nb) || na.next == b || na.prev == b) return false;
+  if (!LocallyInside(a, nb.x, nb.y) || !LocallyInside(b, na.x, na.y)) return false;
+  return !IntersectsRing(a, b) && MiddleInside(a, b);
+}
+
+// Splits a ring that has no ear along a diagonal inside it; both halves
+// start again from the first pass.
+void Triangulator::SplitRing(int start) {
+  int a = start;
+  do {
+    for (int b = n_[n_[a].next].next; b != n_[a].prev; b = n_[b].next) {
+      if (--splitBudget_ <= 0) return;
+      if (n_[a].index != n_[b].index && IsValidDiagonal(a, b)) {
+        // a -> b ... and a copy -> a's next ... -> b copy -> a copy.
+        int a2 = CopyNode(a);
+        int b2 = CopyNode(b);
+        int an = n_[a].next, bp = n_[b].prev;
+        n_[a].next = b;
+        n_[b].prev = a;
+        n_[a2].next = an;
+        n_[an].prev = a2;
+        n_[b2].next = a2;
+        n_[a2].prev = b2;
+        n_[bp].next = b2;
+        n_[b2].prev = bp;
+        tasks_.push_back({a, 0});
+        tasks_.push_back({b2, 0});
+        return;
+      }
+    }
+    a = n_[a].next;
+  } while (a != start);
+  // No diagonal: the rest of this ring gives no triangles.
+}
+
+void Triangulator::Run(const std::vector<geoPoint>& outline,
+                       const std::vector<std::vector<geoPoint>>& holes) {
+  if (outline.size() < 3) return;
+  auto finite = [](const geoPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  };
+  for (const geoPoint& p : outline) {
+    if (!finite(p)) return;
+  }
+  for (const std::vector<geoPoint>& hole : holes) {
+    for (const geoPoint& p : hole) {
+      if (!finite(p)) return;
+    }
+  }
+
+  // Newell's normal of the outline, relative to its first point.
+  x0_ = outline[0].x;
+  y0_ = outline[0].y;
+  z0_ = outline[0].z;
+  double nx = 0, ny = 0, nz = 0;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const geoPoint& p = outline[i];
+    const geoPoint& q = outline[(i + 1) % outline.size()];
+    double px = p.x - x0_, py = p.y - y0_, pz = p.z - z0_;
+    double qx = q.x - x0_, qy = q.y - y0_, qz = q.z - z0_;
+    nx += (py - qy) * (pz + qz);
+    ny += (pz - qz) * (px + qx);
+    nz += (px - qx) * (py + qy);
+  }
+  double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+  if (!std::isfinite(ax + ay + az) || ax + ay + az == 0) return;
+  axis_ = (ax > ay && ax > az) ? 0 : (ay > az ? 1 : 2);
+
+  size_t total = outline.size();
+  for (const std::vector<geoPoint>& hole : holes) total += hole.size();
+  n_.reserve(total + 2 * holes.size() + 16);
+
+  bool reversed = false;
+  int outer = BuildRing(outline, 0, true, &reversed);
+  if (outer < 0) return;
+  flip_ = reversed;
+
+  struct HoleStart {
+    double x;
+    int node;
+  };
+  std::vector<HoleStart> starts;
+  int base = static_cast<int>(outline.size());
+  for (const std::vector<geoPoint>& hole : holes) {
+    int h = BuildRing(hole, base, false, nullptr);
+    base += static_cast<int>(hole.size());
+    if (h < 0) continue;
+    // The rightmost node (the lowest of equals).
+    int right = h;
+    for (int p = n_[h].next; p != h; p = n_[p].next) {
+      if (n_[p].x > n_[right].x || (n_[p].x == n_[right].x && n_[p].y < n_[right].y)) right = p;
+    }
+    starts.push_back({n_[right].x, right});
+  }
+  // Rightmost holes first: a hole's bridge may then end on a hole joined
+  // before, never cross one still to come.
+  std::stable_sort(starts.begin(), starts.end(),
+                   [](const HoleStart& a, const HoleStart& b) { return a.x > b.x; });
+  for (const HoleStart& s : starts) EliminateHole(s.node, outer);
+
+  indexed_ = n_.size() >= kIndexedSize;
+  if (indexed_) {
+    minX_ = minY_ = std::numeric_limits<double>::infinity();
+    double maxX = -minX_, maxY = -minY_;
+    int p = outer;
+    do {
+      minX_ = std::min(minX_, n_[p].x);
+      minY_ = std::min(minY_, n_[p].y);
+      maxX = std::max(maxX, n_[p].x);
+      maxY = std::max(maxY, n_[p].y);
+      p = n_[p].next;
+    } while (p != outer);
+    double size = std::max(maxX - minX_, maxY - minY_);
+    scale_ = size > 0 && std::isfinite(size) ? 32767 / size : 0;
+  }
+
+  out_.reserve(out_.size() + 3 * total);
+  tasks_.push_back({outer, 0});
+  while (!tasks_.empty()) {
+    Task t = tasks_.back();
+    tasks_.pop_back();
+    ClipRing(t.start, t.pass);
+  }
+}
+
+}  // namespace
+
+void TriangulateIndices(const std::vector<geoPoint>& outline,
+                        const std::vector<std::vector<geoPoint>>& holes,
+                        std::vector<int>& triangles) {
+  size_t before = triangles.size();
+  try {
+    Triangulator t(triangles);
+    t.Run(outline, holes);
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the triangles of this polygon are dropped as a whole.
+    triangles.resize(before);
+  }
+}
+
+}  // namespace ZimGEO
