@@ -1,0 +1,608 @@
+// Rasterizer of the software GDI. Every primitive computes the visible part
+// of its shape from the clip rectangle first, so work is bounded by the
+// pixels drawn, never by the coordinates given.
+#include "platform/gdi/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace platform::gdi {
+
+namespace {
+
+using i128 = __int128;
+
+// Converts a double to long within [lo, hi]; NaN gives lo.
+long ClampLong(double v, long lo, long hi) {
+  if (!(v > static_cast<double>(lo))) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return static_cast<long>(v);
+}
+
+// First pixel whose centre is >= v, as a column or row index, clamped.
+long CentreAtOrAfter(double v, long lo, long hi) { return ClampLong(std::ceil(v - 0.5), lo, hi); }
+// First pixel whose centre is > v.
+long CentreAfter(double v, long lo, long hi) { return ClampLong(std::floor(v - 0.5) + 1, lo, hi); }
+
+std::int64_t CeilDiv(i128 num, i128 den) {  // num > 0, den > 0
+  i128 q = (num + den - 1) / den;
+  const i128 cap = static_cast<i128>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<std::int64_t>(q > cap ? cap : q);
+}
+
+inline std::uint32_t PatternAt(const Pattern& p, long x, long y) {
+  return p.pixels[static_cast<std::size_t>(y % p.height) * static_cast<std::size_t>(p.width) +
+                  static_cast<std::size_t>(x % p.width)];
+}
+
+}  // namespace
+
+void Surface::Clip(long l, long t, long r, long b) {
+  clipLeft = static_cast<int>(std::clamp<long>(std::max<long>(clipLeft, l), 0, width));
+  clipTop = static_cast<int>(std::clamp<long>(std::max<long>(clipTop, t), 0, height));
+  clipRight = static_cast<int>(std::clamp<long>(std::min<long>(clipRight, r), 0, width));
+  clipBottom = static_cast<int>(std::clamp<long>(std::min<long>(clipBottom, b), 0, height));
+}
+
+void FillSpan(const Surface& s, long y, long x0, long x1, const Paint& paint) {
+  if (y < s.clipTop || y >= s.clipBottom) return;
+  x0 = std::max<long>(x0, s.clipLeft);
+  x1 = std::min<long>(x1, s.clipRight);
+  if (x0 >= x1) return;
+  std::uint32_t* row = s.Row(static_cast<int>(y));
+  if (paint.pattern == nullptr) {
+    std::fill(row + x0, row + x1, paint.pixel);
+  } else {
+    for (long x = x0; x < x1; ++x) row[x] = PatternAt(*paint.pattern, x, y);
+  }
+}
+
+void FillRectangle(const Surface& s, long l, long t, long r, long b, const Paint& paint) {
+  t = std::max<long>(t, s.clipTop);
+  b = std::min<long>(b, s.clipBottom);
+  for (long y = t; y < b; ++y) FillSpan(s, y, l, r, paint);
+}
+
+// ---- Dashes ----------------------------------------------------------------------
+
+void Dashes::Init(const std::uint32_t* l, std::size_t n) {
+  lengths = l;
+  count = n;
+  period = 0;
+  phase = 0;
+  if (l == nullptr || n == 0) return;
+  // An odd count repeats once more with on and off exchanged.
+  const std::size_t elements = n % 2 == 0 ? n : 2 * n;
+  for (std::size_t k = 0; k < elements; ++k) period += l[k % n];
+}
+
+bool Dashes::On(std::uint64_t position) const {
+  if (period == 0) return true;
+  std::uint64_t p = position % period;
+  for (std::size_t k = 0;; ++k) {
+    std::uint64_t len = lengths[k % count];
+    if (p < len) return k % 2 == 0;
+    p -= len;
+  }
+}
+
+namespace {
+
+// Walks the dash pattern one pixel at a time from a position.
+struct DashWalker {
+  const Dashes* d;
+  std::size_t element = 0;
+  std::uint64_t left = 0;  // pixels left in the element
+  DashWalker(const Dashes* dashes, std::uint64_t position) : d(dashes) {
+    std::uint64_t p = position % d->period;
+    for (element = 0;; ++element) {
+      std::uint64_t len = d->lengths[element % d->count];
+      if (p < len) {
+        left = len - p;
+        break;
+      }
+      p -= len;
+    }
+  }
+  bool On() const { return element % 2 == 0; }
+  void Step() {
+    if (--left == 0) {
+      do {
+        element = (element + 1) % (d->count % 2 == 0 ? d->count : 2 * d->count);
+        left = d->lengths[element % d->count];
+      } while (left == 0);
+    }
+  }
+};
+
+}  // namespace
+
+// ---- 1-pixel lines -----------------------------------------------------------------
+
+void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint& paint,
+              Dashes* dashes) {
+  const std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
+  const std::int64_t dy = static_cast<std::int64_t>(y1) - y0;
+  const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const std::int64_t n = std::max(adx, ady);
+  if (n == 0) return;
+  const bool dashed = dashes != nullptr && dashes->period != 0;
+  const std::uint64_t phase0 = dashed ? dashes->phase : 0;
+  if (dashed) dashes->phase = (dashes->phase + static_cast<std::uint64_t>(n)) % dashes->period;
+  if (s.ClipEmpty()) return;
+
+  const bool xMajor = adx >= ady;
+  const std::int64_t M0 = xMajor ? x0 : y0, m0 = xMajor ? y0 : x0;
+  const int sM = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int sm = (xMajor ? dy : dx) >= 0 ? 1 : -1;
+  const std::int64_t A = xMajor ? ady : adx, B = n;
+  const std::int64_t cMlo = xMajor ? s.clipLeft : s.clipTop, cMhi = xMajor ? s.clipRight : s.clipBottom;
+  const std::int64_t cmlo = xMajor ? s.clipTop : s.clipLeft, cmhi = xMajor ? s.clipBottom : s.clipRight;
+
+  // Steps i in [ilo, ihi] whose major coordinate is inside.
+  std::int64_t ilo = 0, ihi = n - 1;
+  if (sM > 0) {
+    ilo = std::max(ilo, cMlo - M0);
+    ihi = std::min(ihi, cMhi - 1 - M0);
+  } else {
+    ilo = std::max(ilo, M0 - (cMhi - 1));
+    ihi = std::min(ihi, M0 - cMlo);
+  }
+  if (ilo > ihi) return;
+  // And whose minor offset q(i) = floor((2 i A + B) / 2B) keeps the minor
+  // coordinate inside: q >= k <=> i >= ceil((2k - 1) B / 2A),
+  // q <= k <=> i <= ceil((2k + 1) B / 2A) - 1.
+  if (A == 0) {
+    if (m0 < cmlo || m0 >= cmhi) return;
+  } else {
+    std::int64_t kmin, kmax;
+    if (sm > 0) {
+      kmin = cmlo - m0;
+      kmax = cmhi - 1 - m0;
+    } else {
+      kmin = m0 - (cmhi - 1);
+      kmax = m0 - cmlo;
+    }
+    if (kmax < 0) return;
+    if (kmin >= 1) ilo = std::max(ilo, CeilDiv(static_cast<i128>(2 * kmin - 1) * B, static_cast<i128>(2) * A));
+    ihi = std::min(ihi, CeilDiv(static_cast<i128>(2 * kmax + 1) * B, static_cast<i128>(2) * A) - 1);
+    if (ilo > ihi) return;
+  }
+
+  const i128 num = static_cast<i128>(2) * ilo * A + B;
+  const std::int64_t twoB = 2 * B, twoA = 2 * A;
+  std::int64_t e = static_cast<std::int64_t>(num % twoB);
+  const std::int64_t q = static_cast<std::int64_t>(num / twoB);
+  std::int64_t M = M0 + sM * ilo, m = m0 + sm * q;
+  long x = static_cast<long>(xMajor ? M : m), y = static_cast<long>(xMajor ? m : M);
+  const std::int64_t count = ihi - ilo + 1;
+
+  if (A == 0 && xMajor && !dashed) {  // horizontal
+    FillSpan(s, y, sM > 0 ? x : x - count + 1, sM > 0 ? x + count : x + 1, paint);
+    return;
+  }
+  if (!dashed && paint.pattern == nullptr) {
+    const std::ptrdiff_t stepMajor = xMajor ? sM : static_cast<std::ptrdiff_t>(sM) * s.stride;
+    const std::ptrdiff_t stepMinor = xMajor ? static_cast<std::ptrdiff_t>(sm) * s.stride : sm;
+    std::uint32_t* const base = s.bits;
+    std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y) * s.stride + x;
+    const std::uint32_t pixel = paint.pixel;
+    for (std::int64_t k = 0; k < count; ++k) {
+      base[off] = pixel;
+      off += stepMajor;
+      e += twoA;
+      if (e >= twoB) {
+        e -= twoB;
+        off += stepMinor;
+      }
+    }
+    return;
+  }
+  // Dashed or patterned: track the coordinates.
+  const int sx = xMajor ? sM : sm, sy = xMajor ? sm : sM;
+  if (dashed) {
+    DashWalker walk(dashes, phase0 + static_cast<std::uint64_t>(ilo));
+    for (std::int64_t k = 0; k < count; ++k) {
+      if (walk.On()) {
+        s.Row(static_cast<int>(y))[x] =
+            paint.pattern != nullptr ? PatternAt(*paint.pattern, x, y) : paint.pixel;
+      }
+      walk.Step();
+      e += twoA;
+      const bool carry = e >= twoB;
+      if (carry) e -= twoB;
+      if (xMajor) {
+        x += sx;
+        if (carry) y += sy;
+      } else {
+        y += sy;
+        if (carry) x += sx;
+      }
+    }
+  } else {
+    for (std::int64_t k = 0; k < count; ++k) {
+      s.Row(static_cast<int>(y))[x] = PatternAt(*paint.pattern, x, y);
+      e += twoA;
+      const bool carry = e >= twoB;
+      if (carry) e -= twoB;
+      if (xMajor) {
+        x += sx;
+        if (carry) y += sy;
+      } else {
+        y += sy;
+        if (carry) x += sx;
+      }
+    }
+  }
+}
+
+// ---- Filled shapes -----------------------------------------------------------------
+
+void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint& paint) {
+  if (n < 3 || s.ClipEmpty()) return;
+  double ymin = pts[0].y, ymax = pts[0].y;
+  for (std::size_t i = 1; i < n; ++i) {
+    ymin = std::min(ymin, pts[i].y);
+    ymax = std::max(ymax, pts[i].y);
+  }
+  const long y0 = CentreAtOrAfter(ymin, s.clipTop, s.clipBottom);
+  const long y1 = CentreAtOrAfter(ymax, s.clipTop, s.clipBottom);
+  for (long y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    double xl = std::numeric_limits<double>::infinity(), xr = -xl;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const PointD& a = pts[j];
+      const PointD& b = pts[i];
+      if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
+        const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        xl = std::min(xl, x);
+        xr = std::max(xr, x);
+      }
+    }
+    if (xl < xr) {
+      FillSpan(s, y, CentreAtOrAfter(xl, s.clipLeft, s.clipRight),
+               CentreAtOrAfter(xr, s.clipLeft, s.clipRight), paint);
+    }
+  }
+}
+
+void FillContours(const Surface& s, const std::vector<std::vector<PointD>>& contours, bool nonZero,
+                  const Paint& paint) {
+  if (s.ClipEmpty()) return;
+  struct Edge {
+    double xa, ya, xb, yb;  // ya < yb
+    int dir;
+    long first, last;  // rows [first, last)
+  };
+  std::vector<Edge> edges;
+  for (const auto& c : contours) {
+    const std::size_t n = c.size();
+    if (n < 2) continue;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      PointD a = c[j], b = c[i];
+      if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y)))
+        continue;
+      if (a.y == b.y) continue;
+      int dir = 1;
+      if (a.y > b.y) {
+        std::swap(a, b);
+        dir = -1;
+      }
+      Edge e{a.x, a.y, b.x, b.y, dir, CentreAtOrAfter(a.y, s.clipTop, s.clipBottom),
+             CentreAtOrAfter(b.y, s.clipTop, s.clipBottom)};
+      if (e.first < e.last) edges.push_back(e);
+    }
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
+  long yEnd = 0;
+  for (const Edge& e : edges) yEnd = std::max(yEnd, e.last);
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> xs;
+  std::size_t next = 0;
+  for (long y = edges[0].first; y < yEnd; ++y) {
+    while (next < edges.size() && edges[next].first <= y) active.push_back(&edges[next++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->last <= y; }),
+                 active.end());
+    if (active.empty()) {
+      if (next < edges.size()) y = edges[next].first - 1;
+      continue;
+    }
+    const double yc = y + 0.5;
+    xs.clear();
+    for (const Edge* e : active) xs.emplace_back(e->xa + (yc - e->ya) * (e->xb - e->xa) / (e->yb - e->ya), e->dir);
+    std::sort(xs.begin(), xs.end());
+    int winding = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      winding += nonZero ? xs[i].second : 1;
+      const bool inside = nonZero ? winding != 0 : (winding & 1) != 0;
+      if (inside) {
+        FillSpan(s, y, CentreAtOrAfter(xs[i].first, s.clipLeft, s.clipRight),
+                 CentreAtOrAfter(xs[i + 1].first, s.clipLeft, s.clipRight), paint);
+      }
+    }
+  }
+}
+
+namespace {
+
+// Pixels of row y whose centres lie strictly inside the ellipse around
+// (cx, cy) with radii a, b: [*x0, *x1). False when none.
+bool EllipseSpan(const Surface& s, double cx, double cy, double a, double b, long y, long* x0, long* x1) {
+  if (a <= 0 || b <= 0) return false;
+  const double d = (y + 0.5 - cy) / b;
+  if (!(d * d < 1)) return false;
+  const double w = a * std::sqrt(1 - d * d);
+  *x0 = CentreAfter(cx - w, s.clipLeft - 1, s.clipRight + 1);
+  *x1 = CentreAtOrAfter(cx + w, s.clipLeft - 1, s.clipRight + 1);
+  return *x0 < *x1;
+}
+
+}  // namespace
+
+void FillDisc(const Surface& s, PointD c, double r, const Paint& paint) {
+  if (!(r > 0) || s.ClipEmpty()) return;
+  const long y0 = CentreAfter(c.y - r, s.clipTop, s.clipBottom);
+  const long y1 = CentreAtOrAfter(c.y + r, s.clipTop, s.clipBottom);
+  for (long y = y0; y < y1; ++y) {
+    long x0, x1;
+    if (EllipseSpan(s, c.x, c.y, r, r, y, &x0, &x1)) FillSpan(s, y, x0, x1, paint);
+  }
+}
+
+void DrawEllipse(const Surface& s, long l, long t, long r, long b, const Paint* fill,
+                 const Paint* outline, int penWidth) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  if (l == r || t == b || s.ClipEmpty()) return;
+  const double cx = (static_cast<double>(l) + r) / 2, cy = (static_cast<double>(t) + b) / 2;
+  const double a = (static_cast<double>(r) - l) / 2, bb = (static_cast<double>(b) - t) / 2;
+  if (outline == nullptr || penWidth > 1) {
+    const double hw = outline == nullptr ? 0 : penWidth / 2.0;
+    const double ia = a - hw, ib = bb - hw;  // inner: the brush
+    const double oa = a + hw, ob = bb + hw;  // outer edge of the pen
+    const long y0 = CentreAfter(cy - ob, s.clipTop, s.clipBottom);
+    const long y1 = CentreAtOrAfter(cy + ob, s.clipTop, s.clipBottom);
+    for (long y = y0; y < y1; ++y) {
+      long ox0, ox1, ix0 = 0, ix1 = 0;
+      if (!EllipseSpan(s, cx, cy, oa, ob, y, &ox0, &ox1)) continue;
+      const bool inner = EllipseSpan(s, cx, cy, ia, ib, y, &ix0, &ix1);
+      if (outline == nullptr) {
+        if (fill != nullptr) FillSpan(s, y, ox0, ox1, *fill);
+        continue;
+      }
+      if (!inner) {
+        FillSpan(s, y, ox0, ox1, *outline);
+        continue;
+      }
+      FillSpan(s, y, ox0, ix0, *outline);
+      FillSpan(s, y, ix1, ox1, *outline);
+      if (fill != nullptr) FillSpan(s, y, ix0, ix1, *fill);
+    }
+    return;
+  }
+  // 1-pixel outline: the pixels inside with a 4-neighbour outside.
+  const long y0 = CentreAfter(cy - bb, s.clipTop - 1, s.clipBottom + 1);
+  const long y1 = CentreAtOrAfter(cy + bb, s.clipTop - 1, s.clipBottom + 1);
+  const long first = std::max<long>(y0, s.clipTop), end = std::min<long>(y1, s.clipBottom);
+  for (long y = first; y < end; ++y) {
+    long x0, x1;
+    if (!EllipseSpan(s, cx, cy, a, bb, y, &x0, &x1)) continue;
+    long ux0, ux1, dx0, dx1;
+    const bool up = EllipseSpan(s, cx, cy, a, bb, y - 1, &ux0, &ux1);
+    const bool down = EllipseSpan(s, cx, cy, a, bb, y + 1, &dx0, &dx1);
+    long i0 = x1, i1 = x1;  // interior
+    if (up && down) {
+      i0 = std::max({x0 + 1, ux0, dx0});
+      i1 = std::min({x1 - 1, ux1, dx1});
+      if (i0 >= i1) i0 = i1 = x1;
+    }
+    FillSpan(s, y, x0, i0, *outline);
+    FillSpan(s, y, i1, x1, *outline);
+    if (fill != nullptr) FillSpan(s, y, i0, i1, *fill);
+  }
+}
+
+// ---- Strokes -------------------------------------------------------------------------
+
+void StrokeThin(const Surface& s, const PointD* pts, std::size_t n, bool closed, const Paint& paint,
+                Dashes* dashes) {
+  if (n < 2) return;
+  const double lim = 4.0e15;
+  auto px = [&](std::size_t i, long* x, long* y) {
+    *x = static_cast<long>(std::llround(std::clamp(pts[i].x, -lim, lim)));
+    *y = static_cast<long>(std::llround(std::clamp(pts[i].y, -lim, lim)));
+  };
+  long x0, y0, x1, y1;
+  px(0, &x0, &y0);
+  const long sx = x0, sy = y0;
+  for (std::size_t i = 1; i < n; ++i) {
+    px(i, &x1, &y1);
+    DrawLine(s, x0, y0, x1, y1, paint, dashes);
+    x0 = x1;
+    y0 = y1;
+  }
+  if (closed) DrawLine(s, x0, y0, sx, sy, paint, dashes);
+}
+
+namespace {
+
+struct Stroker {
+  const Surface& s;
+  const StrokeStyle& style;
+  const Paint& paint;
+  double hw;
+
+  void Quad(PointD a, PointD b, PointD d, bool capA, bool capB) const {
+    if (style.cap == Cap::kSquare) {
+      if (capA) a = {a.x - d.x * hw, a.y - d.y * hw};
+      if (capB) b = {b.x + d.x * hw, b.y + d.y * hw};
+    }
+    const PointD nrm{-d.y * hw, d.x * hw};
+    const PointD q[4] = {{a.x + nrm.x, a.y + nrm.y},
+                         {b.x + nrm.x, b.y + nrm.y},
+                         {b.x - nrm.x, b.y - nrm.y},
+                         {a.x - nrm.x, a.y - nrm.y}};
+    FillConvex(s, q, 4, paint);
+    if (style.cap == Cap::kRound) {
+      if (capA) FillDisc(s, a, hw, paint);
+      if (capB) FillDisc(s, b, hw, paint);
+    }
+  }
+
+  void JoinAt(PointD v, PointD d1, PointD d2) const {
+    if (style.join == Join::kRound) {
+      FillDisc(s, v, hw, paint);
+      return;
+    }
+    const double cross = d1.x * d2.y - d1.y * d2.x;
+    const double dot = d1.x * d2.x + d1.y * d2.y;
+    if (std::fabs(cross) < 1e-12) return;  // straight on, or a full turn
+    const double sgn = cross > 0 ? -1 : 1;
+    const PointD o1{sgn * -d1.y * hw, sgn * d1.x * hw};
+    const PointD o2{sgn * -d2.y * hw, sgn * d2.x * hw};
+    const PointD a{v.x + o1.x, v.y + o1.y}, b{v.x + o2.x, v.y + o2.y};
+    const double cosHalf = std::sqrt(std::max(0.0, (1 + dot) / 2));
+    if (style.join == Join::kMiter && cosHalf > 0.1) {  // miter limit 10
+      const double mx = o1.x + o2.x, my = o1.y + o2.y;
+      const double ml = std::hypot(mx, my);
+      if (ml > 0) {
+        const double k = hw / cosHalf / ml;
+        const PointD q[4] = {v, a, {v.x + mx * k, v.y + my * k}, b};
+        FillConvex(s, q, 4, paint);
+        return;
+      }
+    }
+    const PointD q[3] = {v, a, b};
+    FillConvex(s, q, 3, paint);
+  }
+
+  // The part [t0, t1] of the segment a + d t that can reach the clip
+  // rectangle (grown by the pen), by Liang-Barsky.
+  bool Visible(PointD a, PointD d, double len, double* t0, double* t1) const {
+    const double g = hw + 2;
+    double lo = 0, hi = len;
+    const double pc[4] = {-d.x, d.x, -d.y, d.y};
+    const double qc[4] = {a.x - (s.clipLeft - g), (s.clipRight + g) - a.x, a.y - (s.clipTop - g),
+                          (s.clipBottom + g) - a.y};
+    for (int k = 0; k < 4; ++k) {
+      if (pc[k] == 0) {
+        if (qc[k] < 0) return false;
+      } else {
+        const double r = qc[k] / pc[k];
+        if (pc[k] < 0) {
+          lo = std::max(lo, r);
+        } else {
+          hi = std::min(hi, r);
+        }
+      }
+    }
+    *t0 = lo;
+    *t1 = hi;
+    return lo <= hi;
+  }
+};
+
+}  // namespace
+
+void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, const StrokeStyle& style,
+                const Paint& paint) {
+  if (n == 0 || s.ClipEmpty() || !(style.width > 0)) return;
+  std::vector<PointD> p;
+  p.reserve(n + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const PointD q{in[i].x + 0.5, in[i].y + 0.5};
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+    if (p.empty() || q.x != p.back().x || q.y != p.back().y) p.push_back(q);
+  }
+  if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y) p.pop_back();
+  Stroker st{s, style, paint, style.width / 2};
+  if (p.size() == 1) {
+    if (style.cap == Cap::kRound && !closed) FillDisc(s, p[0], st.hw, paint);
+    return;
+  }
+  if (closed && p.size() < 3) closed = false;
+  const std::size_t segments = closed ? p.size() : p.size() - 1;
+  auto dir = [&](std::size_t i, double* len) {
+    const PointD& a = p[i];
+    const PointD& b = p[(i + 1) % p.size()];
+    *len = std::hypot(b.x - a.x, b.y - a.y);
+    return PointD{(b.x - a.x) / *len, (b.y - a.y) / *len};
+  };
+  Dashes* dashes = style.dashes != nullptr && style.dashes->period != 0 ? style.dashes : nullptr;
+  if (dashes == nullptr) {
+    for (std::size_t i = 0; i < segments; ++i) {
+      double len;
+      const PointD d = dir(i, &len);
+      st.Quad(p[i], p[(i + 1) % p.size()], d, !closed && i == 0, !closed && i + 1 == segments);
+      if (closed || i + 1 < segments) {
+        double len2;
+        st.JoinAt(p[(i + 1) % p.size()], d, dir((i + 1) % p.size(), &len2));
+      }
+    }
+    return;
+  }
+  // Dashed: each "on" stretch is a piece with caps at its ends; a stretch
+  // that runs on through a vertex gets the join there instead.
+  const double period = static_cast<double>(dashes->period);
+  const std::size_t elements = dashes->count % 2 == 0 ? dashes->count : 2 * dashes->count;
+  auto lengthOf = [&](std::size_t e) { return static_cast<double>(dashes->lengths[e % dashes->count]); };
+  double phase = static_cast<double>(dashes->phase);
+  for (std::size_t i = 0; i < segments; ++i) {
+    double len;
+    const PointD d = dir(i, &len);
+    const PointD a = p[i];
+    const bool joinsBefore = closed || i > 0;
+    const bool joinsAfter = closed || i + 1 < segments;
+    double t0, t1;
+    if (st.Visible(a, d, len, &t0, &t1) && t0 < t1) {
+      // The element at t0 and what is left of it.
+      double pos = std::fmod(phase + t0, period);
+      std::size_t e = 0;
+      while (pos >= lengthOf(e)) {
+        pos -= lengthOf(e);
+        e = (e + 1) % elements;
+      }
+      double left = lengthOf(e) - pos;
+      bool atElementStart = pos == 0;
+      double t = t0;
+      while (t < t1) {
+        const double step = std::min(left, t1 - t);
+        if (e % 2 == 0 && step > 0) {
+          const bool capStart = !(t == 0 && joinsBefore && !atElementStart);
+          const bool capEnd = !(t + step >= len && joinsAfter && left > step);
+          st.Quad({a.x + d.x * t, a.y + d.y * t}, {a.x + d.x * (t + step), a.y + d.y * (t + step)}, d,
+                  capStart, capEnd);
+        }
+        t += step;
+        left -= step;
+        if (left <= 0) {
+          do {
+            e = (e + 1) % elements;
+            left = lengthOf(e);
+          } while (left <= 0);
+          atElementStart = true;
+        }
+      }
+    }
+    phase = std::fmod(phase + len, period);
+    if (joinsAfter) {
+      // Joined when the pattern is inside an "on" element at the vertex.
+      double pos = phase;
+      std::size_t e = 0;
+      while (pos >= lengthOf(e)) {
+        pos -= lengthOf(e);
+        e = (e + 1) % elements;
+      }
+      if (e % 2 == 0 && pos > 0) {
+        double len2;
+        st.JoinAt(p[(i + 1) % p.size()], d, dir((i + 1) % p.size(), &len2));
+      }
+    }
+  }
+  dashes->phase = static_cast<std::uint64_t>(std::llround(phase)) % dashes->period;
+}
+
+}  // namespace platform::gdi
