@@ -14,10 +14,17 @@
 //   and apart from each other (in all N points), the result has N - 2 + 2h
 //   triangles whose areas add up to the outline's area minus the holes'.
 //   Points on a straight stretch of an edge are kept.
-// - Anything else (duplicate points, holes touching the outline, collinear,
-//   zero-area, self-touching or self-intersecting outlines, fewer than three
-//   points, coordinates that are not finite) gives a valid, possibly empty or
-//   partial, set of triangles, always in bounded time.
+// - Duplicate points, zero-width spikes, holes touching the outline or each
+//   other at points or along edges, and outlines touching themselves give
+//   the triangles of the region that is left.
+// - A hole outside the outline, or around it, is left out; so is a hole of
+//   fewer than three distinct points or of zero area.
+// - Nothing comes out for fewer than three distinct points, all points on a
+//   line, an outline of zero area, or coordinates that are not finite (or so
+//   far apart that their difference is not).
+// - Anything else (self-intersecting outlines, overlapping holes, points far
+//   off one plane) gives a valid, possibly partial, set of triangles made of
+//   input points, never more than N - 2 + 2h of them, always in bounded time.
 #pragma once
 
 #include <vector>

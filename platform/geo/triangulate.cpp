@@ -85,6 +85,8 @@ constexpr size_t kIndexedSize = 64;
 // Edge tests the diagonal search may spend on one polygon.
 constexpr long long kSplitBudget = 40'000'000;
 
+enum class Hit;
+
 class Triangulator {
  public:
   explicit Triangulator(std::vector<int>& out) : out_(out) {}
@@ -106,7 +108,8 @@ class Triangulator {
   void RemoveNode(int i);
 
   bool LocallyInside(int a, double px, double py) const;
-  bool BlocksEar(int p, const Node& a, const Node& b, const Node& c) const;
+  Hit BlocksEar(int p, const Node& a, const Node& b, const Node& c) const;
+  bool WindsAround(int start, const Node& a, const Node& b, const Node& c) const;
   bool IsEar(int ear) const;
   bool IsEarIndexed(int ear) const;
   uint32_t ZOrder(double x, double y) const;
@@ -128,13 +131,14 @@ class Triangulator {
   bool flip_ = false;  // the outline ran clockwise: emit triangles reversed
   bool indexed_ = false;
   int axis_ = 2;  // the coordinate dropped by the projection
-  double x0_ = 0, y0_ = 0, z0_ = 0;
+  double x0_ = 0, y0_ = 0, z0_ = 0;  // the origin of the working coordinates
+  double scaleIn_ = 1;                // and their scale
   double minX_ = 0, minY_ = 0, scale_ = 0;
   long long splitBudget_ = kSplitBudget;
 };
 
 void Triangulator::Project(const geoPoint& p, double* u, double* v) const {
-  double dx = p.x - x0_, dy = p.y - y0_, dz = p.z - z0_;
+  double dx = (p.x - x0_) * scaleIn_, dy = (p.y - y0_) * scaleIn_, dz = (p.z - z0_) * scaleIn_;
   // The two kept coordinates in cyclic order, so the projection keeps the
   // turning sense seen from the positive side of the dropped axis.
   switch (axis_) {
@@ -249,12 +253,19 @@ void Triangulator::EliminateHole(int hole, int outer) {
   // Cast a ray to the right; the nearest crossing of an edge that runs
   // upwards (the outer ring is counter-clockwise, so its interior is on the
   // left of such an edge) is where the ray leaves the interior.
+  // The same pass counts the winding of the ring around the hole's node.
   double bestX = std::numeric_limits<double>::infinity();
   int hit = -1;
+  int winding = 0;
   int p = outer;
   do {
     const Node& a = n_[p];
     const Node& b = n_[a.next];
+    if ((a.y <= hy) != (b.y <= hy)) {
+      double left = (b.x - a.x) * (hy - a.y) - (hx - a.x) * (b.y - a.y);
+      if (a.y <= hy && left > 0) ++winding;
+      if (b.y <= hy && left < 0) --winding;
+    }
     if (a.y <= hy && hy <= b.y && a.y < b.y) {
       double x;
       if (hy == a.y) {
@@ -271,7 +282,8 @@ void Triangulator::EliminateHole(int hole, int outer) {
     }
     p = a.next;
   } while (p != outer);
-  if (hit < 0) return;  // the hole is not inside the outline: it is left out
+  // A hole outside the outline (and not touching it) is left out.
+  if (hit < 0 || (bestX > hx && winding <= 0)) return;
 
   const int hitNext = n_[hit].next;
   int cand;
@@ -385,26 +397,59 @@ void Triangulator::IndexRing(int start) {
   }
 }
 
-// Node p stops (a, b, c) (counter-clockwise, not degenerate) from being cut
-// off: it lies inside the triangle or on its new edge c-a, or on its other
-// edges or corners with an edge of the ring going from it into the triangle.
-bool Triangulator::BlocksEar(int p, const Node& a, const Node& b, const Node& c) const {
+// How node p stands to cutting off (a, b, c) (counter-clockwise, not
+// degenerate): it blocks the cut when it lies inside the triangle or on its
+// new edge c-a, or on its other edges or corners with an edge of the ring
+// going from it into the triangle. It leaves the question open when it lies
+// on the border with an edge of the ring running along the border: then the
+// ring goes along that border both ways (a bridge, or a spike of zero width)
+// and only the winding of the triangle's inside tells.
+enum class Hit { kClear, kBlocks, kOpen };
+
+Hit Triangulator::BlocksEar(int p, const Node& a, const Node& b, const Node& c) const {
   const Node& q = n_[p];
   double d1 = Cross(a, b, q), d2 = Cross(b, c, q), d3 = Cross(c, a, q);
-  if (d1 < 0 || d2 < 0 || d3 < 0) return false;
-  if (d1 > 0 && d2 > 0 && d3 > 0) return true;
+  if (d1 < 0 || d2 < 0 || d3 < 0) return Hit::kClear;
+  if (d1 > 0 && d2 > 0 && d3 > 0) return Hit::kBlocks;
   // On the new edge c-a (not at its ends): cutting would leave the point in
   // the middle of an edge, so the triangles would no longer meet edge to edge.
-  if (d1 > 0 && d2 > 0) return true;
+  if (d1 > 0 && d2 > 0) return Hit::kBlocks;
+  bool along = false;
   for (int r : {q.prev, q.next}) {
     double dx = n_[r].x - q.x, dy = n_[r].y - q.y;
-    bool enters = dx != 0 || dy != 0;
-    if (d1 == 0) enters = enters && CrossDir(b.x - a.x, b.y - a.y, dx, dy) > 0;
-    if (d2 == 0) enters = enters && CrossDir(c.x - b.x, c.y - b.y, dx, dy) > 0;
-    if (d3 == 0) enters = enters && CrossDir(a.x - c.x, a.y - c.y, dx, dy) > 0;
-    if (enters) return true;
+    if (dx == 0 && dy == 0) continue;
+    bool enters = true;
+    auto side = [&](const Node& from, const Node& to) {
+      double s = CrossDir(to.x - from.x, to.y - from.y, dx, dy);
+      if (s == 0) along = true;
+      enters = enters && s > 0;
+    };
+    if (d1 == 0) side(a, b);
+    if (d2 == 0) side(b, c);
+    if (d3 == 0) side(c, a);
+    if (enters) return Hit::kBlocks;
   }
-  return false;
+  return along ? Hit::kOpen : Hit::kClear;
+}
+
+// The ring winds around the inside of (a, b, c) counter-clockwise: the
+// winding number of its centroid is positive.
+bool Triangulator::WindsAround(int start, const Node& a, const Node& b, const Node& c) const {
+  const double px = (a.x + b.x + c.x) / 3, py = (a.y + b.y + c.y) / 3;
+  int winding = 0;
+  int p = start;
+  do {
+    const Node& s = n_[p];
+    const Node& t = n_[s.next];
+    double left = (t.x - s.x) * (py - s.y) - (px - s.x) * (t.y - s.y);
+    if (s.y <= py) {
+      if (t.y > py && left > 0) ++winding;
+    } else if (t.y <= py && left < 0) {
+      --winding;
+    }
+    p = s.next;
+  } while (p != start);
+  return winding > 0;
 }
 
 bool Triangulator::IsEar(int ear) const {
@@ -412,10 +457,13 @@ bool Triangulator::IsEar(int ear) const {
   const Node& a = n_[b.prev];
   const Node& c = n_[b.next];
   if (Cross(a, b, c) <= 0) return false;
+  bool open = false;
   for (int p = c.next; p != b.prev; p = n_[p].next) {
-    if (BlocksEar(p, a, b, c)) return false;
+    Hit hit = BlocksEar(p, a, b, c);
+    if (hit == Hit::kBlocks) return false;
+    open = open || hit == Hit::kOpen;
   }
-  return true;
+  return !open || WindsAround(ear, a, b, c);
 }
 
 bool Triangulator::IsEarIndexed(int ear) const {
@@ -426,10 +474,15 @@ bool Triangulator::IsEarIndexed(int ear) const {
   const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
   const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
   const uint32_t minZ = ZOrder(minX, minY), maxZ = ZOrder(maxX, maxY);
+  bool open = false;
   auto check = [&](int p) {
     const Node& q = n_[p];
-    return p != b.prev && p != b.next && q.x >= minX && q.x <= maxX && q.y >= minY &&
-           q.y <= maxY && BlocksEar(p, a, b, c);
+    if (p == b.prev || p == b.next || q.x < minX || q.x > maxX || q.y < minY || q.y > maxY) {
+      return false;
+    }
+    Hit hit = BlocksEar(p, a, b, c);
+    open = open || hit == Hit::kOpen;
+    return hit == Hit::kBlocks;
   };
   for (int p = b.prevZ; p >= 0 && n_[p].z >= minZ; p = n_[p].prevZ) {
     if (check(p)) return false;
@@ -437,7 +490,7 @@ bool Triangulator::IsEarIndexed(int ear) const {
   for (int p = b.nextZ; p >= 0 && n_[p].z <= maxZ; p = n_[p].nextZ) {
     if (check(p)) return false;
   }
-  return true;
+  return !open || WindsAround(ear, a, b, c);
 }
 
 void Triangulator::Emit(int a, int b, int c) {
@@ -600,16 +653,33 @@ void Triangulator::Run(const std::vector<geoPoint>& outline,
     }
   }
 
-  // Newell's normal of the outline, relative to its first point.
+  // Work relative to the first point and scaled to a size near 1, so that
+  // products of coordinates neither overflow nor underflow.
   x0_ = outline[0].x;
   y0_ = outline[0].y;
   z0_ = outline[0].z;
+  double extent = 0;
+  auto grow = [&](const geoPoint& p) {
+    extent = std::max({extent, std::fabs(p.x - x0_), std::fabs(p.y - y0_), std::fabs(p.z - z0_)});
+  };
+  for (const geoPoint& p : outline) grow(p);
+  for (const std::vector<geoPoint>& hole : holes) {
+    for (const geoPoint& p : hole) grow(p);
+  }
+  if (!(extent > 0) || !std::isfinite(extent)) return;
+  // A power of two keeps the scaled coordinates exact (collinear points stay
+  // collinear).
+  int exponent = 0;
+  std::frexp(extent, &exponent);
+  scaleIn_ = std::ldexp(1.0, std::min(-exponent, 1000));
+
+  // Newell's normal of the outline.
   double nx = 0, ny = 0, nz = 0;
   for (size_t i = 0; i < outline.size(); ++i) {
     const geoPoint& p = outline[i];
     const geoPoint& q = outline[(i + 1) % outline.size()];
-    double px = p.x - x0_, py = p.y - y0_, pz = p.z - z0_;
-    double qx = q.x - x0_, qy = q.y - y0_, qz = q.z - z0_;
+    double px = (p.x - x0_) * scaleIn_, py = (p.y - y0_) * scaleIn_, pz = (p.z - z0_) * scaleIn_;
+    double qx = (q.x - x0_) * scaleIn_, qy = (q.y - y0_) * scaleIn_, qz = (q.z - z0_) * scaleIn_;
     nx += (py - qy) * (pz + qz);
     ny += (pz - qz) * (px + qx);
     nz += (px - qx) * (py + qy);
