@@ -7,9 +7,9 @@
 #include "controller/camera.h"
 #include "platform/win/windef.h"
 
-class IDirect3D9;
-class IDirect3DDevice9;
-class IDirect3DSurface9;
+struct IDirect3D9;
+struct IDirect3DDevice9;
+struct IDirect3DSurface9;
 
 namespace vorerar {
 

@@ -39,9 +39,9 @@ void* AppendController(HWND h) {
     SelectPool(h);
     return c;
   }
-  SelectPool(h);
   zimShowController* c = nullptr;
   try {
+    SelectPool(h);
     c = new zimShowController(h);
     r.controllers.emplace(h, c);
   } catch (...) {

@@ -26,4 +26,9 @@ int ZimGLoadVorerar(const char* path);
 
 // Number of operations registered so far (0 to 154).
 int ZimGRegisteredCount(void);
+
+// For operation number 1..154: how many times its setter was called, and the
+// position (1-based) of its latest call among all setter calls.
+int ZimGSetterCalls(int number);
+int ZimGSetterOrder(int number);
 }

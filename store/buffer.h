@@ -49,7 +49,8 @@ class zimShowBuffer {
 
   // Appends n elements copied from src. Does nothing when no room can be had.
   virtual void Append(const T* src, unsigned n) {
-    if (n == 0 || src == nullptr || !EnsureRoom(n)) return;
+    if (n == 0 || src == nullptr) return;
+    if (count + std::uint64_t{n} >= growthThreshold && !EnsureRoom(n)) return;
     std::memcpy(static_cast<void*>(data + count), static_cast<const void*>(src),
                 static_cast<std::size_t>(n) * sizeof(T));
     count += n;

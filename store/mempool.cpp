@@ -147,14 +147,11 @@ SystemHeap& GetSystemHeap() {
 
 void SelectPool(HWND key) {
   Registry& r = Pools();
-  r.currentKey = key;
   auto it = r.pools.find(key);
-  if (it == r.pools.end()) {
-    r.pools.emplace(key, nullptr);
-    r.current = nullptr;
-  } else {
-    r.current = it->second;
-  }
+  // Registering may run out of memory; the selection changes only after.
+  if (it == r.pools.end()) it = r.pools.emplace(key, nullptr).first;
+  r.currentKey = key;
+  r.current = it->second;
 }
 
 zimShowMemPool* CurrentPool() {

@@ -7,11 +7,33 @@
 
 extern "C" {
 
+// How often and in which position each setter was called, for hosts that
+// check the registration.
+static int gSetterCalls[ZIM_OPERATION_COUNT + 1];
+static int gSetterOrder[ZIM_OPERATION_COUNT + 1];
+static int gSetterSequence;
+
+static void NoteSetter(int number) {
+  ++gSetterCalls[number];
+  gSetterOrder[number] = ++gSetterSequence;
+}
+
 #define ZIM_DEFINE_POINTER(num, name, R, ARGS, kind, value) \
   ZIM_VISIBLE name##_t name = nullptr;                      \
-  ZIM_VISIBLE void ZimGSet_##name(name##_t entry) { name = entry; }
+  ZIM_VISIBLE void ZimGSet_##name(name##_t entry) {         \
+    name = entry;                                           \
+    NoteSetter(num);                                        \
+  }
 ZIM_OPERATIONS(ZIM_DEFINE_POINTER)
 #undef ZIM_DEFINE_POINTER
+
+ZIM_VISIBLE int ZimGSetterCalls(int number) {
+  return number >= 1 && number <= ZIM_OPERATION_COUNT ? gSetterCalls[number] : 0;
+}
+
+ZIM_VISIBLE int ZimGSetterOrder(int number) {
+  return number >= 1 && number <= ZIM_OPERATION_COUNT ? gSetterOrder[number] : 0;
+}
 
 ZIM_VISIBLE int ZimGRegisteredCount(void) {
   int n = 0;

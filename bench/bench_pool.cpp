@@ -1,0 +1,135 @@
+// Pool allocation against glibc malloc/free, and typed-buffer growth against
+// std::vector, on the growth pattern of the display buffers: many small
+// arrays that double while they grow. Prints the ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/buffer.h"
+#include "store/mempool.h"
+
+namespace {
+
+using namespace vorerar;
+
+HWND BenchWindow() { return reinterpret_cast<HWND>(0x1000); }
+
+// The byte sizes a buffer of 12-byte vertices passes through while it grows
+// from 1 to 1024 elements: 2, 4, 6, 14, 30, ... elements.
+std::vector<std::size_t> GrowthSizes() {
+  std::vector<std::size_t> sizes;
+  for (unsigned count = 0, cap = 0; count < 80; ++count) {
+    if (count + 1 >= cap) {
+      cap = 2 * (count + 1);
+      sizes.push_back(cap * 12);
+    }
+  }
+  return sizes;
+}
+
+constexpr int kArrays = 4096;
+
+// Grows kArrays small arrays through their sizes, freeing each old block, as
+// the buffers do, then frees them all.
+template <typename Alloc, typename Free>
+void GrowArrays(Alloc alloc, Free release, const std::vector<std::size_t>& sizes,
+                std::vector<void*>& blocks) {
+  for (int a = 0; a < kArrays; ++a) blocks[a] = nullptr;
+  std::size_t previous = 0;
+  for (std::size_t bytes : sizes) {
+    if (bytes > 1024) break;
+    for (int a = 0; a < kArrays; ++a) {
+      void* fresh = alloc(bytes);
+      if (blocks[a] != nullptr) release(blocks[a], previous);
+      blocks[a] = fresh;
+    }
+    previous = bytes;
+  }
+  for (int a = 0; a < kArrays; ++a) release(blocks[a], previous);
+}
+
+void BM_PoolSmallBlocks(benchmark::State& state) {
+  std::vector<std::size_t> sizes = GrowthSizes();
+  std::vector<void*> blocks(kArrays);
+  SelectPool(BenchWindow());
+  for (auto _ : state) {
+    GrowArrays([](std::size_t n) { return PoolAlloc(n); },
+               [](void* p, std::size_t n) { PoolFree(p, n); }, sizes, blocks);
+    benchmark::DoNotOptimize(blocks.data());
+  }
+  ReleaseAllPools();
+}
+BENCHMARK(BM_PoolSmallBlocks);
+
+void BM_MallocSmallBlocks(benchmark::State& state) {
+  std::vector<std::size_t> sizes = GrowthSizes();
+  std::vector<void*> blocks(kArrays);
+  for (auto _ : state) {
+    GrowArrays([](std::size_t n) { return std::malloc(n); },
+               [](void* p, std::size_t) { std::free(p); }, sizes, blocks);
+    benchmark::DoNotOptimize(blocks.data());
+  }
+}
+BENCHMARK(BM_MallocSmallBlocks);
+
+constexpr unsigned kVertices = 1000;
+constexpr int kBuffers = 256;
+
+void BM_BufferGrowth(benchmark::State& state) {
+  SelectPool(BenchWindow());
+  for (auto _ : state) {
+    std::vector<zimShowCustomVertex3dBuffer> buffers(kBuffers);
+    for (auto& b : buffers) {
+      for (unsigned i = 0; i < kVertices; ++i) {
+        zimShowVertex3d v{static_cast<float>(i), 0.0f, 1.0f};
+        b.Append(&v, 1);
+      }
+    }
+    benchmark::DoNotOptimize(buffers.data());
+  }
+  ReleaseAllPools();
+}
+BENCHMARK(BM_BufferGrowth);
+
+void BM_VectorGrowth(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::vector<zimShowVertex3d>> buffers(kBuffers);
+    for (auto& b : buffers) {
+      for (unsigned i = 0; i < kVertices; ++i) b.push_back(zimShowVertex3d{static_cast<float>(i), 0.0f, 1.0f});
+    }
+    benchmark::DoNotOptimize(buffers.data());
+  }
+}
+BENCHMARK(BM_VectorGrowth);
+
+// Collects the time per iteration of each benchmark to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* slow, const char* fast) {
+    auto s = reporter.times.find(slow), f = reporter.times.find(fast);
+    if (s != reporter.times.end() && f != reporter.times.end() && f->second > 0) {
+      std::printf("%s / %s = %.2f\n", slow, fast, s->second / f->second);
+    }
+  };
+  ratio("BM_MallocSmallBlocks", "BM_PoolSmallBlocks");
+  ratio("BM_VectorGrowth", "BM_BufferGrowth");
+  benchmark::Shutdown();
+  return 0;
+}
