@@ -142,3 +142,28 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, float fovy, float aspec
 #ifndef D3DX_PI
 #define D3DX_PI 3.141592654f
 #endif
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+#define D3DX_DEFAULT ((UINT)-1)
+#define D3DX_FILTER_NONE 1u
+#define D3DX_FILTER_POINT 2u
+#define D3DX_FILTER_LINEAR 3u
+#define D3DX_FILTER_TRIANGLE 4u
+#define D3DX_FILTER_BOX 5u
+#define D3DX_FILTER_DITHER 0x00080000u
+
+struct PALETTEENTRY;
+
+// Copies the source rectangle into the destination rectangle (null: whole
+// surface). Multisampled sources are resolved (the average of the samples).
+// Equal sizes copy pixels exactly whatever the filter; otherwise
+// D3DX_FILTER_NONE or _POINT sample the nearest pixel and every other filter
+// (D3DX_DEFAULT included) averages the source pixels under each destination
+// pixel. Palettes and the colour key are not used; depth surfaces are
+// refused.
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* pDestSurface,
+                                   const PALETTEENTRY* pDestPalette, const RECT* pDestRect,
+                                   IDirect3DSurface9* pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                                   const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey);

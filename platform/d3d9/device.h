@@ -1,0 +1,171 @@
+// The Direct3D object and the device (internal).
+#pragma once
+
+#include <vector>
+
+#include "platform/d3d9/objects.h"
+
+namespace d3d9sw {
+
+class Direct3D final : public IDirect3D9, public Object {
+ public:
+  ULONG AddRef() override;
+  ULONG Release() override;
+  UINT GetAdapterCount() override;
+  HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override;
+  HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT AdapterFormat,
+                          D3DFORMAT BackBufferFormat, BOOL bWindowed) override;
+  HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType,
+                                     D3DFORMAT SurfaceFormat, BOOL Windowed,
+                                     D3DMULTISAMPLE_TYPE MultiSampleType,
+                                     DWORD* pQualityLevels) override;
+  HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override;
+  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow,
+                       DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters,
+                       IDirect3DDevice9** ppReturnedDeviceInterface) override;
+
+  ULONG refs = 1;
+  bool dead = false;
+};
+
+void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps);
+
+struct LightSlot {
+  bool set = false;
+  bool enabled = false;
+  D3DLIGHT9 light{};
+};
+
+class Device final : public IDirect3DDevice9, public Object {
+ public:
+  Device(Direct3D* d3d, D3DDEVTYPE type, HWND window, DWORD behavior);
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT TestCooperativeLevel() override;
+  HRESULT GetDirect3D(IDirect3D9** ppD3D9) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* pCaps) override;
+  HRESULT GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+  HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                  const RGNDATA* pDirtyRegion) override;
+  HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
+                        IDirect3DSurface9** ppBackBuffer) override;
+  HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                             IDirect3DVertexBuffer9** ppVertexBuffer,
+                             HANDLE* pSharedHandle) override;
+  HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                            IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
+  HRESULT CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
+                             D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
+                             BOOL Lockable, IDirect3DSurface9** ppSurface,
+                             HANDLE* pSharedHandle) override;
+  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                    D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
+                                    BOOL Discard, IDirect3DSurface9** ppSurface,
+                                    HANDLE* pSharedHandle) override;
+  HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
+                                      IDirect3DSurface9** ppSurface,
+                                      HANDLE* pSharedHandle) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
+                              IDirect3DSurface9* pDestSurface) override;
+  HRESULT StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
+                      IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
+                      D3DTEXTUREFILTERTYPE Filter) override;
+  HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
+  HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                DWORD Stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* pMaterial) override;
+  HRESULT GetMaterial(D3DMATERIAL9* pMaterial) override;
+  HRESULT SetLight(DWORD Index, const D3DLIGHT9* pLight) override;
+  HRESULT GetLight(DWORD Index, D3DLIGHT9* pLight) override;
+  HRESULT LightEnable(DWORD Index, BOOL Enable) override;
+  HRESULT GetLightEnable(DWORD Index, BOOL* pEnable) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                        UINT PrimitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex,
+                               UINT MinVertexIndex, UINT NumVertices, UINT startIndex,
+                               UINT primCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                          const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
+                                 UINT NumVertices, UINT PrimitiveCount, const void* pIndexData,
+                                 D3DFORMAT IndexDataFormat, const void* pVertexStreamZeroData,
+                                 UINT VertexStreamZeroStride) override;
+  HRESULT SetFVF(DWORD FVF) override;
+  HRESULT GetFVF(DWORD* pFVF) override;
+  HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
+                          UINT OffsetInBytes, UINT Stride) override;
+  HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData,
+                          UINT* pOffsetInBytes, UINT* pStride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* pIndexData) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer9** ppIndexData) override;
+
+  // Internal.
+  HRESULT CreateSwapChain(D3DPRESENT_PARAMETERS* pp);  // back buffer and auto depth
+  void ResourceGone(Object* resource, D3DPOOL pool);
+  bool InScene() const { return inScene_; }
+  bool Lost() const { return lost_; }
+  Surface* CurrentTarget() const { return renderTarget_; }
+  // Draws pre-transformed coloured triangles or lines (screen x, y, z,
+  // D3DCOLOR) with the device's current target, viewport and blend state,
+  // lighting and depth test off. Used by ID3DXLine.
+  struct ScreenVertex {
+    float x, y, z;
+    D3DCOLOR color;
+  };
+  HRESULT DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t vertexCount,
+                     bool blend);
+
+ private:
+  ~Device() override = default;
+  void Destroy();
+  void ResetState();
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* vdata,
+               std::size_t vbytes, UINT stride, const void* indices, bool index32,
+               std::size_t indexCount, UINT startIndex, INT baseVertex, UINT startVertex);
+  RasterState MakeRasterState() const;
+  Target CurrentTargets();
+
+  Direct3D* d3d_;
+  D3DDEVTYPE type_;
+  HWND window_;
+  DWORD behavior_;
+  ULONG refs_ = 1;
+  bool dead_ = false;
+  bool lost_ = false;
+  bool inScene_ = false;
+  D3DPRESENT_PARAMETERS pp_{};
+  Surface* backBuffer_ = nullptr;
+  Surface* autoDepth_ = nullptr;
+  Surface* renderTarget_ = nullptr;
+  Surface* depthStencil_ = nullptr;
+  int liveDefault_ = 0;
+
+  DWORD rs_[256] = {};
+  D3DMATRIX world_{}, view_{}, proj_{};
+  D3DVIEWPORT9 viewport_{};
+  D3DMATERIAL9 material_{};
+  std::vector<LightSlot> lights_;
+  DWORD fvf_ = 0;
+  VertexBuffer* stream_ = nullptr;
+  UINT streamOffset_ = 0, streamStride_ = 0;
+  IndexBuffer* indices_ = nullptr;
+
+  std::vector<ClipVertex> verts_;
+  std::vector<std::uint16_t> outcodes_;
+  std::vector<std::uint32_t> prims_;
+};
+
+}  // namespace d3d9sw

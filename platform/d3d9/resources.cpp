@@ -1,0 +1,368 @@
+// Surfaces, vertex and index buffers, the quarantine of released objects,
+// and the fault switches.
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "platform/d3d9/d3d9faults.h"
+#include "platform/d3d9/device.h"
+
+namespace d3d9sw {
+
+// ---------------------------------------------------------------------------
+// Quarantine
+
+namespace {
+
+struct Quarantine {
+  std::deque<std::unique_ptr<Object>> objects;
+  static constexpr std::size_t kLimit = 4096;
+};
+
+Quarantine& GetQuarantine() {
+  static Quarantine q;
+  return q;
+}
+
+}  // namespace
+
+void Retire(Object* obj) {
+  if (obj == nullptr) return;
+  Quarantine& q = GetQuarantine();
+  q.objects.emplace_back(obj);
+  if (q.objects.size() > Quarantine::kLimit) q.objects.pop_front();
+}
+
+Faults& GetFaults() {
+  static Faults f;
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// Resource reference counting
+
+namespace {
+
+ULONG AddRefCore(ResourceCore& c) {
+  if (c.dead) return 0;
+  if (c.implicit) c.device->AddRef();
+  return ++c.refs;
+}
+
+// Returns the new count; `destroy` is run when the last reference goes.
+template <typename Fn>
+ULONG ReleaseCore(ResourceCore& c, Fn destroy) {
+  if (c.dead || c.refs == 0) return 0;
+  const ULONG left = --c.refs;
+  if (c.implicit) {
+    c.device->Release();
+    return left;
+  }
+  if (left == 0) destroy();
+  return left;
+}
+
+HRESULT GetDeviceCore(ResourceCore& c, IDirect3DDevice9** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (c.dead) return D3DERR_INVALIDCALL;
+  c.device->AddRef();
+  *out = c.device;
+  return D3D_OK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Surface
+
+Surface::Surface(Device* dev, bool isImplicit, UINT w, UINT h, D3DFORMAT fmt, int nSamples,
+                 D3DMULTISAMPLE_TYPE ms, DWORD q, DWORD use, D3DPOOL pl, bool canLock)
+    : width(w),
+      height(h),
+      format(fmt),
+      samples(std::max(nSamples, 1)),
+      msType(ms),
+      quality(q),
+      usage(use),
+      lockable(canLock) {
+  core.device = dev;
+  core.implicit = isImplicit;
+  core.pool = pl;
+  core.refs = isImplicit ? 0 : 1;
+  const std::size_t n = static_cast<std::size_t>(w) * h * samples;
+  if (IsDepth()) {
+    depth.assign(n, 0xFFFF);
+  } else {
+    color.assign(n, 0xFF000000u);
+  }
+}
+
+ULONG Surface::AddRef() { return AddRefCore(core); }
+
+ULONG Surface::Release() {
+  return ReleaseCore(core, [this] { Destroy(); });
+}
+
+void Surface::Destroy() {
+  if (core.dead) return;
+  Device* dev = core.device;
+  core.dead = true;
+  std::vector<std::uint32_t>().swap(color);
+  std::vector<std::uint16_t>().swap(depth);
+  if (core.implicit) {
+    Retire(this);
+    return;
+  }
+  dev->ResourceGone(this, core.pool);
+  Retire(this);
+  dev->Release();
+}
+
+HRESULT Surface::GetDevice(IDirect3DDevice9** out) { return GetDeviceCore(core, out); }
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* d) {
+  if (d == nullptr || core.dead) return D3DERR_INVALIDCALL;
+  d->Format = format;
+  d->Type = D3DRTYPE_SURFACE;
+  d->Usage = usage;
+  d->Pool = core.pool;
+  d->MultiSampleType = msType;
+  d->MultiSampleQuality = quality;
+  d->Width = width;
+  d->Height = height;
+  return D3D_OK;
+}
+
+bool SurfaceRect(const Surface& s, const RECT* r, RECT* out) {
+  if (r == nullptr) {
+    *out = RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
+    return true;
+  }
+  if (r->left < 0 || r->top < 0 || r->left >= r->right || r->top >= r->bottom ||
+      r->right > static_cast<LONG>(s.width) || r->bottom > static_cast<LONG>(s.height))
+    return false;
+  *out = *r;
+  return true;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
+  if (lr == nullptr || core.dead) return D3DERR_INVALIDCALL;
+  lr->pBits = nullptr;
+  lr->Pitch = 0;
+  if (!lockable || IsDepth() || samples > 1 || locked) return D3DERR_INVALIDCALL;
+  RECT rc;
+  if (!SurfaceRect(*this, r, &rc)) return D3DERR_INVALIDCALL;
+  locked = true;
+  lr->Pitch = static_cast<INT>(width * 4);
+  lr->pBits = color.data() + static_cast<std::size_t>(rc.top) * width + rc.left;
+  return D3D_OK;
+}
+
+HRESULT Surface::UnlockRect() {
+  if (core.dead || !locked) return D3DERR_INVALIDCALL;
+  locked = false;
+  return D3D_OK;
+}
+
+std::uint32_t Surface::ResolvedPixel(std::size_t p) const {
+  if (samples == 1) return color[p];
+  const std::uint32_t* s = &color[p * samples];
+  std::uint32_t sum[4] = {0, 0, 0, 0};
+  for (int i = 0; i < samples; ++i)
+    for (int k = 0; k < 4; ++k) sum[k] += (s[i] >> (8 * k)) & 0xFF;
+  std::uint32_t out = 0;
+  for (int k = 0; k < 4; ++k)
+    out |= ((sum[k] + static_cast<std::uint32_t>(samples) / 2) / samples) << (8 * k);
+  return out;
+}
+
+void Surface::Resolve(std::vector<std::uint32_t>& out) const {
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  out.resize(n);
+  for (std::size_t p = 0; p < n; ++p) out[p] = ResolvedPixel(p);
+}
+
+Target Surface::AsTarget() {
+  Target t;
+  t.color = color.empty() ? nullptr : color.data();
+  t.width = static_cast<int>(width);
+  t.height = static_cast<int>(height);
+  t.samples = samples;
+  return t;
+}
+
+void CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr, bool average) {
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  const int ds = dst.samples;
+  auto put = [&](int x, int y, std::uint32_t c) {
+    const std::size_t p = static_cast<std::size_t>(dr.top + y) * dst.width + dr.left + x;
+    for (int s = 0; s < ds; ++s) dst.color[p * ds + s] = c;
+  };
+  auto at = [&](int x, int y) {
+    return src.ResolvedPixel(static_cast<std::size_t>(sr.top + y) * src.width + sr.left + x);
+  };
+  if (sw == dw && sh == dh) {
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) put(x, y, at(x, y));
+    return;
+  }
+  for (int y = 0; y < dh; ++y) {
+    for (int x = 0; x < dw; ++x) {
+      if (!average || (sw <= dw && sh <= dh)) {
+        const int sx = static_cast<int>((static_cast<std::int64_t>(2 * x + 1) * sw) / (2 * dw));
+        const int sy = static_cast<int>((static_cast<std::int64_t>(2 * y + 1) * sh) / (2 * dh));
+        put(x, y, at(std::min(sx, sw - 1), std::min(sy, sh - 1)));
+        continue;
+      }
+      // Average of the source pixels whose centres fall into this pixel.
+      const int x0 = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<std::int64_t>(x + 1) * sw / dw));
+      const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * sh / dh);
+      const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * sh / dh));
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      std::uint64_t n = 0;
+      for (int yy = y0; yy < std::min(y1, sh); ++yy)
+        for (int xx = x0; xx < std::min(x1, sw); ++xx) {
+          const std::uint32_t c = at(xx, yy);
+          for (int k = 0; k < 4; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+          ++n;
+        }
+      std::uint32_t c = 0;
+      for (int k = 0; k < 4; ++k) c |= static_cast<std::uint32_t>((sum[k] + n / 2) / n) << (8 * k);
+      put(x, y, c);
+    }
+  }
+}
+
+Surface* AsSurface(IDirect3DSurface9* s) {
+  if (s == nullptr) return nullptr;
+  Surface* r = static_cast<Surface*>(s);
+  return r->core.dead ? nullptr : r;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+namespace {
+
+HRESULT LockRange(std::vector<std::uint8_t>& data, bool dead, int& locks, UINT offset, UINT size,
+                  void** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (dead) return D3DERR_INVALIDCALL;
+  const std::size_t len = data.size();
+  if (offset > len) return D3DERR_INVALIDCALL;
+  if (size == 0) size = static_cast<UINT>(len - offset);
+  if (static_cast<std::size_t>(offset) + size > len) return D3DERR_INVALIDCALL;
+  ++locks;
+  *out = data.data() + offset;
+  return D3D_OK;
+}
+
+}  // namespace
+
+VertexBuffer::VertexBuffer(Device* dev, UINT length, DWORD use, DWORD f, D3DPOOL pl)
+    : usage(use), fvf(f), data(length, 0) {
+  core.device = dev;
+  core.pool = pl;
+}
+
+ULONG VertexBuffer::AddRef() { return AddRefCore(core); }
+
+ULONG VertexBuffer::Release() {
+  return ReleaseCore(core, [this] {
+    Device* dev = core.device;
+    core.dead = true;
+    std::vector<std::uint8_t>().swap(data);
+    dev->ResourceGone(this, core.pool);
+    Retire(this);
+    dev->Release();
+  });
+}
+
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** out) { return GetDeviceCore(core, out); }
+
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD) {
+  return LockRange(data, core.dead, locks, offset, size, out);
+}
+
+HRESULT VertexBuffer::Unlock() {
+  if (core.dead || locks == 0) return D3DERR_INVALIDCALL;
+  --locks;
+  return D3D_OK;
+}
+
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* d) {
+  if (d == nullptr || core.dead) return D3DERR_INVALIDCALL;
+  d->Format = D3DFMT_VERTEXDATA;
+  d->Type = D3DRTYPE_VERTEXBUFFER;
+  d->Usage = usage;
+  d->Pool = core.pool;
+  d->Size = static_cast<UINT>(data.size());
+  d->FVF = fvf;
+  return D3D_OK;
+}
+
+IndexBuffer::IndexBuffer(Device* dev, UINT length, DWORD use, D3DFORMAT f, D3DPOOL pl)
+    : usage(use), format(f), data(length, 0) {
+  core.device = dev;
+  core.pool = pl;
+}
+
+ULONG IndexBuffer::AddRef() { return AddRefCore(core); }
+
+ULONG IndexBuffer::Release() {
+  return ReleaseCore(core, [this] {
+    Device* dev = core.device;
+    core.dead = true;
+    std::vector<std::uint8_t>().swap(data);
+    dev->ResourceGone(this, core.pool);
+    Retire(this);
+    dev->Release();
+  });
+}
+
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** out) { return GetDeviceCore(core, out); }
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD) {
+  return LockRange(data, core.dead, locks, offset, size, out);
+}
+
+HRESULT IndexBuffer::Unlock() {
+  if (core.dead || locks == 0) return D3DERR_INVALIDCALL;
+  --locks;
+  return D3D_OK;
+}
+
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* d) {
+  if (d == nullptr || core.dead) return D3DERR_INVALIDCALL;
+  d->Format = format;
+  d->Type = D3DRTYPE_INDEXBUFFER;
+  d->Usage = usage;
+  d->Pool = core.pool;
+  d->Size = static_cast<UINT>(data.size());
+  return D3D_OK;
+}
+
+}  // namespace d3d9sw
+
+// ---------------------------------------------------------------------------
+// Fault switches
+
+using d3d9sw::GetFaults;
+
+void D3D9FaultLoseDeviceAtNextPresent(bool on) { GetFaults().loseAtNextPresent = on; }
+void D3D9FaultOutOfVideoMemory(bool on) { GetFaults().outOfVideoMemory = on; }
+void D3D9FaultCreateDeviceFails(bool on) { GetFaults().createFails = on; }
+void D3D9FaultNoRuntime(bool on) { GetFaults().noRuntime = on; }
+void D3D9FaultDisplayMode16(bool on) { GetFaults().display16 = on; }
+void D3D9FaultNoHalCaps(bool on) { GetFaults().noHalCaps = on; }
+void D3D9FaultNoHardwareTnL(bool on) { GetFaults().noHardwareTnL = on; }
+void D3D9FaultMultiSampleLimit(int maxType) {
+  GetFaults().multiSampleLimit = maxType < 0 ? 8 : maxType;
+}
+void D3D9FaultDepthStretchRectFails(bool on) { GetFaults().depthStretchFails = on; }
+void D3D9FaultsClear() { GetFaults() = d3d9sw::Faults{}; }
+void D3D9SetRasterThreads(int n) { d3d9sw::SetThreadCount(n); }
