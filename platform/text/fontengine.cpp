@@ -458,6 +458,10 @@ void FontImpl::Rasterize(char32_t ch, RenderMode mode, CachedGlyph* g) const {
       std::memcpy(dst, src, static_cast<std::size_t>(w));
     }
   }
+  if (std::all_of(g->pixels.begin(), g->pixels.end(), [](std::uint8_t c) { return c == 0; })) {
+    g->pixels.clear();  // an empty outline (a space) may render as a blank pixel
+    return;
+  }
   g->bitmap.width = w;
   g->bitmap.height = h;
   g->bitmap.pitch = w;

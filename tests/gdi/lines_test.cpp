@@ -1,0 +1,190 @@
+// Pixel rules of lines: 1-pixel lines, dashes, wide lines, joins, arcs and
+// clipping of far-away coordinates.
+#include <cmath>
+
+#include "tests/gdi/gdi_fixture.h"
+
+namespace gditest {
+namespace {
+
+using Lines = Canvas;
+constexpr std::uint32_t kRed = Px(255, 0, 0);
+
+TEST_F(Lines, LineToCoversStepsRoundedAwayFromTheStartAndNotTheEndPixel) {
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, 0, 0, nullptr);
+  ASSERT_TRUE(LineTo(dc, 5, 2));
+  // Step i of 5 is at y = floor((4 i + 5) / 10).
+  EXPECT_EQ(Painted(), (PixelSet{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}));
+  // The current position moved to the end point.
+  POINT p;
+  MoveToEx(dc, 0, 0, &p);
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 2);
+}
+
+TEST_F(Lines, PolylineOfAClosedSquareCoversEachCornerOnce) {
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  const POINT pts[] = {{2, 2}, {6, 2}, {6, 6}, {2, 6}, {2, 2}};
+  ASSERT_TRUE(Polyline(dc, pts, 5));
+  EXPECT_EQ(Count(kRed), 16);  // a 5 x 5 outline
+  EXPECT_EQ(At(6, 6), kRed);
+  EXPECT_EQ(At(4, 4), 0u);
+}
+
+TEST_F(Lines, FarAwayEndPointsAreClippedToTheSameLine) {
+  // A line through the surface with end points millions of pixels away
+  // covers exactly the pixels of its visible part.
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, -3000000, -3000000, nullptr);
+  LineTo(dc, 3000000, 3000000);
+  PixelSet diagonal;
+  for (int i = 0; i < 32; ++i) diagonal.insert({i, i});
+  EXPECT_EQ(Painted(), diagonal);
+
+  // A shallow line from far left to far right: one row band, clipped.
+  Reset(64, 16);
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, -2000000000, 3, nullptr);
+  LineTo(dc, 2000000000, 9);
+  auto painted = Painted();
+  EXPECT_EQ(painted.size(), 64u);
+  for (auto [x, y] : painted) EXPECT_EQ(y, 6) << x;  // the middle row of the band
+  // Entirely outside: nothing.
+  Reset(16, 16);
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, -100, -50, nullptr);
+  EXPECT_TRUE(LineTo(dc, 2000000000, -40));
+  EXPECT_TRUE(Painted().empty());
+}
+
+TEST_F(Lines, ClippedLineMatchesTheSameLineDrawnWhole) {
+  // Draw a line partly outside a 32 x 32 surface, and the same line moved
+  // into a 96 x 96 surface where it fits; the overlap must agree.
+  const POINT a{-20, 3}, b{50, 29};
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, a.x, a.y, nullptr);
+  LineTo(dc, b.x, b.y);
+  PixelSet clipped = Painted();
+  Reset(96, 96);
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, a.x + 32, a.y + 32, nullptr);
+  LineTo(dc, b.x + 32, b.y + 32);
+  PixelSet whole;
+  for (auto [x, y] : Painted())
+    if (x >= 32 && x < 64 && y >= 32 && y < 64) whole.insert({x - 32, y - 32});
+  EXPECT_FALSE(clipped.empty());
+  EXPECT_EQ(clipped, whole);
+}
+
+TEST_F(Lines, UserStyleOfOneLengthAlternatesOnAndOffAndRunsOnAcrossSegments) {
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  const DWORD style[] = {3};
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 1, &lb, 1, style));
+  const POINT pts[] = {{0, 0}, {10, 0}, {20, 0}};
+  ASSERT_TRUE(Polyline(dc, pts, 3));
+  std::string row;
+  for (int x = 0; x < 20; ++x) row += At(x, 0) == kRed ? '#' : '.';
+  EXPECT_EQ(row, "###...###...###...##");
+}
+
+TEST_F(Lines, WideFlatCappedLineIsTheRectangleCentredOnThePixelCentres) {
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 0, nullptr));
+  MoveToEx(dc, 0, 5, nullptr);
+  LineTo(dc, 10, 5);
+  PixelSet expected;
+  for (int x = 0; x < 10; ++x)
+    for (int y = 4; y <= 6; ++y) expected.insert({x, y});
+  EXPECT_EQ(Painted(), expected);
+}
+
+TEST_F(Lines, CreatePenWiderThanOneHasRoundCaps) {
+  UsePen(CreatePen(PS_SOLID, 5, RGB(255, 0, 0)));
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 20, 10);
+  EXPECT_EQ(At(8, 10), kRed);   // 2 pixels before the start: inside the cap
+  EXPECT_EQ(At(7, 10), 0u);     // 3 pixels: outside
+  EXPECT_EQ(At(22, 10), kRed);  // and after the end
+  EXPECT_EQ(At(15, 8), kRed);
+  EXPECT_EQ(At(15, 7), 0u);
+}
+
+TEST_F(Lines, MiterJoinFillsTheOuterCornerAndBevelCutsIt) {
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  const POINT pts[] = {{5, 5}, {15, 5}, {15, 15}};
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &lb, 0, nullptr));
+  Polyline(dc, pts, 3);
+  EXPECT_EQ(At(17, 3), kRed);
+  EXPECT_EQ(At(18, 3), 0u);  // the miter ends at the pen's edges
+  Reset(32, 32);
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 6, &lb, 0, nullptr));
+  Polyline(dc, pts, 3);
+  EXPECT_EQ(At(17, 3), 0u);
+  EXPECT_EQ(At(16, 4), kRed);
+}
+
+TEST_F(Lines, WideDashedLineDrawsFlatDashes) {
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  const DWORD style[] = {4, 2};
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 2, style));
+  MoveToEx(dc, 0, 10, nullptr);
+  LineTo(dc, 20, 10);
+  std::string row;
+  for (int x = 0; x < 20; ++x) row += At(x, 10) == kRed ? '#' : '.';
+  EXPECT_EQ(row, "####..####..####..##");
+  EXPECT_EQ(At(1, 9), kRed);
+  EXPECT_EQ(At(1, 12), 0u);
+}
+
+TEST_F(Lines, WideLinesFarOutsideAreClipped) {
+  UsePen(CreatePen(PS_SOLID, 3, RGB(255, 0, 0)));
+  const POINT pts[] = {{-2000000000, 16}, {2000000000, 16}, {2000000000, -2000000000}};
+  ASSERT_TRUE(Polyline(dc, pts, 3));
+  EXPECT_EQ(Count(kRed), 32 * 3);
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  const DWORD style[] = {1, 1};
+  Reset(32, 32);
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, &lb, 2, style));
+  ASSERT_TRUE(Polyline(dc, pts, 3));
+  EXPECT_EQ(Count(kRed), 16 * 3);
+}
+
+TEST_F(Lines, AngleArcDrawsTheCircleAndMovesTheCurrentPosition) {
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  MoveToEx(dc, 26, 16, nullptr);
+  ASSERT_TRUE(AngleArc(dc, 16, 16, 10, 0, 360));
+  EXPECT_EQ(At(16, 6), kRed);   // top, 90 degrees counter-clockwise
+  EXPECT_EQ(At(6, 16), kRed);   // left
+  EXPECT_EQ(At(16, 26), kRed);  // bottom
+  EXPECT_EQ(At(16, 16), 0u);
+  for (auto [x, y] : Painted()) {
+    const double d = std::hypot(x - 16, y - 16);
+    EXPECT_NEAR(d, 10, 1.0) << x << "," << y;
+  }
+  POINT p;
+  MoveToEx(dc, 0, 0, &p);
+  EXPECT_EQ(p.x, 26);
+  EXPECT_EQ(p.y, 16);
+}
+
+TEST_F(Lines, PolyPolylineDrawsEachPolylineSeparately) {
+  SelectObject(dc, GetStockObject(DC_PEN));
+  SetDCPenColor(dc, RGB(0, 255, 0));
+  const POINT pts[] = {{0, 0}, {4, 0}, {0, 2}, {4, 2}};
+  const DWORD counts[] = {2, 2};
+  ASSERT_TRUE(PolyPolyline(dc, pts, counts, 2));
+  EXPECT_EQ(Count(Px(0, 255, 0)), 8);
+  EXPECT_EQ(At(0, 1), 0u);  // no segment joins the two
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+TEST_F(Lines, NullPenDrawsNothing) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  MoveToEx(dc, 0, 0, nullptr);
+  EXPECT_TRUE(LineTo(dc, 20, 20));
+  EXPECT_TRUE(Painted().empty());
+}
+
+}  // namespace
+}  // namespace gditest
