@@ -143,7 +143,11 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
 
   // Steps i in [ilo, ihi] whose major coordinate is inside.
   std::int64_t ilo = 0, ihi = n - 1;
-  if (sM > 0) {
+  const bool inside = x0 >= s.clipLeft && x0 < s.clipRight && x1 >= s.clipLeft && x1 < s.clipRight &&
+                      y0 >= s.clipTop && y0 < s.clipBottom && y1 >= s.clipTop && y1 < s.clipBottom;
+  if (inside) {
+    // Nothing to clip: the common case.
+  } else if (sM > 0) {
     ilo = std::max(ilo, cMlo - M0);
     ihi = std::min(ihi, cMhi - 1 - M0);
   } else {
@@ -154,7 +158,8 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
   // And whose minor offset q(i) = floor((2 i A + B) / 2B) keeps the minor
   // coordinate inside: q >= k <=> i >= ceil((2k - 1) B / 2A),
   // q <= k <=> i <= ceil((2k + 1) B / 2A) - 1.
-  if (A == 0) {
+  if (inside) {
+  } else if (A == 0) {
     if (m0 < cmlo || m0 >= cmhi) return;
   } else {
     std::int64_t kmin, kmax;
@@ -171,10 +176,13 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
     if (ilo > ihi) return;
   }
 
-  const i128 num = static_cast<i128>(2) * ilo * A + B;
   const std::int64_t twoB = 2 * B, twoA = 2 * A;
-  std::int64_t e = static_cast<std::int64_t>(num % twoB);
-  const std::int64_t q = static_cast<std::int64_t>(num / twoB);
+  std::int64_t e = B, q = 0;
+  if (ilo != 0) {
+    const i128 num = static_cast<i128>(2) * ilo * A + B;
+    e = static_cast<std::int64_t>(num % twoB);
+    q = static_cast<std::int64_t>(num / twoB);
+  }
   std::int64_t M = M0 + sM * ilo, m = m0 + sm * q;
   long x = static_cast<long>(xMajor ? M : m), y = static_cast<long>(xMajor ? m : M);
   const std::int64_t count = ihi - ilo + 1;
@@ -242,28 +250,60 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
 
 void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint& paint) {
   if (n < 3 || s.ClipEmpty()) return;
+  // Walk the two chains from the top vertex down: each row meets one edge of
+  // each chain (a convex polygon), so a row costs two evaluations.
+  std::size_t top = 0;
   double ymin = pts[0].y, ymax = pts[0].y;
   for (std::size_t i = 1; i < n; ++i) {
-    ymin = std::min(ymin, pts[i].y);
+    if (pts[i].y < ymin) {
+      ymin = pts[i].y;
+      top = i;
+    }
     ymax = std::max(ymax, pts[i].y);
   }
+  if (!(ymin < ymax)) return;
+  struct Chain {
+    const PointD* pts;
+    std::size_t n, at, steps;
+    int dir;
+    double y0, y1, x0, k;
+    // Moves to the edge that covers yc; false past the chain's end.
+    bool Cover(double yc) {
+      while (!(yc < y1)) {
+        if (steps == n) return false;
+        const std::size_t next = (at + n + static_cast<std::size_t>(dir)) % n;
+        const PointD& a = pts[at];
+        const PointD& b = pts[next];
+        at = next;
+        ++steps;
+        if (b.y < a.y) return false;  // the chain turned upwards: past the bottom
+        y0 = a.y;
+        y1 = b.y;
+        x0 = a.x;
+        k = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0;
+      }
+      return true;
+    }
+    double X(double yc) const { return x0 + (yc - y0) * k; }
+  };
+  Chain left{pts, n, top, 0, -1, ymin, ymin, pts[top].x, 0};
+  Chain right{pts, n, top, 0, 1, ymin, ymin, pts[top].x, 0};
   const long y0 = CentreAtOrAfter(ymin, s.clipTop, s.clipBottom);
   const long y1 = CentreAtOrAfter(ymax, s.clipTop, s.clipBottom);
   for (long y = y0; y < y1; ++y) {
     const double yc = y + 0.5;
-    double xl = std::numeric_limits<double>::infinity(), xr = -xl;
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-      const PointD& a = pts[j];
-      const PointD& b = pts[i];
-      if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
-        const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-        xl = std::min(xl, x);
-        xr = std::max(xr, x);
-      }
-    }
-    if (xl < xr) {
-      FillSpan(s, y, CentreAtOrAfter(xl, s.clipLeft, s.clipRight),
-               CentreAtOrAfter(xr, s.clipLeft, s.clipRight), paint);
+    if (!left.Cover(yc) || !right.Cover(yc)) break;
+    double xa = left.X(yc), xb = right.X(yc);
+    if (xb < xa) std::swap(xa, xb);
+    const long x0 = CentreAtOrAfter(xa, s.clipLeft, s.clipRight);
+    const long x1 = CentreAtOrAfter(xb, s.clipLeft, s.clipRight);
+    if (x0 >= x1) continue;
+    std::uint32_t* row = s.Row(static_cast<int>(y));
+    if (paint.pattern == nullptr) {
+      const std::uint32_t pixel = paint.pixel;
+      for (long x = x0; x < x1; ++x) row[x] = pixel;
+    } else {
+      for (long x = x0; x < x1; ++x) row[x] = PatternAt(*paint.pattern, x, y);
     }
   }
 }
@@ -528,7 +568,7 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, 
   auto dir = [&](std::size_t i, double* len) {
     const PointD& a = p[i];
     const PointD& b = p[(i + 1) % p.size()];
-    *len = std::hypot(b.x - a.x, b.y - a.y);
+    *len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     return PointD{(b.x - a.x) / *len, (b.y - a.y) / *len};
   };
   Dashes* dashes = style.dashes != nullptr && style.dashes->period != 0 ? style.dashes : nullptr;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <map>
@@ -137,7 +138,13 @@ bool IsChineseFaceName(const std::string& utf8) {
 
 // Asks fontconfig for the best scalable face. `family` empty: sans-serif.
 bool MatchFace(const std::string& family, bool bold, bool italic, bool chinese, FaceChoice* out) {
-  static bool initialized = FcInit() == FcTrue;
+  // fontconfig's configuration is released at exit, so that leak checkers
+  // see only real leaks.
+  static bool initialized = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
   if (!initialized) return false;
   FcPattern* pat = FcPatternCreate();
   if (pat == nullptr) return false;
