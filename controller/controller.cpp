@@ -68,6 +68,7 @@ zimShowRender* zimShowController::CurrentRender() const {
 void zimShowController::PlaceCoordAxis() {
   zimShowRender* r = CurrentRender();
   if (r == nullptr) return;
+  PlaceAxisPoint(*renderFactory->DeviceRecord());
   const zimShowCamera& camera = renderFactory->DeviceRecord()->camera;
   r->viewMode = static_cast<short>(camera.viewMode);
   r->PlaceCoordAxis(static_cast<float>(camera.scale), camera.axisPoint.x, camera.axisPoint.y,
@@ -222,12 +223,14 @@ void zimShowController::Paint() {
 HRESULT zimShowController::ViewRefresh(int interactive, int rebuild) {
   interaction = interactive;
   if (renderFactory == nullptr) return E_FAIL;
+  zimShowDeviceRecord* record = renderFactory->DeviceRecord();
+  if (record->device != nullptr) BuildView(*record);
   if (rebuild != 0 && FAILED(Setup())) return E_FAIL;
   zimShowRender* r = CurrentRender();
   if (r == nullptr) return E_FAIL;
   PlaceCoordAxis();
   if (r->IsDirect3D() == 0) {
-    zimShowCamera& camera = renderFactory->DeviceRecord()->camera;
+    zimShowCamera& camera = record->camera;
     int force = camera.changedMark != 0 ? 1 : 0;
     if (force != 0) {
       camera.lastScale = camera.scale;

@@ -12,6 +12,15 @@ zimShowRenderFactory::~zimShowRenderFactory() {
     delete r;
     r = nullptr;
   }
+  zimShowDeviceRecord& d = *deviceRecord;
+  ReleaseObject(d.pickSurface);
+  ReleaseObject(d.savedFrame);
+  ReleaseObject(d.traceSurface);
+  ReleaseObject(d.savedDepth);
+  for (IDirect3DSurface9*& s : d.frameSurfaces) ReleaseObject(s);
+  d.frameSurfaces.clear();
+  ReleaseObject(d.device);
+  ReleaseObject(d.direct3D);
 }
 
 HRESULT zimShowRenderFactory::ResetDevice() {

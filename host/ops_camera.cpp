@@ -13,10 +13,10 @@ namespace vorerar::ops {
 namespace {
 
 // Host (x, y, z) doubles to the internal (x, z, y) floats and back.
-zimShowVec3 FromHost(const double* p) {
-  return zimShowVec3{static_cast<float>(p[0]), static_cast<float>(p[2]), static_cast<float>(p[1])};
+D3DXVECTOR3 FromHost(const double* p) {
+  return D3DXVECTOR3(static_cast<float>(p[0]), static_cast<float>(p[2]), static_cast<float>(p[1]));
 }
-void ToHost(const zimShowVec3& v, double* p) {
+void ToHost(const D3DXVECTOR3& v, double* p) {
   p[0] = v.x;
   p[1] = v.z;
   p[2] = v.y;
@@ -112,19 +112,31 @@ void zimShowSetSizeofCoordAxis(float* size) noexcept {
 }
 
 void zimShowW2S(LONG& x, LONG& y, double wx, double wy, double wz) noexcept {
-  // The single-point projection comes with the view transforms.
-  (void)x, (void)y, (void)wx, (void)wy, (void)wz;
-  OnController([](zimShowController&) {});
+  OnController([&](zimShowController& c) {
+    if (c.renderFactory == nullptr) return;
+    double host[3] = {wx, wy, wz};
+    POINT p = ProjectPoint(*c.renderFactory->DeviceRecord(), FromHost(host));
+    x = p.x;
+    y = p.y;
+  });
 }
 
 void zimShowS2W(double& wx, double& wy, double& wz, LONG x, LONG y) noexcept {
-  (void)wx, (void)wy, (void)wz, (void)x, (void)y;
-  OnController([](zimShowController&) {});
+  OnController([&](zimShowController& c) {
+    if (c.renderFactory == nullptr) return;
+    double host[3];
+    ToHost(UnprojectPoint(*c.renderFactory->DeviceRecord(), x, y), host);
+    wx = host[0];
+    wy = host[1];
+    wz = host[2];
+  });
 }
 
 void zimShowSetUCSAxis(double* m) noexcept {
-  (void)m;
-  OnController([](zimShowController&) {});
+  if (m == nullptr) return;
+  OnController([&](zimShowController& c) {
+    if (zimShowRender* r = CurrentRenderOf(c)) r->SetUCSAxis(m);
+  });
 }
 
 void zimShowShowUCSAxis(int show) noexcept {

@@ -28,7 +28,6 @@ class DrawingCycle : public ::testing::Test {
     render = testing::Equip(*controller, &log, containers);
   }
   void TearDown() override {
-    testing::Unequip(*controller);
     ops::zimShowClear();
     zimHostDestroyWindow(window);
   }

@@ -10,6 +10,8 @@
 #include "controller/renderfactory.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/win/winuser.h"
 
 namespace vorerar::testing {
 
@@ -38,6 +40,13 @@ class FakeRender : public zimShowRender {
   void PlaceCoordAxis(float, float, float, float) override { Note("axis", 0); }
   int RestoreObjects() override { return Note("restore objects", restoreResult); }
   void ClearBufOfRender(int f) override { Note("clearbuf " + std::to_string(f), 0); }
+  int DrawCoordAxis() override { return 1; }
+  RECT* GetAxisLabelRects() override { return labels; }
+  int DrawGrips(const float*, int) override { return 1; }
+  int DrawSelectGrip(float, float) override { return 1; }
+  int DrawOverGrip(float, float) override { return 1; }
+
+  RECT labels[3] = {};
 
   HRESULT clearResult = 1;
   HRESULT restoreResult = 1;
@@ -89,15 +98,30 @@ class FakeContainer : public zimShowBufferContainer {
   Log* log_;
 };
 
-// Gives a controller a fake GDI renderer (mode 1), a device and four fake
-// containers.
+// Gives a controller a fake GDI renderer (mode 1), a software Direct3D
+// device on its window and four fake containers.
 inline FakeRender* Equip(zimShowController& c, Log* log, FakeContainer* out[4]) {
-  auto* r = new FakeRender(c.renderFactory->DeviceRecord(), log);
+  zimShowDeviceRecord* record = c.renderFactory->DeviceRecord();
+  auto* r = new FakeRender(record, log);
   delete c.renderFactory->renders[1];
   c.renderFactory->renders[1] = r;
   c.renderFactory->current = 1;
-  // Any non-null device will do: the controller only asks whether one exists.
-  c.renderFactory->DeviceRecord()->device = reinterpret_cast<IDirect3DDevice9*>(&c);
+  if (record->device == nullptr) {
+    record->direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    RECT client{};
+    GetClientRect(c.window, &client);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = static_cast<UINT>(client.right);
+    pp.BackBufferHeight = static_cast<UINT>(client.bottom);
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = TRUE;
+    pp.hDeviceWindow = c.window;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferCount = 1;
+    record->direct3D->CreateDevice(0, D3DDEVTYPE_HAL, c.window, 0x42, &pp, &record->device);
+  }
   for (int i = 0; i < 4; ++i) {
     delete c.containers[i];
     out[i] = new FakeContainer(i, log);
@@ -105,11 +129,6 @@ inline FakeRender* Equip(zimShowController& c, Log* log, FakeContainer* out[4]) 
     c.containers[i] = out[i];
   }
   return r;
-}
-
-// Detaches the fake device again before the controller is destroyed.
-inline void Unequip(zimShowController& c) {
-  if (c.renderFactory != nullptr) c.renderFactory->DeviceRecord()->device = nullptr;
 }
 
 }  // namespace vorerar::testing
