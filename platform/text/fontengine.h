@@ -18,8 +18,9 @@
 //   lfUnderline, lfStrikeOut  recorded in the metrics; the caller draws the
 //              lines (positions and thicknesses are in Metrics).
 //   lfFaceName code page 936 bytes, zero-terminated within 32 bytes.
-//              Windows names map through fontconfig ("Times New Roman" to a
-//              serif face, "Arial" to a sans face ...); names with non-ASCII
+//              Windows names map through fontconfig ("Times New Roman" and
+//              "Arial" to their metric-compatible Liberation faces when those
+//              are installed, else to a serif or sans face); names with non-ASCII
 //              bytes or of the usual Chinese faces (SimSun, SimHei, 宋体 ...)
 //              ask for a face that covers Chinese. An empty name gives the
 //              default sans face.

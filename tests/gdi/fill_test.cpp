@@ -68,6 +68,19 @@ TEST_F(Fill, PolygonFillsCentresInsideByTheAlternateRule) {
   EXPECT_EQ(At(32, 8), kBlue);  // inside the top point
 }
 
+TEST_F(Fill, PolygonsFarOutsideAreClipped) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  UseBrush(CreateSolidBrush(RGB(0, 0, 255)));
+  const POINT around[] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+  ASSERT_TRUE(Polygon(dc, around, 3));
+  EXPECT_EQ(Count(kBlue), 32 * 32);
+  Reset(32, 32);
+  UseBrush(CreateSolidBrush(RGB(0, 0, 255)));
+  const POINT away[] = {{-1000000000, 5}, {-900000000, 5}, {-950000000, 2000000000}};
+  ASSERT_TRUE(Polygon(dc, away, 3));
+  EXPECT_EQ(Count(kBlue), 0);
+}
+
 TEST_F(Fill, PolygonWithAPenOutlinesThroughItsVertices) {
   UsePen(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
   UseBrush(CreateSolidBrush(RGB(0, 0, 255)));

@@ -88,6 +88,24 @@ TEST_F(Lines, UserStyleOfOneLengthAlternatesOnAndOffAndRunsOnAcrossSegments) {
   EXPECT_EQ(row, "###...###...###...##");
 }
 
+TEST_F(Lines, DashPhaseOfAFarAwayStartIsKeptWithoutWalkingThere) {
+  // Style (3) has a period of 6; a start 2000000001 pixels to the left is the
+  // same phase as a start 3 pixels to the left.
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  const DWORD style[] = {3};
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &lb, 1, style));
+  MoveToEx(dc, -2000000001, 4, nullptr);
+  LineTo(dc, 32, 4);
+  const PixelSet far = Painted();
+  Reset(32, 32);
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &lb, 1, style));
+  MoveToEx(dc, -3, 4, nullptr);
+  LineTo(dc, 32, 4);
+  EXPECT_EQ(far, Painted());
+  EXPECT_EQ(At(0, 4), 0u);  // position 3: the first "off" run
+  EXPECT_EQ(At(3, 4), kRed);  // position 6: "on" again
+}
+
 TEST_F(Lines, WideFlatCappedLineIsTheRectangleCentredOnThePixelCentres) {
   LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
   UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 0, nullptr));
