@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/gdi/wingdi.h"
 
 // ---------------------------------------------------------------------------
 // Records
@@ -167,3 +168,100 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* pDestSurface,
                                    const PALETTEENTRY* pDestPalette, const RECT* pDestRect,
                                    IDirect3DSurface9* pSrcSurface, const PALETTEENTRY* pSrcPalette,
                                    const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey);
+
+// ---------------------------------------------------------------------------
+// Lines
+
+// Screen-space polylines of a given width, drawn with alpha blending
+// (source alpha) and without depth test into the device's render target.
+// Widths up to 1 give one-pixel lines under the device's line rules; wider
+// lines are rectangles of that width centred on each segment, ending flush
+// with its end points. The 32-bit pattern is walked from bit 0, each bit
+// covering `pattern scale` pixels along the polyline, and continues across
+// the vertices of one Draw. Begin and End bracket several Draw calls (Draw
+// also works alone).
+struct ID3DXLine : IUnknown {
+  virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
+  virtual HRESULT Begin() = 0;
+  virtual HRESULT Draw(const D3DXVECTOR2* pVertexList, DWORD dwVertexListCount,
+                       D3DCOLOR Color) = 0;
+  virtual HRESULT SetPattern(DWORD dwPattern) = 0;
+  virtual DWORD GetPattern() = 0;
+  virtual HRESULT SetPatternScale(float fPatternScale) = 0;
+  virtual float GetPatternScale() = 0;
+  virtual HRESULT SetWidth(float fWidth) = 0;
+  virtual float GetWidth() = 0;
+  virtual HRESULT SetAntialias(BOOL bAntialias) = 0;
+  virtual BOOL GetAntialias() = 0;
+  virtual HRESULT End() = 0;
+  virtual HRESULT OnLostDevice() = 0;
+  virtual HRESULT OnResetDevice() = 0;
+};
+typedef ID3DXLine* LPD3DXLINE;
+
+HRESULT D3DXCreateLine(IDirect3DDevice9* pDevice, ID3DXLine** ppLine);
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+struct ID3DXSprite;
+
+// Text drawn with a font of the font engine (the same faces GDI uses) into
+// the device's render target, blended by the colour's alpha.
+struct ID3DXFont : IUnknown {
+  virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
+  // Draws (or, with DT_CALCRECT, measures into *pRect) Count bytes of code
+  // page 936 text (-1: up to the terminating zero). Returns the height of
+  // the text in pixels, 0 on failure. Supported flags: DT_CALCRECT,
+  // DT_NOCLIP, DT_LEFT, DT_CENTER, DT_RIGHT, DT_TOP, DT_VCENTER, DT_BOTTOM,
+  // DT_SINGLELINE; line breaks at '\n'.
+  virtual INT DrawTextA(ID3DXSprite* pSprite, LPCSTR pString, INT Count, LPRECT pRect,
+                        DWORD Format, D3DCOLOR Color) = 0;
+  virtual HRESULT OnLostDevice() = 0;
+  virtual HRESULT OnResetDevice() = 0;
+};
+typedef ID3DXFont* LPD3DXFONT;
+
+// Height 0 gives the default height (16-pixel cells), Weight 0 normal,
+// an empty or null face name the default face.
+HRESULT D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width, UINT Weight,
+                        UINT MipLevels, BOOL Italic, DWORD CharSet, DWORD OutputPrecision,
+                        DWORD Quality, DWORD PitchAndFamily, LPCSTR pFaceName,
+                        ID3DXFont** ppFont);
+
+// ---------------------------------------------------------------------------
+// Meshes
+
+struct ID3DXBuffer : IUnknown {
+  virtual LPVOID GetBufferPointer() = 0;
+  virtual DWORD GetBufferSize() = 0;
+};
+typedef ID3DXBuffer* LPD3DXBUFFER;
+
+// A mesh in system memory: vertices of GetFVF, 16-bit indices, three per
+// face.
+struct ID3DXMesh : IUnknown {
+  virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
+  virtual DWORD GetNumFaces() = 0;
+  virtual DWORD GetNumVertices() = 0;
+  virtual DWORD GetFVF() = 0;
+  virtual DWORD GetNumBytesPerVertex() = 0;
+  virtual HRESULT LockVertexBuffer(DWORD Flags, LPVOID* ppData) = 0;
+  virtual HRESULT UnlockVertexBuffer() = 0;
+  virtual HRESULT LockIndexBuffer(DWORD Flags, LPVOID* ppData) = 0;
+  virtual HRESULT UnlockIndexBuffer() = 0;
+};
+typedef ID3DXMesh* LPD3DXMESH;
+
+struct _GLYPHMETRICSFLOAT;
+typedef struct _GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
+
+// The glyph outlines of the font selected into hdc, one em high, laid out
+// along x from the origin (y up), flattened within Deviation em units and
+// extruded by Extrusion towards -z: the front faces lie at z = 0 with normal
+// (0, 0, 1), the back faces at z = -Extrusion with normal (0, 0, -1), the
+// sides between them with outward normals. Vertices are D3DFVF_XYZ | D3DFVF_NORMAL. Adjacency
+// and glyph metrics are not produced (ppAdjacency receives null).
+HRESULT D3DXCreateTextW(IDirect3DDevice9* pDevice, HDC hDC, LPCWSTR pText, FLOAT Deviation,
+                        FLOAT Extrusion, ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency,
+                        LPGLYPHMETRICSFLOAT pGlyphMetrics);

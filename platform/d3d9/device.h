@@ -115,6 +115,7 @@ class Device final : public IDirect3DDevice9, public Object {
   // Internal.
   HRESULT CreateSwapChain(D3DPRESENT_PARAMETERS* pp);  // back buffer and auto depth
   void ResourceGone(Object* resource, D3DPOOL pool);
+  bool Dead() const { return dead_; }
   bool InScene() const { return inScene_; }
   bool Lost() const { return lost_; }
   Surface* CurrentTarget() const { return renderTarget_; }
