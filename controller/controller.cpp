@@ -13,10 +13,22 @@ namespace vorerar {
 
 namespace {
 
-// The container of each fixed index. The concrete containers are created
-// here as they are added to the library; an index without one stays null and
-// every operation on it does nothing.
-zimShowBufferContainer* MakeContainer(int /*index*/) { return nullptr; }
+// The container of each fixed index; an index whose container is not part
+// of the library stays null and every operation on it does nothing.
+zimShowBufferContainer* MakeContainer(int index) {
+  switch (index) {
+    case kMeshContainer:
+      return MakeMeshContainer();
+    case kLineContainer:
+      return MakeLineContainer();
+    case kTextContainer:
+      return MakeTextContainer();
+    case kPointContainer:
+      return MakePointContainer();
+    default:
+      return nullptr;
+  }
+}
 
 }  // namespace
 

@@ -39,4 +39,12 @@ class zimShowBufferContainer {
   int modelToFit = 0;
 };
 
+// The containers a controller creates, one maker each; each is defined with
+// its container. A maker returns null while its container is not part of
+// the library.
+zimShowBufferContainer* MakeMeshContainer();
+zimShowBufferContainer* MakeLineContainer();
+zimShowBufferContainer* MakeTextContainer();
+zimShowBufferContainer* MakePointContainer();
+
 }  // namespace vorerar

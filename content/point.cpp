@@ -1,0 +1,7 @@
+#include "store/container.h"
+
+namespace vorerar {
+
+zimShowBufferContainer* MakePointContainer() { return nullptr; }
+
+}  // namespace vorerar
