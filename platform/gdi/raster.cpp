@@ -22,7 +22,13 @@ long ClampLong(double v, long lo, long hi) {
 }
 
 // First pixel whose centre is >= v, as a column or row index, clamped.
-long CentreAtOrAfter(double v, long lo, long hi) { return ClampLong(std::ceil(v - 0.5), lo, hi); }
+inline long CentreAtOrAfter(double v, long lo, long hi) {
+  const double t = v - 0.5;
+  if (!(t > static_cast<double>(lo))) return lo;  // NaN too
+  if (t >= static_cast<double>(hi)) return hi;
+  const long i = static_cast<long>(t);  // t > lo >= some small value: truncation is floor or ceil
+  return static_cast<double>(i) < t ? i + 1 : i;
+}
 // First pixel whose centre is > v.
 long CentreAfter(double v, long lo, long hi) { return ClampLong(std::floor(v - 0.5) + 1, lo, hi); }
 
@@ -271,7 +277,7 @@ void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint&
     bool Cover(double yc) {
       while (!(yc < y1)) {
         if (steps == n) return false;
-        const std::size_t next = (at + n + static_cast<std::size_t>(dir)) % n;
+        const std::size_t next = dir > 0 ? (at + 1 == n ? 0 : at + 1) : (at == 0 ? n - 1 : at - 1);
         const PointD& a = pts[at];
         const PointD& b = pts[next];
         at = next;
@@ -507,7 +513,7 @@ struct Stroker {
     const double cosHalf = std::sqrt(std::max(0.0, (1 + dot) / 2));
     if (style.join == Join::kMiter && cosHalf > 0.1) {  // miter limit 10
       const double mx = o1.x + o2.x, my = o1.y + o2.y;
-      const double ml = std::hypot(mx, my);
+      const double ml = std::sqrt(mx * mx + my * my);
       if (ml > 0) {
         const double k = hw / cosHalf / ml;
         const PointD q[4] = {v, a, {v.x + mx * k, v.y + my * k}, b};
