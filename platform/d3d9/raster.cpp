@@ -75,8 +75,9 @@ class Pool {
     }
   }
 
-  void Loop() {
-    std::uint64_t seen = 0;
+  // `seen` is the generation current when the thread started, so that a
+  // thread started after earlier runs waits for the next one.
+  void Loop(std::uint64_t seen) {
     for (;;) {
       const std::function<void(int)>* task = nullptr;
       int tasks = 0;
@@ -96,7 +97,12 @@ class Pool {
 
   void Start() {
     quit_ = false;
-    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { Loop(); });
+    std::uint64_t current;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      current = generation_;
+    }
+    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, current] { Loop(current); });
   }
 
   void Stop() {
