@@ -24,13 +24,18 @@
 //    extend it by w / 2, round caps add a disc of diameter w. Joins: miter
 //    (limit 10, else bevel), bevel, or round (disc). A flat-capped horizontal
 //    line of width 3 from (0, 5) to (10, 5) covers columns 0..9, rows 4..6.
-//  * Polygon fill mode is ALTERNATE (even-odd).
+//  * Polygons and paths fill by the ALTERNATE (even-odd) rule unless
+//    SetPolyFillMode chose WINDING.
 //  * FrameRect paints the one-pixel border of the rectangle, inside it.
-//  * Ellipse (l, t, r, b): the pixels whose centres lie inside the ellipse
+//  * Ellipse (l, t, r, b): the pixels whose centres lie strictly inside the ellipse
 //    inscribed in the rectangle; with a 1-pixel pen those of them that have a
 //    4-neighbour outside it are the outline, the rest the brush. A wider pen
-//    paints the centres within w / 2 of the ellipse's boundary.
-//  * Text glyphs are monochrome (coverage 0 or 255).
+//    paints the centres between the ellipses w / 2 inside and w / 2 outside
+//    it; the brush fills the inner one.
+//  * Text glyphs are monochrome (coverage 0 or 255). StretchBlt averages the
+//    covered source area (partly covered pixels by their share) in HALFTONE
+//    mode and takes the source pixel under each destination pixel's centre
+//    in the other modes.
 // Everything is clipped to the surface analytically: coordinates far outside
 // it (millions of pixels, negative) cost no more than their visible part.
 //

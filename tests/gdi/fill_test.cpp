@@ -200,6 +200,21 @@ TEST_F(TwoCanvases, HalftoneStretchAveragesAndColorOnColorPicks) {
   EXPECT_EQ(At(3, 5), Px(GetRValue(c), GetGValue(c), GetBValue(c)));
 }
 
+TEST_F(TwoCanvases, HalftoneWeighsPartlyCoveredSourcePixelsByTheirShare) {
+  // Three source pixels onto two: each destination pixel covers 1.5 of them.
+  SetPixel(src, 0, 0, RGB(30, 0, 0));
+  SetPixel(src, 1, 0, RGB(60, 0, 0));
+  SetPixel(src, 2, 0, RGB(90, 0, 0));
+  SetStretchBltMode(dc, HALFTONE);
+  ASSERT_TRUE(StretchBlt(dc, 0, 0, 2, 1, src, 0, 0, 3, 1, SRCCOPY));
+  EXPECT_EQ(At(0, 0), Px(40, 0, 0));  // (30 + 0.5 * 60) / 1.5
+  EXPECT_EQ(At(1, 0), Px(80, 0, 0));  // (0.5 * 60 + 90) / 1.5
+  // Mirrored source (negative width) reverses the picture.
+  ASSERT_TRUE(StretchBlt(dc, 0, 1, 2, 1, src, 3, 0, -3, 1, SRCCOPY));
+  EXPECT_EQ(At(0, 1), Px(80, 0, 0));
+  EXPECT_EQ(At(1, 1), Px(40, 0, 0));
+}
+
 TEST_F(Fill, GetDIBitsWithAPositiveHeightGivesTheBottomRowFirst) {
   Reset(4, 3);
   SetPixel(dc, 0, 0, RGB(1, 0, 0));  // top row
