@@ -18,13 +18,6 @@ D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
 
 float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// The part of d across the viewing direction.
-D3DXVECTOR3 AcrossView(const D3DXVECTOR3& direction, const D3DXVECTOR3& d) {
-  float along = Dot(direction, d);
-  return D3DXVECTOR3(d.x - direction.x * along, d.y - direction.y * along,
-                     d.z - direction.z * along);
-}
-
 // Little-endian writer and reader of the camera section.
 struct Writer {
   unsigned char* p;
@@ -96,16 +89,22 @@ void zimShowCamera::RecomputeFrame() {
 }
 
 POINT zimShowCamera::SoftwareProject(const D3DXVECTOR3& p) const {
-  D3DXVECTOR3 q = AcrossView(direction, p - target);
-  return POINT{Truncate(Dot(right, q) * scale + width / 2),
-               Truncate(height / 2 - Dot(up, q) * scale)};
+  // In double precision, so that a pixel unprojected and projected again
+  // comes back to itself.
+  double d[3] = {double{p.x} - target.x, double{p.y} - target.y, double{p.z} - target.z};
+  double along = direction.x * d[0] + direction.y * d[1] + direction.z * d[2];
+  double q[3] = {d[0] - direction.x * along, d[1] - direction.y * along, d[2] - direction.z * along};
+  double across = right.x * q[0] + right.y * q[1] + right.z * q[2];
+  double upwards = up.x * q[0] + up.y * q[1] + up.z * q[2];
+  return POINT{Truncate(across * scale + width / 2), Truncate(height / 2 - upwards * scale)};
 }
 
 D3DXVECTOR3 zimShowCamera::SoftwareUnproject(LONG x, LONG y) const {
-  float v = static_cast<float>((height / 2 - y) * inverseScale);
-  float h = static_cast<float>((x - width / 2) * inverseScale);
-  return D3DXVECTOR3(target.x + up.x * v + right.x * h, target.y + up.y * v + right.y * h,
-                     target.z + up.z * v + right.z * h);
+  double v = (height / 2 - y) * inverseScale;
+  double h = (x - width / 2) * inverseScale;
+  return D3DXVECTOR3(static_cast<float>(target.x + up.x * v + right.x * h),
+                     static_cast<float>(target.y + up.y * v + right.y * h),
+                     static_cast<float>(target.z + up.z * v + right.z * h));
 }
 
 LONG zimShowCamera::ScreenShift(LONG& x, LONG& y) const {

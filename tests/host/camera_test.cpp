@@ -1,0 +1,72 @@
+// Coordinate conversion and the indicators through the host's pointers.
+#include <gtest/gtest.h>
+
+#include "ZimGlobals.h"
+#include "platform/win/winhost.h"
+
+namespace {
+
+class HostCamera : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = zimHostCreateWindow(640, 480);
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    zimShowOnSize(window, 640, 480);
+  }
+  void TearDown() override {
+    zimShowClear();
+    zimHostDestroyWindow(window);
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(HostCamera, WorldOriginIsTheMiddleOfTheView) {
+  LONG x = -1, y = -1;
+  zimShowW2S(x, y, 0, 0, 0);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 240);
+}
+
+TEST_F(HostCamera, PixelsComeBackThroughTheWorld) {
+  double eye[3] = {100, 50, 20000}, target[3] = {100, 50, 0}, up[3] = {0, 1, 0};
+  double scale = 0.5;
+  zimShowSetCameraData(eye, target, up, 0, 40000, 640, 480, scale, 0);
+  const LONG pixels[][2] = {{0, 0}, {320, 240}, {639, 479}, {17, 401}};
+  for (const auto& px : pixels) {
+    double wx = 0, wy = 0, wz = 0;
+    zimShowS2W(wx, wy, wz, px[0], px[1]);
+    EXPECT_DOUBLE_EQ(wz, 0.0) << "on the plane through the target";
+    LONG x = -1, y = -1;
+    zimShowW2S(x, y, wx, wy, wz);
+    EXPECT_EQ(x, px[0]);
+    EXPECT_EQ(y, px[1]);
+  }
+  // Host y is up on the screen.
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, 100, 60, 0);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 235);
+}
+
+TEST_F(HostCamera, ProjectionCodeKeepsOnlyItsFlagForTheHost) {
+  double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+  double scale = 1.0;
+  zimShowSetCameraData(eye, target, up, 0, 40000, 640, 480, scale, 9);
+  double e[3], t[3], u[3], a[3];
+  LONG n, f, w, h;
+  double s;
+  USHORT code = 0;
+  zimShowGetCameraData(e, t, u, a, n, f, w, h, s, code);
+  EXPECT_EQ(code, 8);
+}
+
+TEST_F(HostCamera, IndicatorColoursAndSizesNeedAController) {
+  zimShowClear();
+  float size[3] = {1, 2, 3};
+  zimShowSetSizeofCoordAxis(size);  // no controller: nothing happens, nothing breaks
+  zimShowSetColorofCoordAxis(7, size);
+  zimShowSetUCSAxis(nullptr);
+  EXPECT_EQ(zimShowIsShowUCSAxis(), 0);
+}
+
+}  // namespace
