@@ -79,10 +79,12 @@ struct Dc final : Object {
   int pageWidth = 0;
   int pageHeight = 0;
 
-  HGDIOBJ pen = nullptr;
-  HGDIOBJ brush = nullptr;
-  HGDIOBJ font = nullptr;
-  HGDIOBJ bitmap = nullptr;  // memory DCs
+  // The selected objects. A selected object cannot be deleted, so these
+  // stay valid while selected.
+  Object* pen = nullptr;
+  Object* brush = nullptr;
+  Object* font = nullptr;
+  Object* bitmap = nullptr;  // memory DCs
 
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;

@@ -154,25 +154,25 @@ HGDIOBJ DefaultBitmap() {
   return h;
 }
 
-void Retain(HGDIOBJ h) {
-  if (Object* o = Lookup(h)) ++o->selected;
+void Retain(Object* o) {
+  if (o != nullptr) ++o->selected;
 }
-void Drop(HGDIOBJ h) {
-  if (Object* o = Lookup(h)) o->selected = std::max(0, o->selected - 1);
+void Drop(Object* o) {
+  if (o != nullptr) o->selected = std::max(0, o->selected - 1);
 }
 
 Dc* NewDc(DcType type) {
   try {
     auto dc = std::make_unique<Dc>();
     dc->type = type;
-    dc->pen = Stock(BLACK_PEN);
-    dc->brush = Stock(WHITE_BRUSH);
-    dc->font = Stock(SYSTEM_FONT);
+    dc->pen = Lookup(Stock(BLACK_PEN));
+    dc->brush = Lookup(Stock(WHITE_BRUSH));
+    dc->font = Lookup(Stock(SYSTEM_FONT));
     Retain(dc->pen);
     Retain(dc->brush);
     Retain(dc->font);
     if (type == DcType::kMemory) {
-      dc->bitmap = DefaultBitmap();
+      dc->bitmap = Lookup(DefaultBitmap());
       Retain(dc->bitmap);
     }
     return Register(std::move(dc));
@@ -201,7 +201,7 @@ Object* Lookup(const void* handle) {
 bool DcSurface(Dc& dc, Surface* out) {
   switch (dc.type) {
     case DcType::kMemory: {
-      Bitmap* b = GetBitmapObject(dc.bitmap);
+      auto* b = static_cast<Bitmap*>(dc.bitmap);
       if (b == nullptr) return false;
       *out = b->AsSurface();
       return true;
@@ -220,9 +220,9 @@ bool DcSurface(Dc& dc, Surface* out) {
   return false;
 }
 
-const Pen* SelectedPen(const Dc& dc) { return LookupAs<Pen>(dc.pen, Kind::kPen); }
-const Brush* SelectedBrush(const Dc& dc) { return LookupAs<Brush>(dc.brush, Kind::kBrush); }
-const Font* SelectedFont(const Dc& dc) { return LookupAs<Font>(dc.font, Kind::kFont); }
+const Pen* SelectedPen(const Dc& dc) { return static_cast<const Pen*>(dc.pen); }
+const Brush* SelectedBrush(const Dc& dc) { return static_cast<const Brush*>(dc.brush); }
+const Font* SelectedFont(const Dc& dc) { return static_cast<const Font*>(dc.font); }
 
 bool MakePaint(const BrushData& b, COLORREF dcColor, Paint* out) {
   if (b.style == BS_NULL) return false;
@@ -479,7 +479,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   Dc* dc = GetDcObject(hdc);
   Object* o = Lookup(obj);
   if (dc == nullptr || o == nullptr) return nullptr;
-  HGDIOBJ* slot = nullptr;
+  Object** slot = nullptr;
   switch (o->kind) {
     case Kind::kPen: slot = &dc->pen; break;
     case Kind::kBrush: slot = &dc->brush; break;
@@ -487,17 +487,18 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     case Kind::kBitmap:
       // Only into memory DCs, and into one DC at a time.
       if (dc->type != DcType::kMemory) return nullptr;
-      if (o->selected > 0 && !o->stock && dc->bitmap != obj) return nullptr;
+      if (o->selected > 0 && !o->stock && dc->bitmap != o) return nullptr;
       slot = &dc->bitmap;
       break;
     case Kind::kDc: return nullptr;
   }
-  HGDIOBJ previous = *slot;
-  if (previous == obj) return previous;
-  Retain(obj);
-  Drop(previous);
-  *slot = obj;
-  return previous;
+  Object* previous = *slot;
+  if (previous != o) {
+    Retain(o);
+    Drop(previous);
+    *slot = o;
+  }
+  return previous != nullptr ? previous->handle : nullptr;
 }
 
 BOOL DeleteObject(HGDIOBJ obj) {
@@ -587,10 +588,10 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   if (dc == nullptr) return nullptr;
   switch (type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN: return dc->pen;
-    case OBJ_BRUSH: return dc->brush;
-    case OBJ_FONT: return dc->font;
-    case OBJ_BITMAP: return dc->bitmap;
+    case OBJ_EXTPEN: return dc->pen != nullptr ? dc->pen->handle : nullptr;
+    case OBJ_BRUSH: return dc->brush != nullptr ? dc->brush->handle : nullptr;
+    case OBJ_FONT: return dc->font != nullptr ? dc->font->handle : nullptr;
+    case OBJ_BITMAP: return dc->bitmap != nullptr ? dc->bitmap->handle : nullptr;
     default: return nullptr;
   }
 }
