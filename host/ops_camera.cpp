@@ -6,21 +6,18 @@
 #include "host/dispatch.h"
 #include "host/entries.h"
 #include "render/render.h"
+#include "store/buffer.h"
 #include "store/container.h"
 
 namespace vorerar::ops {
 
 namespace {
 
-// Host (x, y, z) doubles to the internal (x, z, y) floats and back.
 D3DXVECTOR3 FromHost(const double* p) {
-  return D3DXVECTOR3(static_cast<float>(p[0]), static_cast<float>(p[2]), static_cast<float>(p[1]));
+  zimShowVertex3d v = FromHostPoint(p);
+  return D3DXVECTOR3(v.x, v.y, v.z);
 }
-void ToHost(const D3DXVECTOR3& v, double* p) {
-  p[0] = v.x;
-  p[1] = v.z;
-  p[2] = v.y;
-}
+void ToHost(const D3DXVECTOR3& v, double* p) { ToHostPoint(zimShowVertex3d{v.x, v.y, v.z}, p); }
 
 zimShowRender* CurrentRenderOf(zimShowController& c) { return c.CurrentRender(); }
 

@@ -15,14 +15,11 @@ void* zimShowSetCurrentController(HWND h) noexcept {
   return Guard<void*>(CurrentController(), [&] { return SetCurrentController(h); });
 }
 
-void zimShowKillCurrentControllerFocus() noexcept {
-  // Needs the Direct3D device: the picture is kept and the device released.
-  OnController([](zimShowController& c) { (void)c; });
-}
-
-void zimShowRecoverCurrentControllerFocus() noexcept {
-  OnController([](zimShowController& c) { (void)c; });
-}
+// Releasing and recovering the focus keep a picture of the window and
+// release and re-create the render factory's Direct3D device; they do
+// nothing until the factory creates one.
+void zimShowKillCurrentControllerFocus() noexcept {}
+void zimShowRecoverCurrentControllerFocus() noexcept {}
 
 void zimShowDeleteController(HWND h) noexcept {
   Guard([&] { DeleteController(h); });

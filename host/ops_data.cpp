@@ -132,9 +132,9 @@ USHORT* zimShowcolorofBackground() noexcept { return Settings().background; }
 
 void zimShowAllocBuffer(UINT c1, UINT c2, UINT c3, UINT c4, UINT c5, UINT c6, UINT c7,
                         UINT c8) noexcept {
-  // Reserves room in the mesh and line containers before a large load.
+  // Reserves room in the mesh and line containers before a large load; the
+  // sixth and eighth counts are not used.
   (void)c1, (void)c2, (void)c3, (void)c4, (void)c5, (void)c6, (void)c7, (void)c8;
-  OnController([](zimShowController& c) { (void)c; });
 }
 
 void zimShowShowLineWidth(int on) noexcept { Settings().showLineWidth = on; }

@@ -24,6 +24,18 @@ struct zimShowVertex3d {
 };
 static_assert(sizeof(zimShowVertex3d) == 12);
 
+// The one exchange between the host's (x, y, z), z up, and the stored
+// (x, z, y) order, in each direction.
+inline zimShowVertex3d FromHostPoint(const double* p) {
+  return zimShowVertex3d{static_cast<float>(p[0]), static_cast<float>(p[2]),
+                         static_cast<float>(p[1])};
+}
+inline void ToHostPoint(const zimShowVertex3d& v, double* out) {
+  out[0] = v.x;
+  out[1] = v.z;
+  out[2] = v.y;
+}
+
 // A projected screen position in pixels; the same layout as a POINT.
 struct CUSTOMVERTEX2L {
   LONG x;
@@ -182,10 +194,7 @@ class zimShowCustomVertex3dBuffer : public zimShowBuffer<zimShowVertex3d> {
   }
 
  private:
-  void Put(const double* p) {
-    data[count++] = zimShowVertex3d{static_cast<float>(p[0]), static_cast<float>(p[2]),
-                                    static_cast<float>(p[1])};
-  }
+  void Put(const double* p) { data[count++] = FromHostPoint(p); }
 };
 
 class zimShowCustomVertex2lBuffer : public zimShowBuffer<CUSTOMVERTEX2L> {};
