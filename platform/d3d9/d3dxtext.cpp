@@ -1,16 +1,409 @@
-// ID3DXFont and D3DXCreateTextW on the font engine.
+// ID3DXFont and D3DXCreateTextW, on the font engine (and, for the faces of
+// text meshes, the polygon triangulator).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
+#include "platform/geo/geo.h"
+#include "platform/text/fontengine.h"
 
-HRESULT D3DXCreateFontA(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, DWORD, DWORD, DWORD,
-                        DWORD, LPCSTR, ID3DXFont** out) {
-  if (out != nullptr) *out = nullptr;
-  return E_FAIL;
+namespace d3d9sw {
+namespace {
+
+// ---------------------------------------------------------------------------
+// ID3DXFont
+
+class Font final : public ID3DXFont, public Object {
+ public:
+  Font(Device* dev, platform::text::FontPtr font) : device_(dev), font_(std::move(font)) {
+    device_->AddRef();
+  }
+  ULONG AddRef() override { return dead_ ? 0 : ++refs_; }
+  ULONG Release() override {
+    if (dead_ || refs_ == 0) return 0;
+    if (--refs_ == 0) {
+      dead_ = true;
+      font_.reset();
+      Device* dev = device_;
+      Retire(this);
+      dev->Release();
+    }
+    return refs_;
+  }
+  HRESULT GetDevice(IDirect3DDevice9** out) override {
+    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *out = device_;
+    return D3D_OK;
+  }
+  HRESULT OnLostDevice() override { return dead_ ? D3DERR_INVALIDCALL : D3D_OK; }
+  HRESULT OnResetDevice() override { return dead_ ? D3DERR_INVALIDCALL : D3D_OK; }
+  INT DrawTextA(ID3DXSprite* sprite, LPCSTR text, INT count, LPRECT rect, DWORD format,
+                D3DCOLOR color) override;
+
+ private:
+  void DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
+                D3DCOLOR color);
+
+  Device* device_;
+  platform::text::FontPtr font_;
+  ULONG refs_ = 1;
+  bool dead_ = false;
+};
+
+std::vector<std::u32string> SplitLines(const std::u32string& s, bool single) {
+  std::vector<std::u32string> lines(1);
+  for (char32_t c : s) {
+    if (c == U'\r') continue;
+    if (c == U'\n' && !single) {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back().push_back(c == U'\n' ? U' ' : c);
+  }
+  return lines;
 }
 
-HRESULT D3DXCreateTextW(IDirect3DDevice9*, HDC, LPCWSTR, FLOAT, FLOAT, ID3DXMesh** out,
-                        ID3DXBuffer** adjacency, LPGLYPHMETRICSFLOAT) {
-  if (out != nullptr) *out = nullptr;
+void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
+                    D3DCOLOR color) {
+  Surface* rt = device_->CurrentTarget();
+  const int S = rt->samples;
+  const std::uint32_t alpha = color >> 24;
+  int pen = x;
+  for (char32_t ch : line) {
+    const platform::text::GlyphBitmap* g =
+        font_->Glyph(ch, platform::text::RenderMode::kAntialiased);
+    if (g != nullptr && g->coverage != nullptr) {
+      for (int j = 0; j < g->height; ++j) {
+        const int py = baseline - g->top + j;
+        if (py < clip.top || py >= clip.bottom) continue;
+        for (int i = 0; i < g->width; ++i) {
+          const int px = pen + g->left + i;
+          if (px < clip.left || px >= clip.right) continue;
+          const std::uint32_t cov = g->coverage[static_cast<std::size_t>(j) * g->pitch + i];
+          const std::uint32_t a = (cov * alpha + 127) / 255;
+          if (a == 0) continue;
+          const std::size_t p = (static_cast<std::size_t>(py) * rt->width + px) * S;
+          for (int s = 0; s < S; ++s) {
+            std::uint32_t& d = rt->color[p + s];
+            std::uint32_t out = 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8) {
+              const std::uint32_t sc = (color >> sh) & 0xFF, dc = (d >> sh) & 0xFF;
+              out |= ((sc * a + dc * (255 - a) + 127) / 255) << sh;
+            }
+            d = out;
+          }
+        }
+      }
+    }
+    pen += font_->Advance(ch);
+  }
+}
+
+INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD format,
+                    D3DCOLOR color) {
+  if (dead_ || text == nullptr || device_->Dead()) return 0;
+  const std::u32string chars = platform::text::DecodeCp936(text, count < 0 ? -1 : count);
+  const bool single = (format & DT_SINGLELINE) != 0;
+  const std::vector<std::u32string> lines = SplitLines(chars, single);
+  const platform::text::Metrics& m = font_->GetMetrics();
+  const int lineHeight = std::max(m.height, 1);
+  const int height = lineHeight * static_cast<int>(lines.size());
+  int widest = 0;
+  std::vector<int> widths;
+  for (const std::u32string& l : lines) {
+    widths.push_back(font_->MeasureText(l.data(), l.size()));
+    widest = std::max(widest, widths.back());
+  }
+  RECT box = rect != nullptr ? *rect : RECT{0, 0, 0, 0};
+  if (format & DT_CALCRECT) {
+    if (rect == nullptr) return 0;
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  Surface* rt = device_->CurrentTarget();
+  if (rt == nullptr || device_->Lost()) return height;
+  // Clipped to the viewport always, and to the rectangle unless DT_NOCLIP.
+  D3DVIEWPORT9 vp{};
+  device_->GetViewport(&vp);
+  RECT clip{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+            static_cast<LONG>(std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.X) + vp.Width, rt->width)),
+            static_cast<LONG>(std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.Y) + vp.Height, rt->height))};
+  if (!(format & DT_NOCLIP) && rect != nullptr) {
+    clip.left = std::max(clip.left, box.left);
+    clip.top = std::max(clip.top, box.top);
+    clip.right = std::min(clip.right, box.right);
+    clip.bottom = std::min(clip.bottom, box.bottom);
+  }
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
+  int top = box.top;
+  if (format & DT_BOTTOM) top = box.bottom - height;
+  else if (format & DT_VCENTER) top = box.top + (box.bottom - box.top - height) / 2;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int x = box.left;
+    if (format & DT_RIGHT) x = box.right - widths[i];
+    else if (format & DT_CENTER) x = box.left + (box.right - box.left - widths[i]) / 2;
+    DrawLine(lines[i], x, top + static_cast<int>(i) * lineHeight + m.ascent, clip, color);
+  }
+  return height;
+}
+
+// ---------------------------------------------------------------------------
+// ID3DXMesh
+
+struct MeshVertex {
+  float x, y, z;
+  float nx, ny, nz;
+};
+
+class Mesh final : public ID3DXMesh, public Object {
+ public:
+  Mesh(Device* dev, std::vector<MeshVertex> v, std::vector<std::uint16_t> i)
+      : device_(dev), vertices_(std::move(v)), indices_(std::move(i)) {
+    device_->AddRef();
+  }
+  ULONG AddRef() override { return dead_ ? 0 : ++refs_; }
+  ULONG Release() override {
+    if (dead_ || refs_ == 0) return 0;
+    if (--refs_ == 0) {
+      dead_ = true;
+      std::vector<MeshVertex>().swap(vertices_);
+      std::vector<std::uint16_t>().swap(indices_);
+      Device* dev = device_;
+      Retire(this);
+      dev->Release();
+    }
+    return refs_;
+  }
+  HRESULT GetDevice(IDirect3DDevice9** out) override {
+    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *out = device_;
+    return D3D_OK;
+  }
+  DWORD GetNumFaces() override { return static_cast<DWORD>(indices_.size() / 3); }
+  DWORD GetNumVertices() override { return static_cast<DWORD>(vertices_.size()); }
+  DWORD GetFVF() override { return dead_ ? 0 : (D3DFVF_XYZ | D3DFVF_NORMAL); }
+  DWORD GetNumBytesPerVertex() override { return dead_ ? 0 : sizeof(MeshVertex); }
+  HRESULT LockVertexBuffer(DWORD, LPVOID* out) override {
+    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+    *out = vertices_.data();
+    ++vertexLocks_;
+    return D3D_OK;
+  }
+  HRESULT UnlockVertexBuffer() override {
+    if (dead_ || vertexLocks_ == 0) return D3DERR_INVALIDCALL;
+    --vertexLocks_;
+    return D3D_OK;
+  }
+  HRESULT LockIndexBuffer(DWORD, LPVOID* out) override {
+    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+    *out = indices_.data();
+    ++indexLocks_;
+    return D3D_OK;
+  }
+  HRESULT UnlockIndexBuffer() override {
+    if (dead_ || indexLocks_ == 0) return D3DERR_INVALIDCALL;
+    --indexLocks_;
+    return D3D_OK;
+  }
+
+ private:
+  Device* device_;
+  std::vector<MeshVertex> vertices_;
+  std::vector<std::uint16_t> indices_;
+  ULONG refs_ = 1;
+  bool dead_ = false;
+  int vertexLocks_ = 0, indexLocks_ = 0;
+};
+
+double SignedArea(const std::vector<platform::text::OutlinePoint>& c) {
+  double a = 0;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const auto& p = c[i];
+    const auto& q = c[(i + 1) % c.size()];
+    a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  return a / 2;
+}
+
+bool Inside(const std::vector<platform::text::OutlinePoint>& c, double x, double y) {
+  bool in = false;
+  for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+    if ((c[i].y > y) != (c[j].y > y) &&
+        x < (c[j].x - c[i].x) * (y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+      in = !in;
+  }
+  return in;
+}
+
+// Appends the vertices and faces of one glyph, its origin at (penX, 0).
+void AddGlyph(const platform::text::GlyphOutline& g, float penX, float depth,
+              std::vector<MeshVertex>& v, std::vector<std::uint32_t>& faces) {
+  const auto& contours = g.contours;
+  if (contours.empty()) return;
+  // Outer contours run counter-clockwise, holes clockwise; each hole goes to
+  // the smallest outer contour around its first point.
+  std::vector<int> outerOf(contours.size(), -1);
+  std::vector<double> area(contours.size());
+  for (std::size_t i = 0; i < contours.size(); ++i) area[i] = SignedArea(contours[i]);
+  for (std::size_t h = 0; h < contours.size(); ++h) {
+    if (area[h] >= 0) continue;
+    double best = 0;
+    for (std::size_t o = 0; o < contours.size(); ++o) {
+      if (area[o] <= 0 || !Inside(contours[o], contours[h][0].x, contours[h][0].y)) continue;
+      if (outerOf[h] < 0 || area[o] < best) {
+        outerOf[h] = static_cast<int>(o);
+        best = area[o];
+      }
+    }
+  }
+  // Front face (z = 0, normal +z), then back face (z = -depth, normal -z):
+  // all front vertices of the glyph come first, in contour order.
+  const std::size_t first = v.size();
+  std::vector<std::size_t> start(contours.size());
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    start[i] = v.size() - first;
+    for (const auto& p : contours[i]) v.push_back({p.x + penX, p.y, 0, 0, 0, 1});
+  }
+  const std::size_t perFace = v.size() - first;
+  for (std::size_t k = 0; k < perFace; ++k) {
+    MeshVertex b = v[first + k];
+    b.z = -depth;
+    b.nz = -1;
+    v.push_back(b);
+  }
+  for (std::size_t o = 0; o < contours.size(); ++o) {
+    if (area[o] <= 0) continue;
+    std::vector<ZimGEO::geoPoint> outline;
+    for (const auto& p : contours[o]) outline.emplace_back(p.x, p.y, 0);
+    std::vector<std::vector<ZimGEO::geoPoint>> holes;
+    std::vector<std::size_t> holeIds;
+    for (std::size_t h = 0; h < contours.size(); ++h) {
+      if (outerOf[h] != static_cast<int>(o)) continue;
+      holes.emplace_back();
+      for (const auto& p : contours[h]) holes.back().emplace_back(p.x, p.y, 0);
+      holeIds.push_back(h);
+    }
+    std::vector<int> tri;
+    ZimGEO::TriangulateIndices(outline, holes, tri);
+    // Map the triangulator's numbering back to the glyph's vertices.
+    auto vertexOf = [&](int k) -> std::size_t {
+      if (k < static_cast<int>(outline.size())) return start[o] + k;
+      k -= static_cast<int>(outline.size());
+      for (std::size_t j = 0; j < holes.size(); ++j) {
+        if (k < static_cast<int>(holes[j].size())) return start[holeIds[j]] + k;
+        k -= static_cast<int>(holes[j].size());
+      }
+      return 0;
+    };
+    for (std::size_t t = 0; t + 2 < tri.size(); t += 3) {
+      const std::size_t a = vertexOf(tri[t]), b = vertexOf(tri[t + 1]), c = vertexOf(tri[t + 2]);
+      // Counter-clockwise in (x, y): clockwise as seen from +z, in front.
+      faces.insert(faces.end(), {static_cast<std::uint32_t>(first + a),
+                                 static_cast<std::uint32_t>(first + c),
+                                 static_cast<std::uint32_t>(first + b)});
+      faces.insert(faces.end(), {static_cast<std::uint32_t>(first + perFace + a),
+                                 static_cast<std::uint32_t>(first + perFace + b),
+                                 static_cast<std::uint32_t>(first + perFace + c)});
+    }
+  }
+  // Sides: one quad per contour edge with the edge's outward normal.
+  for (const auto& c : contours) {
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const auto& p = c[i];
+      const auto& q = c[(i + 1) % c.size()];
+      const float dx = q.x - p.x, dy = q.y - p.y;
+      const float len = std::sqrt(dx * dx + dy * dy);
+      if (!(len > 0)) continue;
+      const float nx = dy / len, ny = -dx / len;
+      const std::uint32_t b = static_cast<std::uint32_t>(v.size());
+      v.push_back({p.x + penX, p.y, 0, nx, ny, 0});
+      v.push_back({q.x + penX, q.y, 0, nx, ny, 0});
+      v.push_back({p.x + penX, p.y, -depth, nx, ny, 0});
+      v.push_back({q.x + penX, q.y, -depth, nx, ny, 0});
+      faces.insert(faces.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace d3d9sw
+
+HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT,
+                        BOOL italic, DWORD charSet, DWORD outputPrecision, DWORD quality,
+                        DWORD pitchAndFamily, LPCSTR faceName, ID3DXFont** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  auto* dev = static_cast<d3d9sw::Device*>(device);
+  if (dev == nullptr || dev->Dead()) return D3DERR_INVALIDCALL;
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = static_cast<LONG>(width);
+  lf.lfWeight = static_cast<LONG>(weight);
+  lf.lfItalic = italic ? 1 : 0;
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outputPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (faceName != nullptr) {
+    std::size_t n = 0;
+    while (n + 1 < LF_FACESIZE && faceName[n] != 0) ++n;
+    std::memcpy(lf.lfFaceName, faceName, n);
+  }
+  try {
+    platform::text::FontPtr font = platform::text::OpenFont(lf);
+    if (font == nullptr) return E_FAIL;
+    *out = new d3d9sw::Font(dev, std::move(font));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+  return D3D_OK;
+}
+
+HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR text, FLOAT deviation,
+                        FLOAT extrusion, ID3DXMesh** out, ID3DXBuffer** adjacency,
+                        LPGLYPHMETRICSFLOAT) {
   if (adjacency != nullptr) *adjacency = nullptr;
-  return E_FAIL;
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  auto* dev = static_cast<d3d9sw::Device*>(device);
+  if (dev == nullptr || dev->Dead() || text == nullptr) return D3DERR_INVALIDCALL;
+  if (!std::isfinite(deviation) || deviation < 0 || !std::isfinite(extrusion) || extrusion < 0)
+    return D3DERR_INVALIDCALL;
+  HGDIOBJ hfont = GetCurrentObject(hdc, OBJ_FONT);
+  LOGFONTA lf{};
+  if (hfont == nullptr || GetObjectA(hfont, sizeof lf, &lf) != static_cast<int>(sizeof lf))
+    return D3DERR_INVALIDCALL;
+  try {
+    platform::text::FontPtr font = platform::text::OpenFont(lf);
+    if (font == nullptr) return E_FAIL;
+    const std::u32string chars = platform::text::DecodeUtf16(text, -1);
+    std::vector<d3d9sw::MeshVertex> vertices;
+    std::vector<std::uint32_t> faces;
+    float pen = 0;
+    for (char32_t ch : chars) {
+      platform::text::GlyphOutline g;
+      font->Outline(ch, deviation, &g);
+      d3d9sw::AddGlyph(g, pen, extrusion, vertices, faces);
+      pen += g.advance;
+    }
+    // Indices are 16-bit: a text too long for them is refused.
+    if (vertices.size() > 0xFFFF) return E_FAIL;
+    std::vector<std::uint16_t> indices(faces.begin(), faces.end());
+    *out = new d3d9sw::Mesh(dev, std::move(vertices), std::move(indices));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+  return D3D_OK;
 }
