@@ -123,6 +123,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
   return Guarded([&] {
     if (previous != nullptr) *previous = dc->current;
     dc->current = POINT{x, y};
+    dc->dashPhase = 0;
     if (dc->pathOpen) {
       if (!dc->path.empty() && !dc->path.back().closed && dc->path.back().points.size() == 1) {
         dc->path.back().points[0] = ToD(dc->current);
@@ -149,8 +150,11 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (!DcSurface(*dc, &s)) return false;
     PenStroke st;
     if (!MakeStroke(*dc, &st)) return true;
+    if (dc->dashPen == dc->pen) st.dashes.phase = dc->dashPhase;
     const PointD pts[2] = {ToD(from), ToD(dc->current)};
     Stroke(s, st, pts, 2, false);
+    dc->dashPhase = st.dashes.phase;
+    dc->dashPen = dc->pen;
     return true;
   });
 }

@@ -95,6 +95,10 @@ struct Dc final : Object {
   int stretchMode = BLACKONWHITE;
   int fillMode = ALTERNATE;
   POINT current{0, 0};
+  // The dash pattern runs on across LineTo calls from one MoveToEx, with
+  // the same pen.
+  std::uint64_t dashPhase = 0;
+  const Object* dashPen = nullptr;
 
   bool pathOpen = false;  // between BeginPath and EndPath
   bool pathDone = false;  // a finished path waits for Fill/StrokePath

@@ -616,6 +616,7 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, 
       double t = t0;
       while (t < t1) {
         const double step = std::min(left, t1 - t);
+        if (!(t + step > t) && left > 0) break;  // below the precision of t
         if (e % 2 == 0 && step > 0) {
           const bool capStart = !(t == 0 && joinsBefore && !atElementStart);
           const bool capEnd = !(t + step >= len && joinsAfter && left > step);

@@ -24,6 +24,9 @@
 //    extend it by w / 2, round caps add a disc of diameter w. Joins: miter
 //    (limit 10, else bevel), bevel, or round (disc). A flat-capped horizontal
 //    line of width 3 from (0, 5) to (10, 5) covers columns 0..9, rows 4..6.
+//  * Dashes (PS_USERSTYLE lengths, in pixels, first "on"; an odd count
+//    repeats with on and off exchanged) run on across the segments of a
+//    polyline or path figure, and across LineTo calls until MoveToEx.
 //  * Polygons and paths fill by the ALTERNATE (even-odd) rule unless
 //    SetPolyFillMode chose WINDING.
 //  * FrameRect paints the one-pixel border of the rectangle, inside it.

@@ -88,6 +88,23 @@ TEST_F(Lines, UserStyleOfOneLengthAlternatesOnAndOffAndRunsOnAcrossSegments) {
   EXPECT_EQ(row, "###...###...###...##");
 }
 
+TEST_F(Lines, LineToRunsTheDashPatternOnUntilTheNextMoveTo) {
+  LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
+  const DWORD style[] = {3};
+  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &lb, 1, style));
+  MoveToEx(dc, 0, 0, nullptr);
+  for (int x = 2; x <= 20; x += 2) LineTo(dc, x, 0);  // as one polyline
+  MoveToEx(dc, 0, 2, nullptr);
+  LineTo(dc, 2, 2);
+  MoveToEx(dc, 2, 2, nullptr);  // starts the pattern again
+  LineTo(dc, 4, 2);
+  std::string row0, row2;
+  for (int x = 0; x < 20; ++x) row0 += At(x, 0) == kRed ? '#' : '.';
+  for (int x = 0; x < 4; ++x) row2 += At(x, 2) == kRed ? '#' : '.';
+  EXPECT_EQ(row0, "###...###...###...##");
+  EXPECT_EQ(row2, "####");
+}
+
 TEST_F(Lines, DashPhaseOfAFarAwayStartIsKeptWithoutWalkingThere) {
   // Style (3) has a period of 6; a start 2000000001 pixels to the left is the
   // same phase as a start 3 pixels to the left.
