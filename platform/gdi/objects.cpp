@@ -457,7 +457,12 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                             strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily);
   if (faceName != nullptr && faceName[0] != 0) {
     char name[4 * LF_FACESIZE] = {};
-    int n = WideCharToMultiByte(936, 0, faceName, -1, name, sizeof name - 1, nullptr, nullptr);
+    int n = 0;
+    try {
+      n = WideCharToMultiByte(936, 0, faceName, -1, name, sizeof name - 1, nullptr, nullptr);
+    } catch (...) {
+      return nullptr;
+    }
     if (n > 0) {
       // Keep whole characters within 31 bytes.
       int keep = 0;
@@ -563,7 +568,12 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID buffer) {
       const std::size_t entries = p->dashes.size();
       const int total = static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) +
                                          std::max<std::size_t>(entries, 1) * sizeof(DWORD));
-      std::vector<unsigned char> rec(static_cast<std::size_t>(total), 0);
+      std::vector<unsigned char> rec;
+      try {
+        rec.assign(static_cast<std::size_t>(total), 0);
+      } catch (const std::bad_alloc&) {
+        return 0;
+      }
       auto* e = reinterpret_cast<EXTLOGPEN*>(rec.data());
       e->elpPenStyle = p->style;
       e->elpWidth = static_cast<DWORD>(p->width);

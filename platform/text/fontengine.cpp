@@ -270,13 +270,19 @@ class FontImpl final : public Font {
   }
 
   const GlyphBitmap* Glyph(char32_t ch, RenderMode mode) const override {
+    static const GlyphBitmap kEmpty;
     std::lock_guard<std::recursive_mutex> lock(EngineLock());
     auto& cache = mode == RenderMode::kMono ? mono_ : gray_;
     auto it = cache.find(ch);
     if (it != cache.end()) return &it->second.bitmap;
-    CachedGlyph& g = cache[ch];
-    Rasterize(ch, mode, &g);
-    return &g.bitmap;
+    try {
+      CachedGlyph& g = cache[ch];
+      Rasterize(ch, mode, &g);
+      return &g.bitmap;
+    } catch (const std::bad_alloc&) {
+      cache.erase(ch);
+      return &kEmpty;
+    }
   }
 
   bool Outline(char32_t ch, float deviation, GlyphOutline* out) const override;
@@ -291,6 +297,7 @@ class FontImpl final : public Font {
   const SizedFace* FaceFor(char32_t ch, FT_UInt* index) const;
   int AdvanceLocked(char32_t ch) const;
   void Rasterize(char32_t ch, RenderMode mode, CachedGlyph* g) const;
+  bool OutlineLocked(char32_t ch, float deviation, GlyphOutline* out) const;
 
   LOGFONTA request_;
   std::string family_;
@@ -428,7 +435,11 @@ int FontImpl::AdvanceLocked(char32_t ch) const {
   if (ch < 128) {
     asciiAdvance_[ch] = adv + 1;
   } else {
-    advances_[ch] = adv;
+    try {
+      advances_[ch] = adv;
+    } catch (const std::bad_alloc&) {
+      // Not cached; measured again next time.
+    }
   }
   return adv;
 }
@@ -552,6 +563,15 @@ double SignedArea(const std::vector<OutlinePoint>& c) {
 
 bool FontImpl::Outline(char32_t ch, float deviation, GlyphOutline* out) const {
   if (out == nullptr) return false;
+  try {
+    return OutlineLocked(ch, deviation, out);
+  } catch (const std::bad_alloc&) {
+    *out = GlyphOutline{};
+    return false;
+  }
+}
+
+bool FontImpl::OutlineLocked(char32_t ch, float deviation, GlyphOutline* out) const {
   *out = GlyphOutline{};
   std::lock_guard<std::recursive_mutex> lock(EngineLock());
   FT_UInt gi = 0;
@@ -615,7 +635,9 @@ constexpr std::size_t kCacheSize = 128;
 
 }  // namespace
 
-FontPtr OpenFont(const LOGFONTA& request) {
+namespace {
+
+FontPtr OpenCached(const LOGFONTA& request) {
   static std::unordered_map<std::string, std::shared_ptr<FontImpl>> cache;
   static std::map<std::string, FaceChoice> choices;
   const std::string key = CacheKey(request);
@@ -644,6 +666,16 @@ FontPtr OpenFont(const LOGFONTA& request) {
   }
   cache.emplace(key, font);
   return font;
+}
+
+}  // namespace
+
+FontPtr OpenFont(const LOGFONTA& request) {
+  try {
+    return OpenCached(request);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 }  // namespace platform::text

@@ -169,7 +169,8 @@ using FontPtr = std::shared_ptr<const Font>;
 
 // Opens a font for a LOGFONTA. Fonts are cached by their LOGFONTA: opening the
 // same record twice gives the same Font. Returns null only when no face at
-// all can be loaded (no fonts on the machine).
+// all can be loaded (no fonts on the machine) or memory runs out. No function
+// of the engine throws.
 FontPtr OpenFont(const LOGFONTA& request);
 
 }  // namespace platform::text
