@@ -515,20 +515,45 @@ const int (*SampleOffsets(int samples))[2] {
 // Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
 // the triangle: [*lo, *hi].
 bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
-  std::int64_t a = t.colMin, b = t.colMax;
   const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
+  std::int64_t A[3], B[3];
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
     const std::int64_t dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
     // E(px) = A px + B, inside when E + bias > 0.
-    const std::int64_t A = -dy * kSub;
-    const std::int64_t B = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + t.bias[i];
-    if (A > 0) {
-      a = std::max(a, FloorDiv(-B, A) + 1);
-    } else if (A < 0) {
+    A[i] = -dy * kSub;
+    B[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + t.bias[i];
+  }
+  if (t.colMax - t.colMin < 16) {
+    // Narrow triangles: stepping the edge functions is cheaper than dividing.
+    // The covered pixels of a row are contiguous.
+    std::int64_t e0 = A[0] * t.colMin + B[0], e1 = A[1] * t.colMin + B[1],
+                 e2 = A[2] * t.colMin + B[2];
+    int first = -1, last = -1;
+    for (int px = t.colMin; px <= t.colMax; ++px) {
+      if (e0 > 0 && e1 > 0 && e2 > 0) {
+        if (first < 0) first = px;
+        last = px;
+      } else if (first >= 0) {
+        break;
+      }
+      e0 += A[0];
+      e1 += A[1];
+      e2 += A[2];
+    }
+    if (first < 0) return false;
+    *lo = first;
+    *hi = last;
+    return true;
+  }
+  std::int64_t a = t.colMin, b = t.colMax;
+  for (int i = 0; i < 3; ++i) {
+    if (A[i] > 0) {
+      a = std::max(a, FloorDiv(-B[i], A[i]) + 1);
+    } else if (A[i] < 0) {
       // A px + B > 0  <=>  px < B / -A
-      b = std::min(b, -FloorDiv(-B, -A) - 1);
-    } else if (B <= 0) {
+      b = std::min(b, -FloorDiv(-B[i], -A[i]) - 1);
+    } else if (B[i] <= 0) {
       return false;
     }
     if (a > b) return false;

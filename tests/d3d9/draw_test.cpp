@@ -121,6 +121,31 @@ TEST_F(Draw, CullModesUseScreenWinding) {
   }
 }
 
+TEST_F(Draw, StripsAndFansKeepTheirWindingUnderCulling) {
+  // Both build the square [4, 14) x [4, 14) from clockwise triangles; with
+  // counter-clockwise culling every triangle must survive.
+  dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  const XyzColor strip[4] = {{4, 4, 0, kRed}, {14, 4, 0, kRed}, {4, 14, 0, kRed}, {14, 14, 0, kRed}};
+  const XyzColor fan[4] = {{4, 4, 0, kGreen}, {14, 4, 0, kGreen}, {14, 14, 0, kGreen},
+                           {4, 14, 0, kGreen}};
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  DrawUnlit(D3DPT_TRIANGLESTRIP, 2, strip);
+  EXPECT_EQ(Count(ReadBack(), 0xFF0000), 100);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  DrawUnlit(D3DPT_TRIANGLEFAN, 2, fan);
+  EXPECT_EQ(Count(ReadBack(), 0x00FF00), 100);
+  // Indexed from the caller's memory with 16-bit indices.
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  const std::uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+  dev_->SetFVF(kXyzColor);
+  ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+  EXPECT_EQ(dev_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, fan,
+                                         sizeof(XyzColor)),
+            D3D_OK);
+  dev_->EndScene();
+  EXPECT_EQ(Count(ReadBack(), 0x00FF00), 100);
+}
+
 TEST_F(Draw, DepthTestKeepsTheNearerSurfaceAtD16Precision) {
   auto quad = [](float z, D3DCOLOR c, std::vector<XyzColor>& out) {
     const XyzColor q[6] = {{0, 0, z, c}, {20, 0, z, c}, {20, 20, z, c},
