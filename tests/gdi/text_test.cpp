@@ -306,6 +306,40 @@ TEST_F(Text, DrawTextMeasuresWithCalcRectAndDrawsWithNoClip) {
   DeleteObject(font);
 }
 
+TEST_F(Text, UnderlineRunsBelowTheBaselineAndStrikeOutAboveIt) {
+  auto draw = [&](DWORD underline, DWORD strike) {
+    Reset(120, 60);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_BASELINE);
+    HFONT f = CreateFontA(-24, 0, 0, 0, FW_NORMAL, 0, underline, strike, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    TextOutA(dc, 10, 40, "iiii", 4);
+    SIZE ext{};
+    GetTextExtentPoint32A(dc, "iiii", 4, &ext);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return std::make_pair(Painted(), ext.cx);
+  };
+  const auto [plain, width] = draw(0, 0);
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "underline" : "strike-out");
+    const auto [lined, unused] = draw(kind == 0, kind == 1);
+    PixelSet added;
+    for (auto p : lined)
+      if (plain.count(p) == 0) added.insert(p);
+    ASSERT_FALSE(added.empty());
+    for (auto [x, y] : added) {
+      EXPECT_TRUE(kind == 0 ? y >= 40 : y < 40) << y;
+      EXPECT_GE(x, 10);
+      EXPECT_LT(x, 10 + width);
+    }
+    // One whole row across the text's width.
+    const int row = added.begin()->second;
+    for (int x = 10; x < 10 + width; ++x) EXPECT_EQ(lined.count({x, row}), 1u) << x;
+  }
+}
+
 TEST_F(Text, HugeFontsFillTheirOutlinesClipped) {
   Reset(64, 64);
   HFONT font = CreateFontA(-5000, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
