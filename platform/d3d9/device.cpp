@@ -545,9 +545,15 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
     return D3DERR_INVALIDCALL;
   const Surface& bb = *backBuffer_;
   const bool to16 = GetFaults().display16;
+  const bool direct = bb.samples == 1 && !to16 && static_cast<UINT>(ws.width) == bb.width &&
+                      static_cast<UINT>(ws.height) == bb.height;
   for (int y = 0; y < ws.height; ++y) {
     std::uint32_t* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(ws.bits) +
                                                           static_cast<std::size_t>(y) * ws.pitch);
+    if (direct) {
+      std::copy_n(&bb.color[static_cast<std::size_t>(y) * bb.width], bb.width, row);
+      continue;
+    }
     // The back buffer is stretched over the client area, as Present with
     // null rectangles does.
     const UINT sy = static_cast<UINT>((static_cast<std::uint64_t>(y) * bb.height) / ws.height);

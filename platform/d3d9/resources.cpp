@@ -203,6 +203,12 @@ void CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr,
   auto at = [&](int x, int y) {
     return src.ResolvedPixel(static_cast<std::size_t>(sr.top + y) * src.width + sr.left + x);
   };
+  if (sw == dw && sh == dh && src.samples == 1 && ds == 1) {
+    for (int y = 0; y < dh; ++y)
+      std::copy_n(&src.color[static_cast<std::size_t>(sr.top + y) * src.width + sr.left], dw,
+                  &dst.color[static_cast<std::size_t>(dr.top + y) * dst.width + dr.left]);
+    return;
+  }
   if (sw == dw && sh == dh) {
     for (int y = 0; y < dh; ++y)
       for (int x = 0; x < dw; ++x) put(x, y, at(x, y));

@@ -144,6 +144,18 @@ TEST_F(Device, PresentCopiesTheBackBufferIntoTheWindow) {
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(&px[40 * w + 50]);
   EXPECT_EQ(bytes[0], 0x60);
   EXPECT_EQ(bytes[2], 0x20);
+  // A window resized since the last Reset gets the back buffer stretched.
+  zimHostResizeWindow(window_, 128, 96);
+  ASSERT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  px = zimHostWindowPixels(window_, &w, &h, &pitch);
+  EXPECT_EQ(px[5 * w + 5] & 0xFFFFFF, 0xFF0000u);     // back buffer pixel (2, 2)
+  EXPECT_EQ(px[5 * w + 25] & 0xFFFFFF, 0x204060u);    // (12, 2), right of the triangle
+  // A 16-bit display keeps 5, 6 and 5 bits.
+  D3D9FaultDisplayMode16(true);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123457u, 1.0f, 0);
+  ASSERT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  px = zimHostWindowPixels(window_, &w, &h, &pitch);
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0x103450u);
 }
 
 TEST_F(Device, LostAtPresentUntilReset) {
