@@ -6,8 +6,8 @@
 // ring it can see (found as David Eberly describes in "Triangulation by Ear
 // Clipping"), so the ring with its bridges goes around the holes. Then ears
 // (a convex corner whose triangle holds no other point of the ring) are cut
-// off one by one. A second linked list orders the nodes along a z-order
-// curve, so that the ear test only visits the nodes near the triangle.
+// off one by one. The corners that can stop an ear sit in a k-d tree, so that
+// the ear test only visits the boxes that meet the triangle.
 //
 // When no ear is found in a full turn around the ring (the input was not
 // simple), the ring is cleaned of duplicate and collinear points, then of
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <new>
 #include <vector>
@@ -34,9 +33,19 @@ struct Node {
   int index = 0;   // the input point this node stands for
   int prev = -1;   // ring neighbours
   int next = -1;
-  int prevZ = -1;  // neighbours along the z-order curve (-1 at the ends)
-  int nextZ = -1;
-  uint32_t z = 0;
+  int leaf = -1;         // the leaf of the point index holding it
+  bool indexed = false;  // in the point index
+  bool pinned = false;   // stays in the index (ends of bridges and joins)
+  bool removed = false;  // cut off or filtered out of its ring
+};
+
+// Box of the point index: an implicit k-d tree over node numbers.
+struct IndexBox {
+  double minX, minY, maxX, maxY;
+  int lo, hi;       // its range of items
+  int left, right;  // children, -1 for a leaf
+  int parent;
+  int live;         // indexed nodes still in it
 };
 
 // Twice the signed area of (a, b, c): > 0 when they turn counter-clockwise.
@@ -70,18 +79,10 @@ bool Intersects(const Node& p1, const Node& q1, const Node& p2, const Node& q2) 
   return false;
 }
 
-// Spreads the low 16 bits of v to the even bits of the result.
-uint32_t Spread(uint32_t v) {
-  v &= 0xFFFF;
-  v = (v | (v << 8)) & 0x00FF00FF;
-  v = (v | (v << 4)) & 0x0F0F0F0F;
-  v = (v | (v << 2)) & 0x33333333;
-  v = (v | (v << 1)) & 0x55555555;
-  return v;
-}
-
 // Rings of at least this many nodes in all use the z-order index.
 constexpr size_t kIndexedSize = 64;
+// Most items in one leaf of the point index.
+constexpr int kLeafSize = 8;
 // Edge tests the diagonal search may spend on one polygon.
 constexpr long long kSplitBudget = 40'000'000;
 
@@ -112,8 +113,10 @@ class Triangulator {
   bool WindsAround(int start, const Node& a, const Node& b, const Node& c) const;
   bool IsEar(int ear) const;
   bool IsEarIndexed(int ear) const;
-  uint32_t ZOrder(double x, double y) const;
-  void IndexRing(int start);
+  void IndexRing(int start, bool all);
+  int BuildIndex(int lo, int hi, int parent);
+  void Unindex(int i);
+  void UnindexIfConvex(int i);
 
   void ClipRing(int ear, int pass);
   int FilterPoints(int start);
@@ -127,13 +130,14 @@ class Triangulator {
   std::vector<int>& out_;
   std::vector<Node> n_;
   std::vector<Task> tasks_;
-  std::vector<int> scratch_;
+  std::vector<int> queue_;
   bool flip_ = false;  // the outline ran clockwise: emit triangles reversed
   bool indexed_ = false;
   int axis_ = 2;  // the coordinate dropped by the projection
   double x0_ = 0, y0_ = 0, z0_ = 0;  // the origin of the working coordinates
   double scaleIn_ = 1;                // and their scale
-  double minX_ = 0, minY_ = 0, scale_ = 0;
+  std::vector<IndexBox> boxes_;
+  std::vector<int> items_;
   long long splitBudget_ = kSplitBudget;
 };
 
@@ -217,7 +221,8 @@ int Triangulator::BuildRing(const std::vector<geoPoint>& pts, int base, bool cou
 
 int Triangulator::CopyNode(int i) {
   Node node = n_[i];
-  node.prev = node.next = node.prevZ = node.nextZ = -1;
+  node.prev = node.next = node.leaf = -1;
+  node.indexed = node.removed = false;
   n_.push_back(node);
   return static_cast<int>(n_.size()) - 1;
 }
@@ -226,9 +231,8 @@ void Triangulator::RemoveNode(int i) {
   Node& node = n_[i];
   n_[node.prev].next = node.next;
   n_[node.next].prev = node.prev;
-  if (node.prevZ >= 0) n_[node.prevZ].nextZ = node.nextZ;
-  if (node.nextZ >= 0) n_[node.nextZ].prevZ = node.prevZ;
-  node.prevZ = node.nextZ = -1;
+  node.removed = true;
+  Unindex(i);
 }
 
 // The direction from node a towards (px, py) starts inside the polygon: it
@@ -296,6 +300,7 @@ void Triangulator::EliminateHole(int hole, int outer) {
     // there, hit -> hole ... -> copy of the hole's node -> hitNext.
     int copy = CopyNode(hole);
     int holePrev = n_[hole].prev;
+    n_[hole].pinned = n_[copy].pinned = true;
     n_[hit].next = hole;
     n_[hole].prev = hit;
     n_[holePrev].next = copy;
@@ -352,6 +357,7 @@ void Triangulator::EliminateHole(int hole, int outer) {
     // bridge, best -> hole's next ... -> hole -> best's next.
     int bestNext = n_[best].next;
     int holeNext = n_[hole].next;
+    n_[best].pinned = n_[hole].pinned = true;
     n_[best].next = holeNext;
     n_[holeNext].prev = best;
     n_[hole].next = bestNext;
@@ -361,6 +367,7 @@ void Triangulator::EliminateHole(int hole, int outer) {
   // best -> hole -> ... -> hole's prev -> hole copy -> best copy -> best's next.
   int holeCopy = CopyNode(hole);
   int bestCopy = CopyNode(best);
+  n_[hole].pinned = n_[best].pinned = n_[holeCopy].pinned = n_[bestCopy].pinned = true;
   int bestNext = n_[best].next;
   int holePrev = n_[hole].prev;
   n_[best].next = hole;
@@ -373,29 +380,108 @@ void Triangulator::EliminateHole(int hole, int outer) {
   n_[bestNext].prev = bestCopy;
 }
 
-uint32_t Triangulator::ZOrder(double x, double y) const {
-  double fx = (x - minX_) * scale_;
-  double fy = (y - minY_) * scale_;
-  uint32_t ix = fx > 0 ? (fx < 32767 ? static_cast<uint32_t>(fx) : 32767u) : 0u;
-  uint32_t iy = fy > 0 ? (fy < 32767 ? static_cast<uint32_t>(fy) : 32767u) : 0u;
-  return Spread(ix) | (Spread(iy) << 1);
-}
-
-// Orders the nodes of one ring along the z-order curve.
-void Triangulator::IndexRing(int start) {
-  scratch_.clear();
+// Puts the nodes of one ring that can stop an ear into the point index: all
+// of them, or (for a simple ring) only the reflex and straight ones and the
+// pinned ones. A convex corner can only stop an ear that some reflex or
+// straight corner stops as well, and a convex corner never turns reflex by
+// cutting ears, so convex corners are left out and corners that become
+// convex are taken out.
+void Triangulator::IndexRing(int start, bool all) {
+  for (int i : items_) {
+    n_[i].indexed = false;
+    n_[i].leaf = -1;
+  }
+  items_.clear();
+  boxes_.clear();
   int p = start;
   do {
-    n_[p].z = ZOrder(n_[p].x, n_[p].y);
-    scratch_.push_back(p);
-    p = n_[p].next;
+    const Node& node = n_[p];
+    if (all || node.pinned || Cross(n_[node.prev], node, n_[node.next]) <= 0) items_.push_back(p);
+    p = node.next;
   } while (p != start);
-  std::sort(scratch_.begin(), scratch_.end(), [this](int a, int b) { return n_[a].z < n_[b].z; });
-  for (size_t k = 0; k < scratch_.size(); ++k) {
-    n_[scratch_[k]].prevZ = k > 0 ? scratch_[k - 1] : -1;
-    n_[scratch_[k]].nextZ = k + 1 < scratch_.size() ? scratch_[k + 1] : -1;
+  if (!items_.empty()) BuildIndex(0, static_cast<int>(items_.size()), -1);
+}
+
+int Triangulator::BuildIndex(int lo, int hi, int parent) {
+  int t = static_cast<int>(boxes_.size());
+  IndexBox box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+               lo, hi, -1, -1, parent, hi - lo};
+  for (int k = lo; k < hi; ++k) {
+    const Node& node = n_[items_[static_cast<size_t>(k)]];
+    box.minX = std::min(box.minX, node.x);
+    box.minY = std::min(box.minY, node.y);
+    box.maxX = std::max(box.maxX, node.x);
+    box.maxY = std::max(box.maxY, node.y);
+  }
+  boxes_.push_back(box);
+  if (hi - lo <= kLeafSize) {
+    for (int k = lo; k < hi; ++k) {
+      Node& node = n_[items_[static_cast<size_t>(k)]];
+      node.leaf = t;
+      node.indexed = true;
+    }
+    return t;
+  }
+  const bool byX = box.maxX - box.minX >= box.maxY - box.minY;
+  const int mid = lo + (hi - lo) / 2;
+  std::nth_element(items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
+                   [this, byX](int a, int b) { return byX ? n_[a].x < n_[b].x : n_[a].y < n_[b].y; });
+  int left = BuildIndex(lo, mid, t);
+  int right = BuildIndex(mid, hi, t);
+  boxes_[static_cast<size_t>(t)].left = left;
+  boxes_[static_cast<size_t>(t)].right = right;
+  return t;
+}
+
+void Triangulator::Unindex(int i) {
+  Node& node = n_[i];
+  if (!node.indexed) return;
+  node.indexed = false;
+  for (int t = node.leaf; t >= 0; t = boxes_[static_cast<size_t>(t)].parent) {
+    --boxes_[static_cast<size_t>(t)].live;
   }
 }
+
+void Triangulator::UnindexIfConvex(int i) {
+  const Node& node = n_[i];
+  if (node.indexed && !node.pinned && Cross(n_[node.prev], node, n_[node.next]) > 0) Unindex(i);
+}
+
+// A triangle (counter-clockwise) prepared for box tests.
+struct TriangleQuery {
+  double minX, minY, maxX, maxY;
+  double px[3], py[3], ex[3], ey[3];  // edge k runs from p[k] along e[k]
+
+  TriangleQuery(const Node& a, const Node& b, const Node& c) {
+    minX = std::min({a.x, b.x, c.x});
+    maxX = std::max({a.x, b.x, c.x});
+    minY = std::min({a.y, b.y, c.y});
+    maxY = std::max({a.y, b.y, c.y});
+    const Node* v[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+      px[k] = v[k]->x;
+      py[k] = v[k]->y;
+      ex[k] = v[(k + 1) % 3]->x - v[k]->x;
+      ey[k] = v[(k + 1) % 3]->y - v[k]->y;
+    }
+  }
+
+  // The box may meet the closed triangle: no axis and no edge separates
+  // them. Working coordinates are at most about 1, so a small absolute
+  // margin keeps points on the border.
+  bool Overlaps(const IndexBox& box) const {
+    constexpr double kMargin = 1e-12;
+    if (box.maxX < minX || box.minX > maxX || box.maxY < minY || box.minY > maxY) return false;
+    for (int k = 0; k < 3; ++k) {
+      // The corner of the box farthest to the inside of the edge.
+      double cx = ey[k] > 0 ? box.minX : box.maxX;
+      double cy = ex[k] > 0 ? box.maxY : box.minY;
+      if (ex[k] * (cy - py[k]) - ey[k] * (cx - px[k]) < -kMargin) return false;
+    }
+    return true;
+  }
+};
 
 // How node p stands to cutting off (a, b, c) (counter-clockwise, not
 // degenerate): it blocks the cut when it lies inside the triangle or on its
@@ -471,24 +557,28 @@ bool Triangulator::IsEarIndexed(int ear) const {
   const Node& a = n_[b.prev];
   const Node& c = n_[b.next];
   if (Cross(a, b, c) <= 0) return false;
-  const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-  const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-  const uint32_t minZ = ZOrder(minX, minY), maxZ = ZOrder(maxX, maxY);
+  if (boxes_.empty()) return true;
+  const TriangleQuery query(a, b, c);
   bool open = false;
-  auto check = [&](int p) {
-    const Node& q = n_[p];
-    if (p == b.prev || p == b.next || q.x < minX || q.x > maxX || q.y < minY || q.y > maxY) {
-      return false;
+  int stack[128];
+  int depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const IndexBox& box = boxes_[static_cast<size_t>(stack[--depth])];
+    if (box.live == 0 || !query.Overlaps(box)) continue;
+    if (box.left >= 0 && depth + 2 <= 128) {
+      stack[depth++] = box.right;
+      stack[depth++] = box.left;
+      continue;
     }
-    Hit hit = BlocksEar(p, a, b, c);
-    open = open || hit == Hit::kOpen;
-    return hit == Hit::kBlocks;
-  };
-  for (int p = b.prevZ; p >= 0 && n_[p].z >= minZ; p = n_[p].prevZ) {
-    if (check(p)) return false;
-  }
-  for (int p = b.nextZ; p >= 0 && n_[p].z <= maxZ; p = n_[p].nextZ) {
-    if (check(p)) return false;
+    if (box.left >= 0) return false;  // deeper than any balanced tree gets: be safe
+    for (int k = box.lo; k < box.hi; ++k) {
+      int p = items_[static_cast<size_t>(k)];
+      if (!n_[p].indexed || p == ear || p == b.prev || p == b.next) continue;
+      Hit hit = BlocksEar(p, a, b, c);
+      if (hit == Hit::kBlocks) return false;
+      open = open || hit == Hit::kOpen;
+    }
   }
   return !open || WindsAround(ear, a, b, c);
 }
@@ -500,33 +590,59 @@ void Triangulator::Emit(int a, int b, int c) {
   out_.push_back(n_[c].index);
 }
 
-// Cuts ears off one ring until three nodes are left, falling back to the
-// repairs of the next pass when a full turn finds no ear.
+// Cuts ears off one ring until fewer than three nodes are left. Candidates
+// wait in a queue, first in ring order; cutting an ear changes only its two
+// neighbours, so only they are queued again. When a full round of the queue
+// cuts nothing, the ring goes on to the repairs of the next pass.
 void Triangulator::ClipRing(int ear, int pass) {
   if (ear < 0) return;
-  if (pass == 0 && indexed_) IndexRing(ear);
-  int stop = ear;
-  while (n_[ear].prev != n_[ear].next) {
-    int prev = n_[ear].prev, next = n_[ear].next;
-    if (indexed_ ? IsEarIndexed(ear) : IsEar(ear)) {
-      Emit(prev, ear, next);
-      RemoveNode(ear);
-      // Going on past the next node as well gives fewer thin triangles.
-      ear = n_[next].next;
-      stop = ear;
+  if (indexed_) IndexRing(ear, pass > 0);
+  size_t head = 0;
+  auto refill = [&](int from) {
+    queue_.clear();
+    head = 0;
+    int p = from;
+    do {
+      queue_.push_back(p);
+      p = n_[p].next;
+    } while (p != from);
+  };
+  refill(ear);
+  bool cut = false;  // since the last refill
+  int live = ear;    // a node still in the ring
+  while (n_[live].prev != n_[live].next) {
+    if (head == queue_.size()) {
+      if (!cut) break;
+      cut = false;
+      refill(live);
       continue;
     }
-    ear = next;
-    if (ear == stop) {
+    int b = queue_[head++];
+    if (n_[b].removed) continue;
+    int prev = n_[b].prev, next = n_[b].next;
+    if (indexed_ ? IsEarIndexed(b) : IsEar(b)) {
+      Emit(prev, b, next);
+      RemoveNode(b);
       if (pass == 0) {
-        tasks_.push_back({FilterPoints(ear), 1});
-      } else if (pass == 1) {
-        tasks_.push_back({CureLocalIntersections(FilterPoints(ear)), 2});
-      } else {
-        SplitRing(ear);
+        UnindexIfConvex(prev);
+        UnindexIfConvex(next);
       }
-      return;
+      cut = true;
+      live = next;
+      queue_.push_back(prev);
+      // Trying the next node straight away would make a fan of thin
+      // triangles around it; it waits at the back instead.
+      if (head < queue_.size() && queue_[head] == next) ++head;
+      queue_.push_back(next);
     }
+  }
+  if (n_[live].prev == n_[live].next) return;
+  if (pass == 0) {
+    tasks_.push_back({FilterPoints(live), 1});
+  } else if (pass == 1) {
+    tasks_.push_back({CureLocalIntersections(FilterPoints(live)), 2});
+  } else {
+    SplitRing(live);
   }
 }
 
@@ -721,20 +837,6 @@ void Triangulator::Run(const std::vector<geoPoint>& outline,
   for (const HoleStart& s : starts) EliminateHole(s.node, outer);
 
   indexed_ = n_.size() >= kIndexedSize;
-  if (indexed_) {
-    minX_ = minY_ = std::numeric_limits<double>::infinity();
-    double maxX = -minX_, maxY = -minY_;
-    int p = outer;
-    do {
-      minX_ = std::min(minX_, n_[p].x);
-      minY_ = std::min(minY_, n_[p].y);
-      maxX = std::max(maxX, n_[p].x);
-      maxY = std::max(maxY, n_[p].y);
-      p = n_[p].next;
-    } while (p != outer);
-    double size = std::max(maxX - minX_, maxY - minY_);
-    scale_ = size > 0 && std::isfinite(size) ? 32767 / size : 0;
-  }
 
   out_.reserve(out_.size() + 3 * total);
   tasks_.push_back({outer, 0});

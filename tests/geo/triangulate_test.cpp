@@ -136,6 +136,64 @@ TEST(SimplePolygonShapes, PointsOnStraightEdgesAreKept) {
   EXPECT_NEAR(rep.area, 16 - 4, 1e-12);
 }
 
+// Shapes whose triangulation needs long fans of triangles: a rectangle with
+// one edge cut into many pieces, a comb whose teeth and gaps all end on two
+// lines, and a two-armed spiral strip. Exact coordinates in the plane z = 0,
+// so the straight stretches stay exactly straight.
+TEST(SimplePolygonShapes, FansAlongStraightRows) {
+  struct Shape {
+    const char* name;
+    std::vector<geoPoint> outline;
+  };
+  std::vector<Shape> shapes;
+  {
+    std::vector<geoPoint> r = Ring({{0, 0}, {1000, 0}});
+    for (int i = 1000; i >= 0; --i) r.emplace_back(i, 1, 0);
+    shapes.push_back({"subdividedRectangle", r});
+  }
+  {
+    const int teeth = 300;
+    std::vector<geoPoint> r = Ring({{0, 0}, {2 * teeth - 1, 0}});
+    for (int k = teeth - 1; k >= 0; --k) {
+      r.emplace_back(2 * k + 1, 3, 0);
+      r.emplace_back(2 * k, 3, 0);
+      if (k > 0) {
+        r.emplace_back(2 * k, 1, 0);
+        r.emplace_back(2 * k - 1, 1, 0);
+      }
+    }
+    shapes.push_back({"combOnTwoLines", r});
+  }
+  {
+    const int n = 1500;
+    std::vector<geoPoint> r;
+    for (int i = 0; i < n; ++i) {
+      double t = 6 * M_PI * i / n;
+      r.emplace_back((1 + t) * std::cos(t), (1 + t) * std::sin(t), 0);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      double t = 6 * M_PI * i / n;
+      r.emplace_back((1.5 + t) * std::cos(t), (1.5 + t) * std::sin(t), 0);
+    }
+    shapes.push_back({"spiral", r});
+  }
+  for (Shape& shape : shapes) {
+    TestPolygon poly;
+    poly.outline = shape.outline;
+    Tag(poly);
+    std::vector<geoPolygon> tris;
+    poly.Build().Triangulate(tris);
+    Report rep = Check(poly, tris);
+    SCOPED_TRACE(shape.name);
+    EXPECT_EQ(rep.triangles, poly.PointCount() - 2);
+    EXPECT_TRUE(rep.allPointsUsed);
+    EXPECT_EQ(rep.flat, 0);
+    EXPECT_EQ(rep.reversed, 0);
+    EXPECT_TRUE(rep.edgesMatch);
+    EXPECT_NEAR(rep.area, poly.OutlineArea(), 1e-9 * poly.OutlineArea());
+  }
+}
+
 // The plane may be any of the coordinate planes, seen from either side.
 TEST(SimplePolygonShapes, SquaresInTheCoordinatePlanes) {
   struct Plane {
