@@ -38,6 +38,30 @@ void D3D9FaultMultiSampleLimit(int maxType);
 // StretchRect between depth-stencil surfaces fails with D3DERR_INVALIDCALL.
 void D3D9FaultDepthStretchRectFails(bool on);
 
+// GetAdapterDisplayMode (and the device's GetDisplayMode) fail with
+// D3DERR_NOTAVAILABLE.
+void D3D9FaultNoDisplayMode(bool on);
+
+// Devices created (or reset) while this is on come up lost:
+// TestCooperativeLevel reports D3DERR_DEVICENOTRESET until a later Reset.
+void D3D9FaultDeviceStartsLost(bool on);
+
+// CreateVertexBuffer, CreateIndexBuffer, CreateRenderTarget,
+// CreateDepthStencilSurface and CreateOffscreenPlainSurface fail with
+// D3DERR_OUTOFVIDEOMEMORY.
+void D3D9FaultResourceCreationFails(bool on);
+
+// Lock of vertex and index buffers and LockRect of surfaces fail with
+// D3DERR_INVALIDCALL.
+void D3D9FaultLockFails(bool on);
+
+// Colour copies fail with D3DERR_INVALIDCALL: StretchRect between colour
+// surfaces and D3DXLoadSurfaceFromSurface.
+void D3D9FaultSurfaceCopyFails(bool on);
+
+// BeginScene fails with D3DERR_INVALIDCALL, and so does Clear.
+void D3D9FaultSceneFails(bool on);
+
 // Turns every fault off.
 void D3D9FaultsClear();
 

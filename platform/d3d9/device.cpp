@@ -289,6 +289,7 @@ UINT Direct3D::GetAdapterCount() { return dead ? 0 : 1; }
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
   if (dead || adapter != 0 || mode == nullptr) return D3DERR_INVALIDCALL;
+  if (GetFaults().noDisplayMode) return D3DERR_NOTAVAILABLE;
   mode->Width = 1920;
   mode->Height = 1080;
   mode->RefreshRate = 60;
@@ -382,6 +383,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD
     dev->Release();
     return hr;
   }
+  dev->SetLost(GetFaults().startsLost);
   *out = dev;
   return D3D_OK;
 }
@@ -527,7 +529,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
   }
   const HRESULT hr = CreateSwapChain(pp);
   if (FAILED(hr)) return hr;
-  lost_ = false;
+  lost_ = GetFaults().startsLost;
   return D3D_OK;
 }
 
@@ -587,6 +589,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
   *out = nullptr;
   if (dead_ || length == 0 || shared != nullptr || pool > D3DPOOL_SCRATCH)
     return D3DERR_INVALIDCALL;
+  if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
     VertexBuffer* vb = new VertexBuffer(this, length, usage, fvf, pool);
     AddRef();
@@ -605,6 +608,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
   if (dead_ || length == 0 || shared != nullptr || pool > D3DPOOL_SCRATCH)
     return D3DERR_INVALIDCALL;
   if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+  if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
     IndexBuffer* ib = new IndexBuffer(this, length, usage, format, pool);
     AddRef();
@@ -622,6 +626,7 @@ HRESULT NewSurface(Device* dev, UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE
                    DWORD quality, DWORD usage, D3DPOOL pool, bool lockable,
                    IDirect3DSurface9** out, Surface** made) {
   if (w == 0 || h == 0 || w > kMaxSurfaceSize || h > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
+  if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
     *made = new Surface(dev, false, w, h, format, SampleCount(ms), ms, quality, usage, pool,
                         lockable);
@@ -719,6 +724,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
   RECT sr, dr;
   if (!SurfaceRect(*src, srcRect, &sr) || !SurfaceRect(*dst, dstRect, &dr))
     return D3DERR_INVALIDCALL;
+  if (GetFaults().surfaceCopyFails) return D3DERR_INVALIDCALL;
   // A multisampled destination takes no scaling, as documented.
   if (dst->samples > 1 && (sr.right - sr.left != dr.right - dr.left ||
                            sr.bottom - sr.top != dr.bottom - dr.top))
@@ -773,7 +779,7 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
 // Device: scene and state
 
 HRESULT Device::BeginScene() {
-  if (dead_ || inScene_) return D3DERR_INVALIDCALL;
+  if (dead_ || inScene_ || GetFaults().sceneFails) return D3DERR_INVALIDCALL;
   inScene_ = true;
   return D3D_OK;
 }
@@ -798,7 +804,7 @@ Target Device::CurrentTargets() {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD) {
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (dead_ || GetFaults().sceneFails) return D3DERR_INVALIDCALL;
   if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
   if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
     return D3DERR_INVALIDCALL;

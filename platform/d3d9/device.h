@@ -118,6 +118,7 @@ class Device final : public IDirect3DDevice9, public Object {
   bool Dead() const { return dead_; }
   bool InScene() const { return inScene_; }
   bool Lost() const { return lost_; }
+  void SetLost(bool lost) { lost_ = lost; }
   Surface* CurrentTarget() const { return renderTarget_; }
   // Draws pre-transformed coloured triangles or lines (screen x, y, z,
   // D3DCOLOR) with the device's current target, viewport and blend state,

@@ -29,6 +29,12 @@ struct Faults {
   bool noHardwareTnL = false;
   int multiSampleLimit = 8;
   bool depthStretchFails = false;
+  bool noDisplayMode = false;
+  bool startsLost = false;
+  bool resourceCreationFails = false;
+  bool lockFails = false;
+  bool surfaceCopyFails = false;
+  bool sceneFails = false;
 };
 Faults& GetFaults();
 

@@ -150,7 +150,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
   if (lr == nullptr || core.dead) return D3DERR_INVALIDCALL;
   lr->pBits = nullptr;
   lr->Pitch = 0;
-  if (!lockable || IsDepth() || samples > 1 || locked) return D3DERR_INVALIDCALL;
+  if (!lockable || IsDepth() || samples > 1 || locked || GetFaults().lockFails)
+    return D3DERR_INVALIDCALL;
   RECT rc;
   if (!SurfaceRect(*this, r, &rc)) return D3DERR_INVALIDCALL;
   locked = true;
@@ -257,7 +258,7 @@ HRESULT LockRange(std::vector<std::uint8_t>& data, bool dead, int& locks, UINT o
                   void** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead) return D3DERR_INVALIDCALL;
+  if (dead || GetFaults().lockFails) return D3DERR_INVALIDCALL;
   const std::size_t len = data.size();
   if (offset > len) return D3DERR_INVALIDCALL;
   if (size == 0) size = static_cast<UINT>(len - offset);
@@ -370,5 +371,11 @@ void D3D9FaultMultiSampleLimit(int maxType) {
   GetFaults().multiSampleLimit = maxType < 0 ? 8 : maxType;
 }
 void D3D9FaultDepthStretchRectFails(bool on) { GetFaults().depthStretchFails = on; }
+void D3D9FaultNoDisplayMode(bool on) { GetFaults().noDisplayMode = on; }
+void D3D9FaultDeviceStartsLost(bool on) { GetFaults().startsLost = on; }
+void D3D9FaultResourceCreationFails(bool on) { GetFaults().resourceCreationFails = on; }
+void D3D9FaultLockFails(bool on) { GetFaults().lockFails = on; }
+void D3D9FaultSurfaceCopyFails(bool on) { GetFaults().surfaceCopyFails = on; }
+void D3D9FaultSceneFails(bool on) { GetFaults().sceneFails = on; }
 void D3D9FaultsClear() { GetFaults() = d3d9sw::Faults{}; }
 void D3D9SetRasterThreads(int n) { d3d9sw::SetThreadCount(n); }

@@ -1,7 +1,9 @@
 // Device creation, capabilities, faults, lost devices and Reset, surfaces,
 // presentation and invalid calls.
-#include "tests/d3d9/fixture.h"
+#include <functional>
+
 #include "platform/win/winuser.h"
+#include "tests/d3d9/fixture.h"
 
 namespace d3d9test {
 namespace {
@@ -106,6 +108,86 @@ TEST(Direct3D, FaultsChangeWhatTheAdapterReports) {
   D3D9FaultsClear();
   d3d->Release();
   zimHostDestroyWindow(w);
+}
+
+TEST_F(Device, InjectedFaultsFailTheCallsTheyName) {
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DSurface9* rt = nullptr;
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(dev_->CreateVertexBuffer(48, 0, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(dev_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt,
+                                     nullptr),
+            D3D_OK);
+  dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  struct Case {
+    const char* name;
+    void (*set)(bool);
+    std::function<HRESULT()> call;
+    HRESULT expected;
+    std::function<void()> undo;  // after the successful call without the fault
+  };
+  D3DDISPLAYMODE mode{};
+  void* p = nullptr;
+  D3DLOCKED_RECT lr{};
+  IDirect3DIndexBuffer9* ib = nullptr;
+  IDirect3DSurface9* made = nullptr;
+  const RECT small{0, 0, 8, 8};
+  const Case cases[] = {
+      {"display mode", D3D9FaultNoDisplayMode,
+       [&] { return d3d_->GetAdapterDisplayMode(0, &mode); }, D3DERR_NOTAVAILABLE, [] {}},
+      {"device display mode", D3D9FaultNoDisplayMode,
+       [&] { return dev_->GetDisplayMode(0, &mode); }, D3DERR_NOTAVAILABLE, [] {}},
+      {"index buffer", D3D9FaultResourceCreationFails,
+       [&] { return dev_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr); },
+       D3DERR_OUTOFVIDEOMEMORY, [&] { ib->Release(); }},
+      {"render target", D3D9FaultResourceCreationFails,
+       [&] {
+         return dev_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                         &made, nullptr);
+       },
+       D3DERR_OUTOFVIDEOMEMORY, [&] { made->Release(); }},
+      {"buffer lock", D3D9FaultLockFails, [&] { return vb->Lock(0, 0, &p, 0); },
+       D3DERR_INVALIDCALL, [&] { vb->Unlock(); }},
+      {"surface lock", D3D9FaultLockFails, [&] { return rt->LockRect(&lr, nullptr, 0); },
+       D3DERR_INVALIDCALL, [&] { rt->UnlockRect(); }},
+      {"load surface", D3D9FaultSurfaceCopyFails,
+       [&] {
+         return D3DXLoadSurfaceFromSurface(rt, nullptr, nullptr, bb, nullptr, &small,
+                                           D3DX_DEFAULT, 0);
+       },
+       D3DERR_INVALIDCALL, [] {}},
+      {"colour stretch", D3D9FaultSurfaceCopyFails,
+       [&] { return dev_->StretchRect(bb, &small, rt, nullptr, D3DTEXF_NONE); },
+       D3DERR_INVALIDCALL, [] {}},
+      {"begin scene", D3D9FaultSceneFails, [&] { return dev_->BeginScene(); },
+       D3DERR_INVALIDCALL, [&] { dev_->EndScene(); }},
+      {"clear", D3D9FaultSceneFails,
+       [&] { return dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); }, D3DERR_INVALIDCALL,
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    c.set(true);
+    EXPECT_EQ(c.call(), c.expected) << c.name;
+    c.set(false);
+    ASSERT_EQ(c.call(), D3D_OK) << c.name << " without the fault";
+    c.undo();
+  }
+  bb->Release();
+  rt->Release();
+  vb->Release();
+}
+
+TEST_F(Device, DeviceThatStartsLostRecoversWithReset) {
+  D3D9FaultDeviceStartsLost(true);
+  D3DPRESENT_PARAMETERS pp = DefaultParams();
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, 0x42, &pp, &dev), D3D_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  D3D9FaultDeviceStartsLost(false);
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(dev->Release(), 0u);
 }
 
 TEST_F(Device, BackBufferHasTheWindowSizeAndAutoDepth) {
