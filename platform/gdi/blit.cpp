@@ -124,6 +124,43 @@ bool Blit(HDC dst, long x, long y, long w, long h, HDC srcDc, long sx, long sy, 
   const long x0 = std::max<long>(x, 0), x1 = std::min<long>(x + w, d.width);
   const long y0 = std::max<long>(y, 0), y1 = std::min<long>(y + h, d.height);
   if (x0 >= x1 || y0 >= y1) return true;
+  if (w == sw && h == sh && !mirrorX && !mirrorY) {
+    // One to one: whole rows. The part whose source lies inside the source
+    // surface is drawn.
+    const long cx0 = std::max<long>(x0, x - sx), cx1 = std::min<long>(x1, x - sx + s.width);
+    const long cy0 = std::max<long>(y0, y - sy), cy1 = std::min<long>(y1, y - sy + s.height);
+    if (cx0 >= cx1 || cy0 >= cy1) return true;
+    const std::size_t n = static_cast<std::size_t>(cx1 - cx0);
+    const long dx = sx - x, dy = sy - y;
+    const bool same = s.bits == d.bits;
+    if (rop == Rop::kSrcCopy) {
+      // memmove handles overlap within a row; rows go in the safe order.
+      const bool upwards = same && dy < 0;
+      for (long k = 0; k < cy1 - cy0; ++k) {
+        const long yy = upwards ? cy1 - 1 - k : cy0 + k;
+        std::memmove(d.Row(static_cast<int>(yy)) + cx0, s.Row(static_cast<int>(yy + dy)) + cx0 + dx,
+                     n * sizeof(std::uint32_t));
+      }
+      return true;
+    }
+    const SourceView src = ViewOf(s, d);
+    for (long yy = cy0; yy < cy1; ++yy) {
+      std::uint32_t* out = d.Row(static_cast<int>(yy)) + cx0;
+      const std::uint32_t* in = src.bits + static_cast<std::ptrdiff_t>(yy + dy) * src.stride + cx0 + dx;
+      switch (rop) {
+        case Rop::kSrcPaint:
+          for (std::size_t i = 0; i < n; ++i) out[i] |= in[i];
+          break;
+        case Rop::kSrcAnd:
+          for (std::size_t i = 0; i < n; ++i) out[i] &= in[i];
+          break;
+        default:
+          for (std::size_t i = 0; i < n; ++i) out[i] = Apply(rop, out[i], in[i]);
+          break;
+      }
+    }
+    return true;
+  }
   const SourceView src = ViewOf(s, d);
 
   if (stretch && dc->stretchMode == HALFTONE && (w != sw || h != sh)) {

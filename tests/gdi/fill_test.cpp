@@ -186,6 +186,25 @@ TEST_F(TwoCanvases, SrcPaintOrsAndSrcCopyCopies) {
   EXPECT_EQ(At(3, 3), Px(0x40, 0x50, 0x60));
 }
 
+TEST_F(TwoCanvases, BlitsTakeOnlyTheSourceThatExistsAndOverlapEitherWay) {
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) SetPixel(src, x, y, RGB(x, y, 7));
+  SetPixel(dc, 20, 20, RGB(9, 9, 9));
+  ASSERT_TRUE(BitBlt(dc, 0, 0, 32, 32, src, 20, 24, SRCCOPY));
+  EXPECT_EQ(At(0, 0), Px(20, 24, 7));
+  EXPECT_EQ(At(11, 7), Px(31, 31, 7));
+  EXPECT_EQ(At(12, 0), 0u);             // beyond the source's right edge
+  EXPECT_EQ(At(0, 8), 0u);              // and below its bottom
+  EXPECT_EQ(At(20, 20), Px(9, 9, 9));   // untouched
+  // Within one DC, shifting up and left reads each pixel before it is overwritten.
+  ASSERT_TRUE(BitBlt(src, 0, 0, 30, 30, src, 2, 2, SRCCOPY));
+  EXPECT_EQ(GetPixel(src, 0, 0), RGB(2, 2, 7));
+  EXPECT_EQ(GetPixel(src, 29, 29), RGB(31, 31, 7));
+  ASSERT_TRUE(BitBlt(src, 3, 0, 20, 20, src, 0, 1, SRCCOPY));  // down-left rows, right shift
+  EXPECT_EQ(GetPixel(src, 3, 0), RGB(2, 3, 7));
+  EXPECT_EQ(GetPixel(src, 22, 19), RGB(21, 22, 7));
+}
+
 TEST_F(TwoCanvases, HalftoneStretchAveragesAndColorOnColorPicks) {
   // 2 x 2 blocks of four values each shrink to their mean.
   for (int y = 0; y < 32; ++y)
