@@ -2,12 +2,14 @@
 // 1,048,576 segments in all, as random walks over a 1920 x 1080 surface,
 // with a 1-pixel pen and with a 3-pixel geometric pen (flat caps, miter
 // joins), drawn as polylines of 64 and of 1024 segments. Prints the ratios
-// cairo time / GDI time at the end (above 1: the GDI is faster).
+// cairo time / GDI time at the end (above 1: the GDI is faster), and how a
+// whole-frame BitBlt compares with a memcpy of the frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -106,6 +108,35 @@ void BM_Cairo(benchmark::State& state) {
 }
 #endif
 
+// A whole-frame SRCCOPY between two memory DCs, as a repaint copies the
+// saved frame, against one memcpy of the same bytes.
+void BM_GdiBitBltFrame(benchmark::State& state) {
+  HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+  HBITMAP ba = CreateBitmap(kWidth, kHeight, 1, 32, nullptr), bb = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+  HGDIOBJ oa = SelectObject(a, ba), ob = SelectObject(b, bb);
+  for (auto _ : state) {
+    BitBlt(a, 0, 0, kWidth, kHeight, b, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  SelectObject(a, oa);
+  SelectObject(b, ob);
+  DeleteObject(ba);
+  DeleteObject(bb);
+  DeleteDC(a);
+  DeleteDC(b);
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<std::uint32_t> from(static_cast<std::size_t>(kWidth) * kHeight), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size() * 4);
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_GdiBitBltFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+
 void Args(benchmark::internal::Benchmark* b) {
   for (int width : {1, 3})
     for (int perLine : {64, 1024}) b->Args({width, perLine});
@@ -140,6 +171,9 @@ int main(int argc, char** argv) {
     if (it != reporter.times.end() && gdi > 0)
       std::printf("cairo / GDI, %s: %.2f\n", name.substr(7).c_str(), it->second / gdi);
   }
+  auto blit = reporter.times.find("BM_GdiBitBltFrame"), copy = reporter.times.find("BM_MemcpyFrame");
+  if (blit != reporter.times.end() && copy != reporter.times.end() && copy->second > 0)
+    std::printf("BitBlt frame / memcpy frame: %.2f\n", blit->second / copy->second);
   benchmark::Shutdown();
   return 0;
 }
