@@ -570,27 +570,39 @@ void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
   const float dzdx = static_cast<float>(t.dzdx);
   for (int py = y0; py <= y1; ++py) {
     const std::size_t rowBase = static_cast<std::size_t>(py) * f.t.width;
-    const double zRow = t.z0 + t.dzdy * (py - t.oy) - t.dzdx * t.ox;
-    float cRow[4] = {0, 0, 0, 0};
-    if (!t.flat)
+    // Attributes are evaluated in double precision at the start of each
+    // span and stepped in single precision from there, so that steep planes
+    // far from the origin keep their accuracy.
+    const double dy = py - t.oy;
+    const double zRow = t.z0 + t.dzdy * dy;  // at x = t.ox
+    float cStart[4] = {0, 0, 0, 0};
+    int cBase = 0;
+    auto startColors = [&](int lo) {
+      if (t.flat) return;
+      cBase = lo;
       for (int k = 0; k < 4; ++k)
-        cRow[k] = static_cast<float>(t.c0[k] + t.dcdy[k] * (py - t.oy) - t.dcdx[k] * t.ox);
+        cStart[k] = static_cast<float>(t.c0[k] + t.dcdy[k] * dy + t.dcdx[k] * (lo - t.ox));
+    };
     auto colorAt = [&](int px) -> std::uint32_t {
       if (t.flat) return t.color;
       float c[4];
-      for (int k = 0; k < 4; ++k) c[k] = cRow[k] + t.dcdx[k] * static_cast<float>(px);
+      const float d = static_cast<float>(px - cBase);
+      for (int k = 0; k < 4; ++k) c[k] = cStart[k] + t.dcdx[k] * d;
       return PackColor(c);
     };
     if (!f.multisample || offs == nullptr) {
       int lo, hi;
       if (!Span(t, py, 0, 0, &lo, &hi)) continue;
-      const float zr = static_cast<float>(zRow);
+      startColors(lo);
+      const float zs = static_cast<float>(zRow + t.dzdx * (lo - t.ox));
       if (S == 1) {
         for (int px = lo; px <= hi; ++px)
-          Fragment(f, rowBase + px, QuantDepth(zr + dzdx * px), colorAt(px));
+          Fragment(f, rowBase + px, QuantDepth(zs + dzdx * static_cast<float>(px - lo)),
+                   colorAt(px));
       } else {
         for (int px = lo; px <= hi; ++px) {
-          const std::uint32_t z = QuantDepth(zr + dzdx * px), c = colorAt(px);
+          const std::uint32_t z = QuantDepth(zs + dzdx * static_cast<float>(px - lo));
+          const std::uint32_t c = colorAt(px);
           for (int s = 0; s < S; ++s) Fragment(f, (rowBase + px) * S + s, z, c);
         }
       }
@@ -599,9 +611,11 @@ void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
         const int ox = offs[s][0] * (kSub / 16), oy = offs[s][1] * (kSub / 16);
         int lo, hi;
         if (!Span(t, py, ox, oy, &lo, &hi)) continue;
-        const double zs = zRow + t.dzdx * (ox / double(kSub)) + t.dzdy * (oy / double(kSub));
+        startColors(lo);
+        const double zs = zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) +
+                          t.dzdy * (oy / double(kSub));
         for (int px = lo; px <= hi; ++px)
-          Fragment(f, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * px), colorAt(px));
+          Fragment(f, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * (px - lo)), colorAt(px));
       }
     }
   }
