@@ -150,6 +150,29 @@ struct D3DScene {
     dev->EndScene();
   }
 
+  // Pixels of the last frame that are not background.
+  int Covered() {
+    IDirect3DSurface9* bb = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    int n = 0;
+    if (SUCCEEDED(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb)) &&
+        SUCCEEDED(dev->CreateRenderTarget(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE,
+                                          0, TRUE, &copy, nullptr)) &&
+        SUCCEEDED(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, bb, nullptr, nullptr,
+                                             D3DX_DEFAULT, 0))) {
+      D3DLOCKED_RECT lr{};
+      if (SUCCEEDED(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            n += (static_cast<const std::uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] & 0xFFFFFF) != 0;
+        copy->UnlockRect();
+      }
+    }
+    if (copy != nullptr) copy->Release();
+    if (bb != nullptr) bb->Release();
+    return n;
+  }
+
   ~D3DScene() {
     if (vb != nullptr) vb->Release();
     if (ib != nullptr) ib->Release();
@@ -176,6 +199,7 @@ void BM_SoftwareD3D9(benchmark::State& state) {
   }
   for (auto _ : state) scene.Frame();
   state.counters["triangles"] = static_cast<double>(TheMesh().indices.size() / 3);
+  state.counters["covered_px"] = scene.Covered();
 }
 BENCHMARK(BM_SoftwareD3D9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -268,6 +292,14 @@ struct GlScene {
     return glGetError() == GL_NO_ERROR;
   }
 
+  int Covered() {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kWidth) * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int n = 0;
+    for (std::uint32_t p : px) n += (p & 0xFFFFFF) != 0;
+    return n;
+  }
+
   void Frame() {
     const Mesh& m = TheMesh();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -301,6 +333,7 @@ void BM_MesaLlvmpipe(benchmark::State& state) {
   state.SetLabel(scene.renderer);
   for (auto _ : state) scene.Frame();
   state.counters["triangles"] = static_cast<double>(TheMesh().indices.size() / 3);
+  state.counters["covered_px"] = scene.Covered();
 }
 BENCHMARK(BM_MesaLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
