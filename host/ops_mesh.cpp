@@ -1,28 +1,129 @@
 // Materials, meshes and triangulation: the mesh container, container 0.
-// The container records of this family are not part of the library yet,
-// so every operation finds no object and gives its no-controller result.
+#include "host/dispatch.h"
 #include "host/entries.h"
+#include "store/mesh.h"
 
 namespace vorerar::ops {
 
-void zimShowTrianglize() noexcept {}
-LONG zimShowCreateMaterial(SHORT, USHORT*, float*, float*, float*, float*, float, USHORT) noexcept { return -10000; }
-void zimShowModifyMaterial(LONG, SHORT, USHORT*, float*, float*, float*, float*, float, USHORT) noexcept {}
-void zimShowAppendMaterial(LONG) noexcept {}
-ULONG zimShowCreateMesh(LONG) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowCopyMesh(ULONG, LONG, double*) noexcept { return 0xFFFFFFFFu; }
-void zimShowTransformMeshBy(LONG, ULONG, double*) noexcept {}
-void zimShowAppendMesh(ULONG) noexcept {}
-void zimShowShowMesh(ULONG, int) noexcept {}
-ULONG zimShowGetVertexsofMesh(ULONG, void*&) noexcept { return 0; }
-void zimShowAppendVertexs(double*, int) noexcept {}
-void zimShowAppendWires(ULONG*, int) noexcept {}
-ULONG zimShowAppendNormal(double*) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowAppendPolygon(ULONG*, ULONG*, int, int) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowAppendHole(ULONG, ULONG*, UINT) noexcept { return 0xFFFFFFFFu; }
-void* zimShowGetVertexBufofMesh() noexcept { return nullptr; }
-void* zimShowGetTriangleVertexBufofMesh() noexcept { return nullptr; }
-ULONG zimShowGetWiresofMesh(ULONG, void*&) noexcept { return 0; }
-ULONG zimShowGetTriangleIndexsofMesh(ULONG, void*&) noexcept { return 0; }
+namespace {
+
+constexpr ULONG kNone = 0xFFFFFFFFu;
+
+// Runs f on the current controller's mesh container; `fail` without one.
+template <typename R, typename F>
+R OnMeshes(R fail, F&& f) noexcept {
+  return OnController(fail, [&](zimShowController& c) -> R {
+    auto* m = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer));
+    if (m == nullptr) return fail;
+    return f(*m);
+  });
+}
+template <typename F>
+void OnMeshes(F&& f) noexcept {
+  OnController([&](zimShowController& c) {
+    if (auto* m = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer))) f(*m);
+  });
+}
+
+}  // namespace
+
+void zimShowTrianglize() noexcept {
+  OnMeshes([](zimShowMeshBufferContainer& m) { m.Trianglize(); });
+}
+
+LONG zimShowCreateMaterial(SHORT tag, USHORT* color, float* ambient, float* diffuse,
+                           float* specular, float* emissive, float power,
+                           USHORT viewFilter) noexcept {
+  return OnMeshes<LONG>(-10000, [&](zimShowMeshBufferContainer& m) {
+    return m.CreateMaterial(tag, color, ambient, diffuse, specular, emissive, power, viewFilter);
+  });
+}
+
+void zimShowModifyMaterial(LONG id, SHORT tag, USHORT* color, float* ambient, float* diffuse,
+                           float* specular, float* emissive, float power,
+                           USHORT viewFilter) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) {
+    m.ModifyMaterial(id, tag, color, ambient, diffuse, specular, emissive, power, viewFilter);
+  });
+}
+
+void zimShowAppendMaterial(LONG id) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendMaterial(id); });
+}
+
+ULONG zimShowCreateMesh(LONG id) noexcept {
+  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) { return m.CreateMesh(id); });
+}
+
+ULONG zimShowCopyMesh(ULONG mesh, LONG id, double* matrix) noexcept {
+  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
+    return m.CopyMesh(mesh, id, matrix);
+  });
+}
+
+void zimShowTransformMeshBy(LONG id, ULONG mesh, double* matrix) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) { m.TransformMeshBy(id, mesh, matrix); });
+}
+
+void zimShowAppendMesh(ULONG mesh) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendMesh(mesh); });
+}
+
+void zimShowShowMesh(ULONG mesh, int show) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) { m.ShowMesh(mesh, show); });
+}
+
+ULONG zimShowGetVertexsofMesh(ULONG mesh, void*& vertices) noexcept {
+  return OnMeshes<ULONG>(0, [&](zimShowMeshBufferContainer& m) {
+    return m.GetVertexsofMesh(mesh, vertices);
+  });
+}
+
+void zimShowAppendVertexs(double* points, int count) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendVertexs(points, count); });
+}
+
+void zimShowAppendWires(ULONG* indices, int count) noexcept {
+  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendWires(indices, count); });
+}
+
+ULONG zimShowAppendNormal(double* xyz) noexcept {
+  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) { return m.AppendNormal(xyz); });
+}
+
+ULONG zimShowAppendPolygon(ULONG* vertexIndices, ULONG* normalIndices, int count,
+                           int flag) noexcept {
+  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
+    return m.AppendPolygon(vertexIndices, normalIndices, count, flag);
+  });
+}
+
+ULONG zimShowAppendHole(ULONG polygon, ULONG* vertexIndices, UINT count) noexcept {
+  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
+    return m.AppendHole(polygon, vertexIndices, count);
+  });
+}
+
+void* zimShowGetVertexBufofMesh() noexcept {
+  return OnMeshes<void*>(nullptr,
+                         [](zimShowMeshBufferContainer& m) { return m.GetVertexBufofMesh(); });
+}
+
+void* zimShowGetTriangleVertexBufofMesh() noexcept {
+  return OnMeshes<void*>(
+      nullptr, [](zimShowMeshBufferContainer& m) { return m.GetTriangleVertexBufofMesh(); });
+}
+
+ULONG zimShowGetWiresofMesh(ULONG mesh, void*& indices) noexcept {
+  return OnMeshes<ULONG>(0, [&](zimShowMeshBufferContainer& m) {
+    return m.GetWiresofMesh(mesh, indices);
+  });
+}
+
+ULONG zimShowGetTriangleIndexsofMesh(ULONG mesh, void*& indices) noexcept {
+  return OnMeshes<ULONG>(0, [&](zimShowMeshBufferContainer& m) {
+    return m.GetTriangleIndexsofMesh(mesh, indices);
+  });
+}
 
 }  // namespace vorerar::ops
