@@ -359,6 +359,39 @@ TEST_F(Draw, HugeCoordinatesAreClippedAnalytically) {
   EXPECT_EQ(Count(ReadBack(), 0xFF0000), width_);
 }
 
+TEST_F(Draw, PointsLandWhereVec3ProjectSays) {
+  // A camera as the view build makes it: eye above the target, orthographic
+  // projection of the window's size at 2 pixels per unit, a viewport with an
+  // offset.
+  D3DXVECTOR3 eye(0, 20000, 0), at(0, 0, 0), up(0, 0, 1);
+  D3DXMATRIX world, view, proj, scale;
+  D3DXMatrixIdentity(&world);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixOrthoLH(&proj, 40, 30, 0, 40000);
+  D3DXMatrixScaling(&scale, 2, 2, 1);
+  D3DXMatrixMultiply(&proj, &proj, &scale);
+  dev_->SetTransform(D3DTS_WORLD, &world);
+  dev_->SetTransform(D3DTS_VIEW, &view);
+  dev_->SetTransform(D3DTS_PROJECTION, &proj);
+  D3DVIEWPORT9 vp{4, 6, 40, 30, 0, 1};
+  ASSERT_EQ(dev_->SetViewport(&vp), D3D_OK);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  const D3DXVECTOR3 pts[3] = {{0, 0, 0}, {3, 100, -2}, {-5.2f, 0, 4.1f}};
+  std::vector<XyzColor> v;
+  for (const D3DXVECTOR3& p : pts) v.push_back({p.x, p.y, p.z, kRed});
+  DrawUnlit(D3DPT_POINTLIST, 3, v.data());
+  auto px = ReadBack();
+  EXPECT_EQ(Count(px, 0xFF0000), 3);
+  for (const D3DXVECTOR3& p : pts) {
+    D3DXVECTOR3 s;
+    D3DXVec3Project(&s, &p, &vp, &proj, &view, &world);
+    const int x = static_cast<int>(std::floor(s.x + 0.5f)), y = static_cast<int>(std::floor(s.y + 0.5f));
+    EXPECT_EQ(Pixel(px, x, y), 0xFF0000u) << p.x << "," << p.z << " at " << s.x << "," << s.y;
+  }
+  // The target sits at the centre of the viewport: (4 + 20, 6 + 15).
+  EXPECT_EQ(Pixel(px, 24, 21), 0xFF0000u);
+}
+
 TEST_F(Draw, NonFiniteVerticesDropTheirPrimitives) {
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   const float nan = std::nanf("");
