@@ -1250,6 +1250,7 @@ HRESULT Device::DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t
   r.zTest = false;
   r.cull = D3DCULL_NONE;
   r.flatShade = false;
+  r.lastPixel = true;
   r.blend = blend;
   r.srcBlend = D3DBLEND_SRCALPHA;
   r.dstBlend = D3DBLEND_INVSRCALPHA;

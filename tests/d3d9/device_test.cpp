@@ -22,6 +22,17 @@ int ProbeMaxMultiSample(IDirect3D9* d3d) {
   return maximum;
 }
 
+TEST(Direct3D, ErrorCodesHaveTheirDocumentedValues) {
+  // Facility 0x876 with the documented codes.
+  EXPECT_EQ(static_cast<std::uint32_t>(D3DERR_INVALIDCALL), 0x8876086Cu);
+  EXPECT_EQ(static_cast<std::uint32_t>(D3DERR_DEVICELOST), 0x88760868u);
+  EXPECT_EQ(static_cast<std::uint32_t>(D3DERR_DEVICENOTRESET), 0x88760869u);
+  EXPECT_EQ(static_cast<std::uint32_t>(D3DERR_NOTAVAILABLE), 0x8876086Au);
+  EXPECT_EQ(static_cast<std::uint32_t>(D3DERR_OUTOFVIDEOMEMORY), 0x8876017Cu);
+  EXPECT_TRUE(FAILED(D3DERR_INVALIDCALL));
+  EXPECT_EQ(D3D_OK, 0);
+}
+
 TEST(Direct3D, CreationCapsAndDisplayMode) {
   EXPECT_EQ(Direct3DCreate9(31), nullptr);
   IDirect3D9* d3d = Direct3DCreate9(0x80000020u);  // the debug bit is accepted
