@@ -1,0 +1,153 @@
+// The serialize filters of the scene file. Every section of the
+// file is a list of items; one Write or Read call moves one item. Files are
+// reached through mapped views of W bytes, one window at a time, and an item
+// never crosses a window boundary: when it does not fit into the rest of the
+// current window, it starts at offset 0 of the next one and the bytes left in
+// the previous window stay zero. Readers apply the same rule, so a file is
+// readable only with the W it was written with (W = allocation granularity x
+// 800 = 52,428,800 bytes in production; tests pass a small W to exercise the
+// same code).
+//
+// How a section uses a filter (one code path for storing and loading):
+//
+//   void Xxx::Serialize(zimShowSerializeFilter* f) {
+//     zimShowBufferContainer::Serialize(f);      // statistic count
+//     ULONG n = vertices.count;
+//     f->Item(n);                                 // 4 bytes
+//     if (f->IsLoading()) {
+//       n = f->BoundCount(n, 12);                 // untrusted count
+//       ... reset and reserve for n ...
+//     }
+//     for (ULONG i = 0; i < n; ++i) f->Transfer(&v[i], 12);
+//   }
+//
+// A failed read leaves the destination unchanged and returns 0; a failed
+// write returns 0. Scene files are untrusted: a count read from a file must
+// be bounded by BoundCount (or checked with CountFits) before anything is
+// reserved, and every index read must be checked before it is used.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/windef.h"
+
+namespace vorerar {
+
+// Windows are the allocation granularity times this factor.
+constexpr DWORD kSerializeWindowFactor = 800;
+// The production window: GetSystemInfo's allocation granularity x 800.
+DWORD SerializeWindowSize();
+
+class zimShowSerializeFilter {
+ public:
+  // A storing (loading = 0) or loading filter over the first mapped view of
+  // a file. `view` covers the first min(windowSize, fileLength) bytes;
+  // `mapping` is needed only when the file is longer than one window (it is
+  // not owned: the caller unmaps the last view with UnmapView and closes the
+  // mapping). `fileLength` is the counted length when storing, the file size
+  // when loading.
+  zimShowSerializeFilter(int loading, void* view, DWORD fileLength, HANDLE mapping,
+                         DWORD windowSize);
+  zimShowSerializeFilter(int loading, void* view, DWORD fileLength, HANDLE mapping)
+      : zimShowSerializeFilter(loading, view, fileLength, mapping, SerializeWindowSize()) {}
+  zimShowSerializeFilter(const zimShowSerializeFilter&) = delete;
+  zimShowSerializeFilter& operator=(const zimShowSerializeFilter&) = delete;
+  virtual ~zimShowSerializeFilter() = default;
+
+  // A loading filter over a whole file image held in memory (tests, fuzzing,
+  // files read without mapping): `version` as if read from the file. Window
+  // changes move within the image by the same rule as over a mapping; the
+  // image is not owned and must hold `length` bytes.
+  struct MemoryImage {
+    const void* bytes;
+    DWORD length;
+  };
+  zimShowSerializeFilter(MemoryImage image, DWORD windowSize, LONG version);
+
+  // The filter's one virtual operation. Storing: copies n bytes to the
+  // current position by the window rule; 1 on success, 0 when loading, when
+  // the item does not fit into the counted length or when the next window
+  // cannot be mapped.
+  virtual int Write(const void* source, unsigned n);
+
+  // Loading: reads an item of n bytes by the window rule; 1 on success, 0
+  // when storing, past the end of the file or when the next window cannot be
+  // mapped (the destination then keeps its value and the position does not
+  // move).
+  int Read(void* destination, unsigned n);
+  // The 4-byte form of Read.
+  int Read4(void* destination) { return Read(destination, 4); }
+
+  // The shared storing / loading path of a section: Write when storing,
+  // Read when loading. n = 0 is a no-op that returns 1.
+  int Transfer(void* data, unsigned n) {
+    if (n == 0) return 1;
+    return loading != 0 ? Read(data, n) : Write(data, n);
+  }
+  template <typename T>
+  int Item(T& value) {
+    return Transfer(&value, static_cast<unsigned>(sizeof(T)));
+  }
+
+  int IsLoading() const { return loading != 0; }
+  LONG Version() const { return version; }
+
+  // Bytes of the file after the current position (0 past the end). When
+  // counting or storing it is the room left in the counted length.
+  std::uint64_t BytesLeft() const;
+  // Whether `count` items of `itemSize` bytes can still be read (or written)
+  // one after another: the bytes they need, with window padding, do not
+  // exceed what is left. A count read from a file that fails this names
+  // more items than the file holds.
+  bool CountFits(std::uint64_t count, unsigned itemSize) const;
+  // A count read from a file, bounded by what the file can still hold in
+  // items of `itemSize` bytes (itemSize 0 counts as 1). Negative counts
+  // (read into a signed field) are the caller's to treat; this takes the
+  // count as unsigned.
+  DWORD BoundCount(DWORD count, unsigned itemSize) const;
+
+  // Unmaps the current view (after flushing it when storing) and forgets it;
+  // for the owner of the file at the end of a transfer. Safe to call twice.
+  void UnmapView();
+
+  // The filter fields, in order.
+  int loading = 0;
+  DWORD position = 0;
+  unsigned char* view = nullptr;
+  DWORD fileLength = 0;
+  LONG version = 0;
+  HANDLE mapping = nullptr;
+  DWORD windowOffset = 0;
+  DWORD windowSize = 0;
+
+ protected:
+  zimShowSerializeFilter() = default;
+  // Moves to the window after the current one; false when it cannot be had.
+  bool NextWindow();
+
+ private:
+  // The view is a mapped view (to flush and unmap) rather than a part of
+  // the first view or of a memory image.
+  bool ownsView_ = false;
+  const unsigned char* image_ = nullptr;
+};
+
+// The counting pass: Write counts the bytes the items would take by the
+// window rule instead of writing them. Position and window offset are the
+// counters; the file length is windowOffset + position at the end.
+class zimShowSerializeFileSize : public zimShowSerializeFilter {
+ public:
+  explicit zimShowSerializeFileSize(DWORD startPosition, DWORD windowSize);
+  explicit zimShowSerializeFileSize(DWORD startPosition = 0)
+      : zimShowSerializeFileSize(startPosition, SerializeWindowSize()) {}
+
+  int Write(const void* source, unsigned n) override;
+
+  // The length counted so far (saturating at 0xFFFFFFFF).
+  DWORD CountedLength() const;
+
+  // Its own window size (W), as on the original.
+  DWORD countWindowSize = 0;
+};
+
+}  // namespace vorerar
