@@ -1,6 +1,8 @@
-// Kernel-side stand-ins: strings, code page 936 conversion.
+// Kernel-side stand-ins: strings, code page 936 conversion, files and file
+// mapping (platform/win/filemap.cpp).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/win/windef.h"
@@ -21,6 +23,111 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte,
                         int cchWideChar);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst,
                         int cbMultiByte, LPCSTR defaultChar, BOOL* usedDefault);
+
+// ---------------------------------------------------------------------------
+// Files and file mapping (platform/win/filemap.cpp), on POSIX open/mmap.
+// Failures are reported the Win32 way: CreateFileA returns
+// INVALID_HANDLE_VALUE, CreateFileMappingA and MapViewOfFile return null,
+// the BOOL calls FALSE, GetFileSize INVALID_FILE_SIZE; GetLastError then
+// gives the reason (ERROR_*). The allocation granularity is fixed at 65536,
+// so MapViewOfFile offsets must be multiples of it.
+
+typedef std::size_t SIZE_T;
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+#define PAGE_READONLY 0x02u
+#define PAGE_READWRITE 0x04u
+
+#define FILE_MAP_COPY 0x0001u
+#define FILE_MAP_WRITE 0x0002u
+#define FILE_MAP_READ 0x0004u
+#define FILE_MAP_ALL_ACCESS 0x000F001Fu
+
+#define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_PATH_NOT_FOUND 3u
+#define ERROR_ACCESS_DENIED 5u
+#define ERROR_INVALID_HANDLE 6u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_FILE_EXISTS 80u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_DISK_FULL 112u
+#define ERROR_ALREADY_EXISTS 183u
+#define ERROR_FILE_INVALID 1006u
+#define ERROR_MAPPED_ALIGNMENT 1132u
+
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+typedef struct _SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  ULONG_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// access: GENERIC_READ and/or GENERIC_WRITE; share mode is accepted and not
+// enforced; creation: CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS,
+// TRUNCATE_EXISTING. A null or empty path fails with ERROR_PATH_NOT_FOUND.
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+// protect: PAGE_READONLY or PAGE_READWRITE (the file must have been opened
+// for writing). A non-zero maximum size larger than the file grows the file
+// to it (read-only mappings cannot grow a file); size 0 maps the file's
+// current size, and an empty file cannot be mapped (ERROR_FILE_INVALID).
+// Named mappings are not supported: the name is ignored.
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
+                          DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
+// access: FILE_MAP_READ, FILE_MAP_WRITE (read and write), FILE_MAP_ALL_ACCESS,
+// FILE_MAP_COPY. The offset must be a multiple of the allocation
+// granularity; 0 bytes maps from the offset to the end of the mapping; a
+// view that would reach past the mapping fails (ERROR_ACCESS_DENIED).
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh,
+                     DWORD fileOffsetLow, SIZE_T numberOfBytesToMap);
+BOOL UnmapViewOfFile(LPCVOID baseAddress);
+// Writes the dirty pages of [base, base + bytes) of a view to the file
+// (bytes 0: to the end of the view). `base` may lie anywhere in a view.
+BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
+// The low 32 bits of the size; the high ones through fileSizeHigh when
+// given (INVALID_FILE_SIZE with GetLastError() = 0 is then a valid size).
+DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
+// Closes a file or a mapping handle. A mapping's views stay valid until
+// they are unmapped.
+BOOL CloseHandle(HANDLE object);
+BOOL DeleteFileA(LPCSTR fileName);
+// dwAllocationGranularity is fixed at 65536, dwPageSize at 4096.
+void GetSystemInfo(LPSYSTEM_INFO systemInfo);
 
 namespace platform {
 
