@@ -297,6 +297,7 @@ bool ClipLine(ClipVertex& a, ClipVertex& b, std::uint16_t planes, float gx, floa
 struct ScreenVertex {
   float x, y, z;
   float c[4];  // r, g, b, a
+  float iw;    // 1 / w, for perspective-correct colours
 };
 
 ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs) {
@@ -309,6 +310,7 @@ ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs) {
   s.c[1] = v.g;
   s.c[2] = v.b;
   s.c[3] = v.a;
+  s.iw = iw;
   return s;
 }
 
@@ -329,13 +331,18 @@ struct Tri {
   double z0, dzdx, dzdy;     // depth including bias
   bool flat;
   std::uint32_t color;       // flat colour (ARGB)
+  // Colour planes; under perspective (w differing between the vertices)
+  // they are planes of colour / w, divided per pixel by the plane of 1 / w.
   float c0[4], dcdx[4], dcdy[4];
+  bool perspective;
+  double iw0, diwdx, diwdy;
 };
 
 struct Line {
   float x0, y0, x1, y1;
   float z0, z1;
   float c0[4], c1[4];
+  float iw0, iw1;  // 1 / w at the ends, for perspective-correct colours
   bool flat;
   std::uint32_t color;
   bool xMajor;
@@ -417,12 +424,26 @@ bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorF
     t.color = PackColor(c0);
   } else {
     t.flat = false;
-    for (int k = 0; k < 4; ++k) {
-      double ddx, ddy;
-      plane(c0[k], c1[k], c2[k], ddx, ddy);
-      t.c0[k] = c0[k];
-      t.dcdx[k] = static_cast<float>(ddx);
-      t.dcdy[k] = static_cast<float>(ddy);
+    const double w0 = v[0]->iw, w1 = v[1]->iw, w2 = v[2]->iw;
+    t.perspective = !(w0 == w1 && w0 == w2);
+    if (!t.perspective) {
+      for (int k = 0; k < 4; ++k) {
+        double ddx, ddy;
+        plane(c0[k], c1[k], c2[k], ddx, ddy);
+        t.c0[k] = c0[k];
+        t.dcdx[k] = static_cast<float>(ddx);
+        t.dcdy[k] = static_cast<float>(ddy);
+      }
+    } else {
+      t.iw0 = w0;
+      plane(w0, w1, w2, t.diwdx, t.diwdy);
+      for (int k = 0; k < 4; ++k) {
+        double ddx, ddy;
+        plane(c0[k] * w0, c1[k] * w1, c2[k] * w2, ddx, ddy);
+        t.c0[k] = static_cast<float>(c0[k] * w0);
+        t.dcdx[k] = static_cast<float>(ddx);
+        t.dcdy[k] = static_cast<float>(ddy);
+      }
     }
   }
   return true;
@@ -576,18 +597,25 @@ void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
     const double dy = py - t.oy;
     const double zRow = t.z0 + t.dzdy * dy;  // at x = t.ox
     float cStart[4] = {0, 0, 0, 0};
+    double iwStart = 1;
     int cBase = 0;
     auto startColors = [&](int lo) {
       if (t.flat) return;
       cBase = lo;
       for (int k = 0; k < 4; ++k)
         cStart[k] = static_cast<float>(t.c0[k] + t.dcdy[k] * dy + t.dcdx[k] * (lo - t.ox));
+      if (t.perspective) iwStart = t.iw0 + t.diwdy * dy + t.diwdx * (lo - t.ox);
     };
     auto colorAt = [&](int px) -> std::uint32_t {
       if (t.flat) return t.color;
       float c[4];
       const float d = static_cast<float>(px - cBase);
       for (int k = 0; k < 4; ++k) c[k] = cStart[k] + t.dcdx[k] * d;
+      if (t.perspective) {
+        const double q = iwStart + t.diwdx * (px - cBase);
+        const float inv = q > 0 ? static_cast<float>(1.0 / q) : 0.0f;
+        for (float& v : c) v *= inv;
+      }
       return PackColor(c);
     };
     if (!f.multisample || offs == nullptr) {
@@ -633,6 +661,8 @@ bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& 
   l.z1 = b.z + rs.depthBias;
   std::copy(a.c, a.c + 4, l.c0);
   std::copy(b.c, b.c + 4, l.c1);
+  l.iw0 = a.iw;
+  l.iw1 = b.iw;
   l.flat = flatFromFirst || std::equal(a.c, a.c + 4, b.c);
   l.color = PackColor(a.c);
   const float dx = b.x - a.x, dy = b.y - a.y;
@@ -669,8 +699,13 @@ void RasterLineRows(const Line& l, const FragOps& f, const RasterState& rs, int 
     const std::uint32_t z = QuantDepth(l.z0 + (l.z1 - l.z0) * t);
     std::uint32_t c = l.color;
     if (!l.flat) {
+      float tc = t;
+      if (l.iw0 != l.iw1) {
+        const float q = (1 - t) * l.iw0 + t * l.iw1;
+        if (q > 0) tc = t * l.iw1 / q;
+      }
       float cc[4];
-      for (int k = 0; k < 4; ++k) cc[k] = l.c0[k] + (l.c1[k] - l.c0[k]) * t;
+      for (int k = 0; k < 4; ++k) cc[k] = l.c0[k] + (l.c1[k] - l.c0[k]) * tc;
       c = PackColor(cc);
     }
     const std::size_t i = static_cast<std::size_t>(py) * f.t.width + px;

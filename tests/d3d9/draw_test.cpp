@@ -392,6 +392,29 @@ TEST_F(Draw, PointsLandWhereVec3ProjectSays) {
   EXPECT_EQ(Pixel(px, 24, 21), 0xFF0000u);
 }
 
+TEST_F(Draw, ColoursArePerspectiveCorrect) {
+  // w = z: the near end at w = 1, the far end at w = 3. Halfway across the
+  // screen is a quarter of the way in space: t' = (0.5 / 3) / (0.5 + 0.5 / 3).
+  D3DXMATRIX id, proj(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 1, 0, 0, 0, 0);
+  D3DXMatrixIdentity(&id);
+  dev_->SetTransform(D3DTS_WORLD, &id);
+  dev_->SetTransform(D3DTS_VIEW, &id);
+  dev_->SetTransform(D3DTS_PROJECTION, &proj);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  const D3DCOLOR black = 0xFF000000u, red = 0xFFC80000u;
+  // Screen x = 32 (1 + x / w): from x = 16 to x = 48 on row 24.
+  const XyzColor line[2] = {{-0.5f, 0, 1, black}, {1.5f, 0, 3, red}};
+  DrawUnlit(D3DPT_LINELIST, 1, line);
+  auto px = ReadBack();
+  EXPECT_NEAR(static_cast<int>(Pixel(px, 32, 24) >> 16), 50, 1);  // affine would give 100
+  // A triangle along the bottom of the window: at (32, 46) u = 0.25.
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  const XyzColor tri[3] = {{-0.5f, -1, 1, black}, {1.5f, -3, 3, red}, {-0.5f, 1, 1, black}};
+  DrawUnlit(D3DPT_TRIANGLELIST, 1, tri);
+  px = ReadBack();
+  EXPECT_NEAR(static_cast<int>(Pixel(px, 32, 46) >> 16), 50, 3);
+}
+
 TEST_F(Draw, NonFiniteVerticesDropTheirPrimitives) {
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   const float nan = std::nanf("");
