@@ -49,7 +49,9 @@ geoPoint geoPolygon::GetHoleAt(int h, int i) const {
 }
 
 void geoPolygon::Triangulate(std::vector<geoPolygon>& triangles) const {
-  triangles.clear();
+  // Built aside and swapped in at the end: the sequence may even hold this
+  // polygon.
+  std::vector<geoPolygon> result;
   try {
     std::vector<int> indices;
     TriangulateIndices(outline_, holes_, indices);
@@ -61,17 +63,20 @@ void geoPolygon::Triangulate(std::vector<geoPolygon>& triangles) const {
     for (const std::vector<geoPoint>& hole : holes_) {
       for (const geoPoint& p : hole) all.push_back(&p);
     }
-    triangles.reserve(indices.size() / 3);
+    result.reserve(indices.size() / 3);
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
       geoPolygon tri;
       tri.outline_.reserve(3);
-      for (std::size_t k = 0; k < 3; ++k) tri.outline_.push_back(*all[static_cast<std::size_t>(indices[t + k])]);
-      triangles.push_back(std::move(tri));
+      for (std::size_t k = 0; k < 3; ++k) {
+        tri.outline_.push_back(*all[static_cast<std::size_t>(indices[t + k])]);
+      }
+      result.push_back(std::move(tri));
     }
   } catch (const std::bad_alloc&) {
     // Out of memory: no triangles rather than a part of them.
-    triangles.clear();
+    result.clear();
   }
+  triangles.swap(result);
 }
 
 }  // namespace ZimGEO

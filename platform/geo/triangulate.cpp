@@ -84,7 +84,11 @@ constexpr size_t kIndexedSize = 64;
 // Most items in one leaf of the point index.
 constexpr int kLeafSize = 8;
 // Edge tests the diagonal search may spend on one polygon.
-constexpr long long kSplitBudget = 40'000'000;
+constexpr long long kSplitBudget = 8'000'000;
+// Ear tests and winding steps one polygon may spend, per node and in all:
+// far more than any simple polygon needs, but a bound for the rest.
+constexpr long long kWorkPerNode = 256;
+constexpr long long kWorkBase = 1'000'000;
 
 enum class Hit;
 
@@ -110,9 +114,9 @@ class Triangulator {
 
   bool LocallyInside(int a, double px, double py) const;
   Hit BlocksEar(int p, const Node& a, const Node& b, const Node& c) const;
-  bool WindsAround(int start, const Node& a, const Node& b, const Node& c) const;
-  bool IsEar(int ear) const;
-  bool IsEarIndexed(int ear) const;
+  bool WindsAround(int start, const Node& a, const Node& b, const Node& c);
+  bool IsEar(int ear);
+  bool IsEarIndexed(int ear);
   void IndexRing(int start, bool all);
   int BuildIndex(int lo, int hi, int parent);
   void Unindex(int i);
@@ -124,7 +128,7 @@ class Triangulator {
   void SplitRing(int start);
   bool IsValidDiagonal(int a, int b);
   bool IntersectsRing(int a, int b);
-  bool MiddleInside(int a, int b) const;
+  bool MiddleInside(int a, int b);
   void Emit(int a, int b, int c);
 
   std::vector<int>& out_;
@@ -139,6 +143,7 @@ class Triangulator {
   std::vector<IndexBox> boxes_;
   std::vector<int> items_;
   long long splitBudget_ = kSplitBudget;
+  long long work_ = 0;
 };
 
 void Triangulator::Project(const geoPoint& p, double* u, double* v) const {
@@ -398,6 +403,7 @@ void Triangulator::IndexRing(int start, bool all) {
     const Node& node = n_[p];
     if (all || node.pinned || Cross(n_[node.prev], node, n_[node.next]) <= 0) items_.push_back(p);
     p = node.next;
+    work_ -= 4;  // building costs about log(n) per item
   } while (p != start);
   if (!items_.empty()) BuildIndex(0, static_cast<int>(items_.size()), -1);
 }
@@ -515,12 +521,14 @@ Hit Triangulator::BlocksEar(int p, const Node& a, const Node& b, const Node& c) 
     if (d3 == 0) side(c, a);
     if (enters) return Hit::kBlocks;
   }
-  return along ? Hit::kOpen : Hit::kClear;
+  // The ends of a bridge this triangulation made have its inside on both
+  // sides: no need to ask the winding.
+  return along && !q.pinned ? Hit::kOpen : Hit::kClear;
 }
 
 // The ring winds around the inside of (a, b, c) counter-clockwise: the
 // winding number of its centroid is positive.
-bool Triangulator::WindsAround(int start, const Node& a, const Node& b, const Node& c) const {
+bool Triangulator::WindsAround(int start, const Node& a, const Node& b, const Node& c) {
   const double px = (a.x + b.x + c.x) / 3, py = (a.y + b.y + c.y) / 3;
   int winding = 0;
   int p = start;
@@ -534,11 +542,13 @@ bool Triangulator::WindsAround(int start, const Node& a, const Node& b, const No
       --winding;
     }
     p = s.next;
+    --work_;
   } while (p != start);
-  return winding > 0;
+  return winding > 0 && work_ > 0;
 }
 
-bool Triangulator::IsEar(int ear) const {
+bool Triangulator::IsEar(int ear) {
+  if (--work_ <= 0) return false;
   const Node& b = n_[ear];
   const Node& a = n_[b.prev];
   const Node& c = n_[b.next];
@@ -552,7 +562,8 @@ bool Triangulator::IsEar(int ear) const {
   return !open || WindsAround(ear, a, b, c);
 }
 
-bool Triangulator::IsEarIndexed(int ear) const {
+bool Triangulator::IsEarIndexed(int ear) {
+  if (--work_ <= 0) return false;
   const Node& b = n_[ear];
   const Node& a = n_[b.prev];
   const Node& c = n_[b.next];
@@ -605,12 +616,14 @@ void Triangulator::ClipRing(int ear, int pass) {
     do {
       queue_.push_back(p);
       p = n_[p].next;
+      --work_;
     } while (p != from);
   };
   refill(ear);
   bool cut = false;  // since the last refill
   int live = ear;    // a node still in the ring
   while (n_[live].prev != n_[live].next) {
+    if (work_ <= 0) return;  // out of budget: the rest of the ring is left out
     if (head == queue_.size()) {
       if (!cut) break;
       cut = false;
@@ -651,6 +664,7 @@ void Triangulator::ClipRing(int ear, int pass) {
 int Triangulator::FilterPoints(int start) {
   int p = start, end = start;
   for (;;) {
+    --work_;
     const Node& node = n_[p];
     if (node.next == p || node.prev == node.next) return p;
     if (Same(node, n_[node.next]) || Cross(n_[node.prev], node, n_[node.next]) == 0) {
@@ -681,6 +695,7 @@ int Triangulator::CureLocalIntersections(int start) {
       p = start = b;
     }
     p = n_[p].next;
+    --work_;
   } while (p != start);
   return FilterPoints(p);
 }
@@ -700,7 +715,7 @@ bool Triangulator::IntersectsRing(int a, int b) {
 }
 
 // The middle of a-b lies inside the ring (crossing count of a ray).
-bool Triangulator::MiddleInside(int a, int b) const {
+bool Triangulator::MiddleInside(int a, int b) {
   double px = (n_[a].x + n_[b].x) / 2, py = (n_[a].y + n_[b].y) / 2;
   bool inside = false;
   int p = a;
@@ -712,6 +727,7 @@ bool Triangulator::MiddleInside(int a, int b) const {
       inside = !inside;
     }
     p = s.next;
+    --splitBudget_;
   } while (p != a);
   return inside;
 }
@@ -727,6 +743,7 @@ bool Triangulator::IsValidDiagonal(int a, int b) {
 // Splits a ring that has no ear along a diagonal inside it; both halves
 // start again from the first pass.
 void Triangulator::SplitRing(int start) {
+  if (work_ <= 0) return;
   int a = start;
   do {
     for (int b = n_[n_[a].next].next; b != n_[a].prev; b = n_[b].next) {
@@ -806,6 +823,8 @@ void Triangulator::Run(const std::vector<geoPoint>& outline,
 
   size_t total = outline.size();
   for (const std::vector<geoPoint>& hole : holes) total += hole.size();
+  // Node numbers are ints, with room for the copies bridges and splits make.
+  if (total > static_cast<size_t>(std::numeric_limits<int>::max() / 4)) return;
   n_.reserve(total + 2 * holes.size() + 16);
 
   bool reversed = false;
@@ -837,6 +856,7 @@ void Triangulator::Run(const std::vector<geoPoint>& outline,
   for (const HoleStart& s : starts) EliminateHole(s.node, outer);
 
   indexed_ = n_.size() >= kIndexedSize;
+  work_ = kWorkBase + kWorkPerNode * static_cast<long long>(n_.size());
 
   out_.reserve(out_.size() + 3 * total);
   tasks_.push_back({outer, 0});
