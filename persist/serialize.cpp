@@ -1,0 +1,204 @@
+#include "persist/serialize.h"
+
+#include <cstring>
+
+#include "platform/win/winbase.h"
+
+namespace vorerar {
+
+namespace {
+
+// Where an item of n bytes lands by the window rule, starting from window
+// offset `offset` and position `pos` with windows of w bytes: an item that
+// does not fit into the rest of the current window starts the next one. An
+// item larger than a whole window cannot keep the rule; it starts a window
+// and runs on through the following ones, so that no byte is lost and the
+// counting and writing passes still agree.
+struct Placement {
+  std::uint64_t start;  // file offset of the item's first byte
+  std::uint64_t end;    // one past its last byte
+  bool movesWindow;     // whether the item starts in a later window
+};
+
+Placement Place(std::uint64_t offset, std::uint64_t pos, std::uint64_t n, std::uint64_t w) {
+  if (pos + n > w && pos != 0) return Placement{offset + w, offset + w + n, true};
+  return Placement{offset + pos, offset + pos + n, false};
+}
+
+}  // namespace
+
+DWORD SerializeWindowSize() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwAllocationGranularity * kSerializeWindowFactor;
+}
+
+zimShowSerializeFilter::zimShowSerializeFilter(int loadingFlag, void* firstView, DWORD length,
+                                               HANDLE fileMapping, DWORD window)
+    : loading(loadingFlag),
+      view(static_cast<unsigned char*>(firstView)),
+      fileLength(length),
+      mapping(fileMapping),
+      windowSize(window) {}
+
+zimShowSerializeFilter::zimShowSerializeFilter(MemoryImage image, DWORD window, LONG fileVersion)
+    : loading(1),
+      view(const_cast<unsigned char*>(static_cast<const unsigned char*>(image.bytes))),
+      fileLength(image.bytes != nullptr ? image.length : 0),
+      version(fileVersion),
+      windowSize(window),
+      image_(static_cast<const unsigned char*>(image.bytes)) {}
+
+std::uint64_t zimShowSerializeFilter::BytesLeft() const {
+  std::uint64_t at = std::uint64_t{windowOffset} + position;
+  return at >= fileLength ? 0 : fileLength - at;
+}
+
+bool zimShowSerializeFilter::CountFits(std::uint64_t count, unsigned itemSize) const {
+  if (count == 0 || itemSize == 0) return true;
+  std::uint64_t left = BytesLeft();
+  if (count > left / itemSize) return false;
+  // With items that leave a gap at each window end, the windows' padding is
+  // part of what they need.
+  std::uint64_t w = windowSize;
+  if (w == 0 || itemSize > w) return true;
+  std::uint64_t perWindow = w / itemSize;
+  std::uint64_t firstRoom = position <= w ? (w - position) / itemSize : 0;
+  if (count <= firstRoom) return true;
+  std::uint64_t rest = count - firstRoom;
+  std::uint64_t fullWindows = (rest - 1) / perWindow;
+  std::uint64_t lastItems = rest - fullWindows * perWindow;
+  std::uint64_t end = std::uint64_t{windowOffset} + w + fullWindows * w + lastItems * itemSize;
+  return end <= fileLength;
+}
+
+DWORD zimShowSerializeFilter::BoundCount(DWORD count, unsigned itemSize) const {
+  if (itemSize == 0) itemSize = 1;
+  std::uint64_t most = BytesLeft() / itemSize;
+  return count > most ? static_cast<DWORD>(most) : count;
+}
+
+bool zimShowSerializeFilter::NextWindow() {
+  UnmapView();
+  std::uint64_t next = std::uint64_t{windowOffset} + windowSize;
+  if (windowSize == 0 || next > 0xFFFFFFFFull) return false;
+  windowOffset = static_cast<DWORD>(next);
+  position = 0;
+  if (next >= fileLength) return false;
+  if (image_ != nullptr) {
+    view = const_cast<unsigned char*>(image_) + next;
+    return true;
+  }
+  if (mapping == nullptr) return false;
+  std::uint64_t length = fileLength - next;
+  if (length > windowSize) length = windowSize;
+  void* mapped = MapViewOfFile(mapping, loading != 0 ? FILE_MAP_READ : FILE_MAP_WRITE, 0,
+                               windowOffset, static_cast<SIZE_T>(length));
+  view = static_cast<unsigned char*>(mapped);
+  return view != nullptr;
+}
+
+void zimShowSerializeFilter::UnmapView() {
+  if (view == nullptr) return;
+  if (image_ == nullptr) {
+    if (loading == 0) FlushViewOfFile(view, position);
+    UnmapViewOfFile(view);
+  }
+  view = nullptr;
+}
+
+int zimShowSerializeFilter::Write(const void* source, unsigned n) {
+  if (loading != 0) return 0;
+  if (n == 0) return 1;
+  if (source == nullptr) return 0;
+  Placement p = Place(windowOffset, position, n, windowSize);
+  if (p.end > fileLength) return 0;
+  if (p.movesWindow && !NextWindow()) return 0;
+  const auto* from = static_cast<const unsigned char*>(source);
+  std::uint64_t left = n;
+  while (left != 0) {
+    if (position >= windowSize && !NextWindow()) return 0;
+    if (view == nullptr) return 0;
+    std::uint64_t chunk = windowSize - position;
+    if (chunk > left) chunk = left;
+    std::memcpy(view + position, from, static_cast<std::size_t>(chunk));
+    from += chunk;
+    left -= chunk;
+    position += static_cast<DWORD>(chunk);
+  }
+  return 1;
+}
+
+int zimShowSerializeFilter::Read(void* destination, unsigned n) {
+  if (loading == 0) return 0;
+  if (n == 0) return 1;
+  if (destination == nullptr) return 0;
+  Placement p = Place(windowOffset, position, n, windowSize);
+  if (p.end > fileLength) return 0;
+  if (p.movesWindow && !NextWindow()) return 0;
+  if (view == nullptr) return 0;
+  auto* to = static_cast<unsigned char*>(destination);
+  if (std::uint64_t{position} + n <= windowSize) {
+    std::memcpy(to, view + position, n);
+    position += n;
+    return 1;
+  }
+  // An item larger than a window: gather it, then hand it over whole so a
+  // failure part-way leaves the destination as it was.
+  unsigned char* gathered = new (std::nothrow) unsigned char[n];
+  if (gathered == nullptr) return 0;
+  std::uint64_t done = 0;
+  int ok = 1;
+  while (done < n) {
+    if (position >= windowSize && !NextWindow()) {
+      ok = 0;
+      break;
+    }
+    if (view == nullptr) {
+      ok = 0;
+      break;
+    }
+    std::uint64_t chunk = windowSize - position;
+    if (chunk > n - done) chunk = n - done;
+    std::memcpy(gathered + done, view + position, static_cast<std::size_t>(chunk));
+    done += chunk;
+    position += static_cast<DWORD>(chunk);
+  }
+  if (ok != 0) std::memcpy(to, gathered, n);
+  delete[] gathered;
+  return ok;
+}
+
+zimShowSerializeFileSize::zimShowSerializeFileSize(DWORD startPosition, DWORD window)
+    : countWindowSize(window) {
+  loading = 0;
+  position = startPosition;
+  windowSize = window;
+  fileLength = 0xFFFFFFFFu;
+}
+
+int zimShowSerializeFileSize::Write(const void* /*source*/, unsigned n) {
+  if (n == 0) return 1;
+  std::uint64_t w = countWindowSize;
+  if (w == 0) return 0;
+  Placement p = Place(windowOffset, position, n, w);
+  if (p.end > 0xFFFFFFFFull) return 0;
+  // The item's end, as window offset and position: an item that ends
+  // exactly at a window's end stays in that window.
+  std::uint64_t endOffset = p.start - p.start % w;
+  std::uint64_t endPos = p.end - endOffset;
+  while (endPos > w) {
+    endOffset += w;
+    endPos -= w;
+  }
+  windowOffset = static_cast<DWORD>(endOffset);
+  position = static_cast<DWORD>(endPos);
+  return 1;
+}
+
+DWORD zimShowSerializeFileSize::CountedLength() const {
+  std::uint64_t total = std::uint64_t{windowOffset} + position;
+  return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(total);
+}
+
+}  // namespace vorerar
