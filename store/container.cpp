@@ -1,0 +1,14 @@
+#include "store/container.h"
+
+#include "persist/serialize.h"
+
+namespace vorerar {
+
+// The part every section begins with: the statistic count, 4 bytes. A read
+// that the file cannot supply keeps the count and does not move on.
+void zimShowBufferContainer::Serialize(zimShowSerializeFilter* filter) {
+  if (filter == nullptr) return;
+  filter->Item(statisticCount);
+}
+
+}  // namespace vorerar
