@@ -69,6 +69,10 @@ DeviceView ReadDeviceView(IDirect3DDevice9* device) {
 LONG Truncate(double v) {
   if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
   if (!(v < 2147483647.0)) return INT32_MAX;
+  // A value a rounding error away from a whole pixel is that pixel, so that
+  // a pixel taken to the world and back is the same pixel.
+  double whole = std::round(v);
+  if (std::fabs(v - whole) < 1e-4) return static_cast<LONG>(whole);
   return static_cast<LONG>(v);
 }
 

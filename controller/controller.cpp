@@ -1,10 +1,15 @@
 #include "controller/controller.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "content/grip.h"
 #include "content/transientdata.h"
 #include "controller/renderfactory.h"
+#include "controller/settings.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/win/winuser.h"
 #include "render/render.h"
 #include "store/container.h"
@@ -57,7 +62,8 @@ zimShowController::zimShowController(HWND hwnd) : window(hwnd) {
 zimShowController::~zimShowController() { DestroyMembers(); }
 
 void zimShowController::DestroyMembers() {
-  // The focus bitmap is created and deleted by the focus operations.
+  if (focusBitmap != nullptr) DeleteObject(focusBitmap);
+  focusBitmap = nullptr;
   delete gripContainer;
   gripContainer = nullptr;
   delete tempData;
@@ -174,16 +180,198 @@ void zimShowController::UpdatePickSurface(USHORT mode) {
   DrawPickSurface(static_cast<short>(state));
 }
 
-void zimShowController::SwitchToGdi() {
-  if (renderFactory == nullptr || renderFactory->renders[1] == nullptr) return;
-  renderFactory->current = 1;
-  renderMode = 1;
+void zimShowController::AttachRender() {
   zimShowRender* r = CurrentRender();
   for (zimShowBufferContainer* c : containers) {
     if (c != nullptr) c->SetRender(r);
   }
   if (gripContainer != nullptr) gripContainer->SetRender(r);
-  if (SUCCEEDED(Setup())) Paint();
+}
+
+void zimShowController::SetRender(USHORT mode) {
+  if (renderFactory == nullptr) return;
+  zimShowDeviceRecord* record = renderFactory->DeviceRecord();
+  if (mode == 0 && (Settings().directXAllowed == 0 || record->deviceAvailable != 1)) return;
+  zimShowCamera& camera = record->camera;
+  auto usePrintScale = [&] {
+    camera.scale = Settings().rememberedViewScale;
+    camera.farPerScale = camera.scale != 0.0 ? camera.farDistance / camera.scale : 0.0;
+    camera.RecomputeFrame();
+    ViewRefresh(1, 0);
+  };
+  if (mode == renderMode) {
+    if (mode != 2) return;
+    // Printing again: one scene pass onto the printer.
+    if (zimShowRender* r = CurrentRender()) {
+      r->ClearBackground();
+      PlaceCoordAxis();
+      if (SUCCEEDED(r->BeginPass(kPassScene))) {
+        DrawScene();
+        r->EndPass(0);
+      }
+      usePrintScale();
+    }
+    return;
+  }
+  if (mode <= 2) {
+    // A renderer that could not be created is never selected.
+    if (renderFactory->renders[mode] == nullptr) return;
+    renderFactory->SelectRender(mode);
+    if (mode == 2) usePrintScale();
+  }
+  zimShowRender* r = CurrentRender();
+  if (r == nullptr) return;
+  // The mode is stored before the paint: a paint that finds no device falls
+  // back to mode 1 when another mode is stored, and would otherwise switch
+  // again from inside this switch, without end.
+  renderMode = mode;
+  PlaceCoordAxis();
+  AttachRender();
+  r->SetState(static_cast<short>(state));
+  ClearBufOfRenderAll(1);
+  Setup();
+  Paint();
+}
+
+HRESULT zimShowController::DeviceReset() {
+  if (renderFactory == nullptr) return E_FAIL;
+  StopInteractionTimer();
+  renderFactory->ForEachRender([](zimShowRender& r) { r.OnLostDevice(); });
+  if (FAILED(renderFactory->ResetDevice()) && FAILED(renderFactory->RecreateDevice())) {
+    return E_FAIL;
+  }
+  return FAILED(ViewRefresh(0, 1)) ? E_FAIL : 1;
+}
+
+void zimShowController::ReSetup() {
+  if (renderFactory == nullptr) return;
+  StopInteractionTimer();
+  renderFactory->ForEachRender([](zimShowRender& r) { r.OnLostDevice(); });
+  if (FAILED(renderFactory->RecreateDevice())) return;
+  ViewRefresh(0, 1);
+}
+
+void zimShowController::SetMultiSampleType(DWORD type) {
+  if (renderFactory == nullptr) return;
+  renderFactory->DeviceRecord()->multiSampleType = type;
+  renderFactory->RecreateDevice();
+  Setup();
+  ViewRefresh(0, 0);
+  Refresh();
+}
+
+void zimShowController::KillFocus() {
+  zimShowRender* r = CurrentRender();
+  RECT client{};
+  if (r == nullptr || !IsWindow(window) || !GetClientRect(window, &client)) return;
+  int w = client.right - client.left, h = client.bottom - client.top;
+  if (focusBitmap != nullptr) DeleteObject(focusBitmap);
+  focusBitmap = nullptr;
+  if (HDC dc = GetDC(window)) {
+    focusBitmap = CreateCompatibleBitmap(dc, w, h);
+    ReleaseDC(window, dc);
+  }
+  if (focusBitmap != nullptr) {
+    std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    // The saved frame may be larger than the client area: ask first.
+    unsigned char* none = nullptr;
+    int pitch = 0;
+    int needed = r->GetDrawSurfaceData(&none, &pitch);
+    std::vector<unsigned char> pixels(std::max<std::size_t>(bytes, needed > 0 ? needed : 0));
+    unsigned char* out = pixels.data();
+    r->GetDrawSurfaceData(&out, &pitch);
+    SetBitmapBits(focusBitmap, static_cast<DWORD>(bytes), pixels.data());
+  }
+  ClearBufOfRenderAll(0);
+  delete renderFactory;
+  renderFactory = nullptr;
+  // Nothing may keep pointing at the renderers that are gone.
+  AttachRender();
+  if (shortLifeData != nullptr) shortLifeData->renderer = nullptr;
+}
+
+void zimShowController::RecoverFocus() {
+  if (renderFactory != nullptr || !IsWindow(window)) return;
+  renderFactory = new zimShowRenderFactory(window, renderMode);
+  PlaceCoordAxis();
+  AttachRender();
+  SetState(state);
+}
+
+void zimShowController::DrawSceneInPass(short passNumber, int frameIndex) {
+  zimShowRender* r = CurrentRender();
+  if (r == nullptr) return;
+  r->ClearBackground();
+  if (SUCCEEDED(r->BeginPass(passNumber))) {
+    DrawScene();
+    r->EndPass(frameIndex);
+  }
+}
+
+LONG zimShowController::GetBitmap(unsigned char* pixels, int pixelWidth, int pixelHeight) {
+  zimShowRender* r = CurrentRender();
+  if (r == nullptr) return 1;
+  if (tempData != nullptr) tempData->ClearTransientSet();
+  zimShowCamera& camera = renderFactory->DeviceRecord()->camera;
+  zimShowCamera kept = camera;
+  camera.SetViewSize(pixelWidth, pixelHeight);
+  ViewRefresh(1, 0);
+  r->SetFrameCache(1);
+  DrawSceneInPass(kPassScene, 0);
+  if (pixels != nullptr && pixelWidth > 0 && pixelHeight > 0) {
+    // Never more than the caller's width x height x 4 bytes, whatever size
+    // the saved frame has.
+    std::size_t room = static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4;
+    unsigned char* none = nullptr;
+    int pitch = 0;
+    int needed = r->GetDrawSurfaceData(&none, &pitch);
+    if (needed > 0 && static_cast<std::size_t>(needed) <= room) {
+      r->GetDrawSurfaceData(&pixels, &pitch);
+    } else if (needed > 0) {
+      std::vector<unsigned char> frame(static_cast<std::size_t>(needed));
+      unsigned char* out = frame.data();
+      r->GetDrawSurfaceData(&out, &pitch);
+      std::memcpy(pixels, frame.data(), room);
+    }
+  }
+  camera = kept;
+  ViewRefresh(0, 0);
+  return 0;
+}
+
+int zimShowController::RenderFrameSurface(ULONG index) {
+  zimShowRender* r = CurrentRender();
+  if (r == nullptr || r->RenderFrameSurface(static_cast<int>(index)) == 0) return 0;
+  if (FAILED(r->Present()) && FAILED(DeviceReset())) return 0;
+  skipPaint = 1;
+  return 1;
+}
+
+double zimShowController::SetPrintViewScale(double scale) {
+  if (renderFactory == nullptr) return 0.0;
+  zimShowDeviceRecord& record = *renderFactory->DeviceRecord();
+  zimShowCamera& camera = record.camera;
+  zimShowSettings& s = Settings();
+  double previous = camera.scale;
+  s.rememberedViewScale = previous;
+  CRect& a = s.printArea[0];
+  CRect& b = s.printArea[1];
+  LONG* corners[4][2] = {{&a.left, &a.top}, {&a.right, &a.bottom}, {&b.left, &b.top},
+                         {&b.right, &b.bottom}};
+  D3DXVECTOR3 world[4];
+  for (int i = 0; i < 4; ++i) world[i] = UnprojectPoint(record, *corners[i][0], *corners[i][1]);
+  camera.scale = scale;
+  camera.farPerScale = scale != 0.0 ? camera.farDistance / scale : 0.0;
+  camera.RecomputeFrame();
+  ViewRefresh(1, 0);
+  // The print area keeps covering the same part of the world.
+  for (int i = 0; i < 4; ++i) {
+    POINT p = ProjectPoint(record, world[i]);
+    *corners[i][0] = p.x;
+    *corners[i][1] = p.y;
+  }
+  s.printAreaHeight = b.bottom - b.top;
+  return previous;
 }
 
 void zimShowController::Paint() {
@@ -200,10 +388,10 @@ void zimShowController::Paint() {
     zimShowDeviceRecord* own = renderFactory->DeviceRecord();
     if (own != nullptr && own->deviceAvailable == 0) {
       if (renderMode != 1) {
-        SwitchToGdi();
+        SetRender(1);  // the switch paints
         return;
       }
-    } else if (FAILED(renderFactory->ResetDevice())) {
+    } else if (FAILED(DeviceReset())) {
       return;
     }
     r = CurrentRender();
@@ -295,9 +483,9 @@ void zimShowController::OnSize(int width, int height) {
   dr->camera.SetViewSize(width, height);
   dr->camera.RecomputeFrame();
   if (dr->deviceAvailable == 0) {
-    if (renderMode != 1) SwitchToGdi();
-  } else if (SUCCEEDED(renderFactory->ResetDevice())) {
-    ViewRefresh(0, 1);
+    if (renderMode != 1) SetRender(1);
+  } else {
+    DeviceReset();
   }
 }
 

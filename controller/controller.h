@@ -39,8 +39,21 @@ class zimShowController {
   void SetState(USHORT newState);
   // Sets the pick mode and redraws the pick surface only.
   void UpdatePickSurface(USHORT mode);
-  // Switches to the GDI renderer (render mode 1) and rebuilds.
-  void SwitchToGdi();
+
+  // Render selection and the Direct3D device.
+  void SetRender(USHORT mode);
+  HRESULT DeviceReset();
+  void ReSetup();
+  void SetMultiSampleType(DWORD type);
+  void KillFocus();
+  void RecoverFocus();
+
+  // Output: a picture of the scene at another size, the frame surfaces, the
+  // print scale.
+  LONG GetBitmap(unsigned char* pixels, int pixelWidth, int pixelHeight);
+  void DrawSceneInPass(short pass, int frameIndex);
+  int RenderFrameSurface(ULONG index);
+  double SetPrintViewScale(double scale);
 
   // The window-level operations.
   void PresentAll();      // drop every renderer buffer, then setup
@@ -78,6 +91,8 @@ class zimShowController {
  private:
   void DestroyMembers();
   void StopInteractionTimer();
+  // Gives every container and the grip container the current renderer.
+  void AttachRender();
   // The pick pass; with pick mode 1 in wire frame, meshes are drawn shaded
   // and the display state `restoreState` is set again afterwards. E_FAIL
   // when rebuilding the renderer data fails.

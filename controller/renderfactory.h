@@ -1,5 +1,6 @@
 // zimShowRenderFactory: the three renderers of one controller (0 Direct3D,
-// 1 GDI, 2 print), the current one, and the device record they share.
+// 1 GDI, 2 print), the current one, and the device record they share, with
+// the creation, reset and re-creation of the Direct3D device.
 #pragma once
 
 #include <memory>
@@ -10,19 +11,36 @@
 
 namespace vorerar {
 
+// The renderers, each defined with its class; null while a renderer is not
+// part of the library.
+zimShowRender* MakeD3DRender(zimShowDeviceRecord* record);
+zimShowRender* MakeGDIRender(zimShowDeviceRecord* record);
+zimShowRender* MakePrintRender(zimShowDeviceRecord* record);
+
+// The out-of-video-memory message, in code page 936.
+extern const char kOutOfVideoMemoryMessage[];
+
 class zimShowRenderFactory {
  public:
+  // Creates the device record and its Direct3D device for the window, the
+  // three renderers, and makes the renderer of `renderMode` current.
   zimShowRenderFactory(HWND window, USHORT renderMode);
-  ~zimShowRenderFactory();
+  virtual ~zimShowRenderFactory();
   zimShowRenderFactory(const zimShowRenderFactory&) = delete;
   zimShowRenderFactory& operator=(const zimShowRenderFactory&) = delete;
 
-  zimShowRender* CurrentRender() const { return current < 3 ? renders[current] : nullptr; }
-  zimShowDeviceRecord* DeviceRecord() const { return deviceRecord.get(); }
+  // Resets the device in place; the current renderer then restores what it
+  // keeps on the device. E_FAIL when the device cannot be reset.
+  virtual HRESULT ResetDevice();
+  // Creates the device again, first with the existing Direct3D object, then
+  // from scratch; then builds the view and restores the current renderer.
+  HRESULT RecreateDevice();
 
-  // Releases and re-creates the Direct3D device; E_FAIL when no device can
-  // be made.
-  HRESULT ResetDevice();
+  // Makes the renderer of a mode current; a mode outside 0-2 changes nothing.
+  void SelectRender(USHORT mode);
+
+  zimShowRender* CurrentRender() const { return current; }
+  zimShowDeviceRecord* DeviceRecord() const { return deviceRecord.get(); }
 
   // Every renderer, for the operations that go to all three.
   template <typename F>
@@ -33,8 +51,16 @@ class zimShowRenderFactory {
   }
 
   std::unique_ptr<zimShowDeviceRecord> deviceRecord;
-  zimShowRender* renders[3] = {nullptr, nullptr, nullptr};  // owned
-  USHORT current = 1;
+  zimShowRender* renders[3] = {nullptr, nullptr, nullptr};  // owned, by render mode
+  zimShowRender* current = nullptr;
 };
+
+// Device creation steps on a device record; each gives 1 or E_FAIL.
+HRESULT CreateDeviceFully(zimShowDeviceRecord& record, HWND window);
+HRESULT CreateDeviceWithExistingObject(zimShowDeviceRecord& record);
+HRESULT RecreateDeviceFully(zimShowDeviceRecord& record);
+HRESULT ResetDeviceInPlace(zimShowDeviceRecord& record);
+// Releases the surfaces the renderers copy frames into.
+void ReleaseFrameSurfaces(zimShowDeviceRecord& record, bool withTrace);
 
 }  // namespace vorerar

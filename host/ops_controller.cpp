@@ -15,23 +15,21 @@ void* zimShowSetCurrentController(HWND h) noexcept {
   return Guard<void*>(CurrentController(), [&] { return SetCurrentController(h); });
 }
 
-// Releasing and recovering the focus keep a picture of the window and
-// release and re-create the render factory's Direct3D device; they do
-// nothing until the factory creates one.
-void zimShowKillCurrentControllerFocus() noexcept {}
-void zimShowRecoverCurrentControllerFocus() noexcept {}
+void zimShowKillCurrentControllerFocus() noexcept {
+  OnController([](zimShowController& c) { c.KillFocus(); });
+}
+
+void zimShowRecoverCurrentControllerFocus() noexcept {
+  OnController([](zimShowController& c) { c.RecoverFocus(); });
+}
 
 void zimShowDeleteController(HWND h) noexcept {
   Guard([&] { DeleteController(h); });
 }
 
 void zimShowuseDirectXShow(int use) noexcept {
+  if (use == 0) OnController([](zimShowController& c) { c.SetRender(1); });
   Settings().directXAllowed = use;
-  if (use == 0) {
-    OnController([](zimShowController& c) {
-      if (c.renderFactory != nullptr && c.renderMode != 1) c.SwitchToGdi();
-    });
-  }
 }
 
 int zimShowisUseDirectXShow() noexcept { return Settings().directXAllowed; }
@@ -50,9 +48,7 @@ void zimShowOnSize(HWND h, int width, int height) noexcept {
 }
 
 void zimShowReSetup() noexcept {
-  OnController([](zimShowController& c) {
-    if (c.renderFactory != nullptr && SUCCEEDED(c.renderFactory->ResetDevice())) c.ViewRefresh(0, 1);
-  });
+  OnController([](zimShowController& c) { c.ReSetup(); });
 }
 
 void zimShowPresent() noexcept {
@@ -77,10 +73,7 @@ void zimShowClearBufofRender() noexcept {
 }
 
 void zimShowSetRender(USHORT mode) noexcept {
-  OnController([&](zimShowController& c) {
-    if (c.renderFactory == nullptr || mode == c.renderMode) return;
-    if (mode == 1) c.SwitchToGdi();
-  });
+  OnController([&](zimShowController& c) { c.SetRender(mode); });
 }
 
 USHORT zimShowGetCurRender() noexcept {
@@ -113,9 +106,7 @@ ULONG zimShowmaxd3dMultiSampleType() noexcept {
 
 void zimShowSetd3dMultiSampleType(ULONG type) noexcept {
   Settings().defaultMultiSampleType = type;
-  OnController([&](zimShowController& c) {
-    if (c.renderFactory != nullptr) c.renderFactory->DeviceRecord()->multiSampleType = type;
-  });
+  OnController([&](zimShowController& c) { c.SetMultiSampleType(type); });
 }
 
 }  // namespace vorerar::ops

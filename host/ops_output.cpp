@@ -3,6 +3,7 @@
 #include "controller/settings.h"
 #include "host/dispatch.h"
 #include "host/entries.h"
+#include "render/render.h"
 
 namespace vorerar::ops {
 
@@ -14,14 +15,32 @@ void zimShowGetThumbnails(const char* path, unsigned char* pixels) noexcept {
   (void)path, (void)pixels;
 }
 
-// Frame surfaces live on the Direct3D device.
-void zimShowSetCountofFrameSurfaces(ULONG count) noexcept { (void)count; }
-void zimShowClearFrameSurfaces() noexcept {}
-void zimShowSaveFrameBackSurface() noexcept {}
-void zimShowTranceRecoderFrameSurface(ULONG index) noexcept { (void)index; }
+// Frame surfaces: only the Direct3D renderer keeps them; the others ignore
+// these calls.
+void zimShowSetCountofFrameSurfaces(ULONG count) noexcept {
+  OnController([&](zimShowController& c) {
+    if (zimShowRender* r = c.CurrentRender()) r->SetCountOfFrameSurfaces(count);
+  });
+}
+
+void zimShowClearFrameSurfaces() noexcept {
+  OnController([](zimShowController& c) {
+    if (zimShowRender* r = c.CurrentRender()) r->ClearFrameSurfaces();
+  });
+}
+
+void zimShowSaveFrameBackSurface() noexcept {
+  OnController([](zimShowController& c) { c.DrawSceneInPass(kPassTrace, 0); });
+}
+
+void zimShowTranceRecoderFrameSurface(ULONG index) noexcept {
+  OnController([&](zimShowController& c) {
+    c.DrawSceneInPass(kPassFrameRecord, static_cast<int>(index));
+  });
+}
+
 int zimShowRenderFrameSurface(ULONG index) noexcept {
-  (void)index;
-  return 0;
+  return OnController<int>(0, [&](zimShowController& c) { return c.RenderFrameSurface(index); });
 }
 
 void zimShowSetPrintInfo(HDC dc, HWND window, int a, int colorSwitch) noexcept {
@@ -35,8 +54,7 @@ void zimShowSetPrintInfo(HDC dc, HWND window, int a, int colorSwitch) noexcept {
 HDC zimShowGetSurfaceHDC() noexcept { return nullptr; }
 
 double zimShowSetPrintViewScale(double scale) noexcept {
-  (void)scale;
-  return 0.0;
+  return OnController<double>(0.0, [&](zimShowController& c) { return c.SetPrintViewScale(scale); });
 }
 
 void zimShowSetPrintArea(CRect first, CRect second) noexcept {
@@ -45,13 +63,18 @@ void zimShowSetPrintArea(CRect first, CRect second) noexcept {
 }
 
 int zimShowGetDrawSurfaceData(unsigned char* pixels, int& size) noexcept {
-  (void)pixels, (void)size;
-  return 0;
+  return OnController<int>(0, [&](zimShowController& c) {
+    zimShowRender* r = c.CurrentRender();
+    if (r == nullptr) return 0;
+    unsigned char* buffer = pixels;  // null asks for the size
+    return r->GetDrawSurfaceData(&buffer, &size);
+  });
 }
 
 LONG zimShowGetBitmap(unsigned char* pixels, int width, int height) noexcept {
-  (void)pixels, (void)width, (void)height;
-  return 1;
+  return OnController<LONG>(1, [&](zimShowController& c) {
+    return c.GetBitmap(pixels, width, height);
+  });
 }
 
 }  // namespace vorerar::ops

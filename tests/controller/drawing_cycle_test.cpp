@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controller/controller.h"
+#include "controller/settings.h"
 #include "fakes.h"
 #include "host/entries.h"
 #include "host/registry.h"
@@ -222,6 +223,84 @@ TEST_F(DrawingCycle, StatisticsTextIsCodePage936WithoutTerminator) {
   const char expected[] = "\xc8\xfd\xbd\xc7\xc3\xe6:12,\xd6\xb1\xcf\xdf:0,\xce\xc4\xd7\xd6:0,\xb5\xe3:7";
   EXPECT_EQ(std::string(buffer, sizeof expected - 1), expected);
   EXPECT_EQ(buffer[sizeof expected - 1], '#') << "no terminating zero is written";
+}
+
+}  // namespace
+}  // namespace vorerar
+
+namespace vorerar {
+namespace {
+
+TEST_F(DrawingCycle, LostDeviceIsResetByThePaint) {
+  zimShowDeviceRecord* record = controller->renderFactory->DeviceRecord();
+  record->lost = 1;
+  log.clear();
+  ops::zimShowRendering(window);
+  EXPECT_EQ(record->lost, 0);
+  EXPECT_NE(record->device, nullptr);
+  EXPECT_TRUE(Has("present"));
+}
+
+TEST_F(DrawingCycle, WithoutVideoMemoryThePaintFallsBackToGdi) {
+  // A second recording renderer stands in for Direct3D.
+  auto* d3d = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
+  controller->renderFactory->renders[0] = d3d;
+  controller->renderFactory->SelectRender(0);
+  controller->renderMode = 0;
+  zimShowDeviceRecord* record = controller->renderFactory->DeviceRecord();
+  ReleaseObject(record->device);
+  record->deviceAvailable = 0;
+  ops::zimShowRendering(window);
+  EXPECT_EQ(ops::zimShowGetCurRender(), 1);
+  EXPECT_EQ(controller->CurrentRender(), render);
+  EXPECT_EQ(containers[2]->renderer, render) << "the containers draw through GDI now";
+}
+
+TEST_F(DrawingCycle, RenderModeSwitchRebuildsThroughTheNewRenderer) {
+  auto* print = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
+  controller->renderFactory->renders[2] = print;
+  Settings().rememberedViewScale = 4.0;
+  log.clear();
+  ops::zimShowSetRender(2);
+  EXPECT_EQ(ops::zimShowGetCurRender(), 2);
+  EXPECT_EQ(containers[0]->renderer, print);
+  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, 4.0)
+      << "printing uses the remembered view scale";
+  EXPECT_TRUE(Has("clearbuf 1"));
+  log.clear();
+  ops::zimShowSetRender(2);  // printing again: one scene pass
+  EXPECT_EQ(Only("begin"), (std::vector<std::string>{"begin 0"}));
+  Settings().rememberedViewScale = 0.0;
+}
+
+}  // namespace
+}  // namespace vorerar
+
+namespace vorerar {
+namespace {
+
+TEST_F(DrawingCycle, FocusReleaseKeepsAPictureAndDropsTheDevice) {
+  ops::zimShowPresent();
+  double eye[3] = {1, 2, 3}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+  double scale = 2.0;
+  ops::zimShowSetCameraData(eye, target, up, 0, 40000, 64, 48, scale, 0);
+  ops::zimShowKillCurrentControllerFocus();
+  EXPECT_EQ(controller->renderFactory, nullptr);
+  EXPECT_NE(controller->focusBitmap, nullptr);
+  for (FakeContainer* c : containers) EXPECT_EQ(c->renderer, nullptr);
+  EXPECT_EQ(ops::zimShowmaxd3dMultiSampleType(), 0u);
+  log.clear();
+  ops::zimShowRendering(window);
+  EXPECT_EQ(ops::zimShowPick(3, 3), -1);
+  EXPECT_TRUE(log.empty()) << "nothing is drawn while the focus is away";
+
+  ops::zimShowRecoverCurrentControllerFocus();
+  ASSERT_NE(controller->renderFactory, nullptr);
+  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, static_cast<double>(0.025f))
+      << "the camera starts from its defaults";
+  EXPECT_EQ(ops::zimShowmaxd3dMultiSampleType(), 8u);
+  // The real renderers replace the recording one.
+  EXPECT_EQ(containers[1]->renderer, controller->CurrentRender());
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ inline FakeRender* Equip(zimShowController& c, Log* log, FakeContainer* out[4]) 
   auto* r = new FakeRender(record, log);
   delete c.renderFactory->renders[1];
   c.renderFactory->renders[1] = r;
-  c.renderFactory->current = 1;
+  c.renderFactory->current = r;
   if (record->device == nullptr) {
     record->direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     RECT client{};
