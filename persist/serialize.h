@@ -11,7 +11,7 @@
 // How a section uses a filter (one code path for storing and loading):
 //
 //   void Xxx::Serialize(zimShowSerializeFilter* f) {
-//     zimShowBufferContainer::Serialize(f);      // statistic count
+//     SerializeContainerBase(*this, f);          // statistic count
 //     ULONG n = vertices.count;
 //     f->Item(n);                                 // 4 bytes
 //     if (f->IsLoading()) {
@@ -32,6 +32,8 @@
 #include "platform/win/windef.h"
 
 namespace vorerar {
+
+class zimShowBufferContainer;
 
 // Windows are the allocation granularity times this factor.
 constexpr DWORD kSerializeWindowFactor = 800;
@@ -149,5 +151,9 @@ class zimShowSerializeFileSize : public zimShowSerializeFilter {
   // Its own window size (W), as on the original.
   DWORD countWindowSize = 0;
 };
+
+// The base part of every container section (store/container.cpp): the
+// statistic count as 4 bytes. Each container's Serialize calls it first.
+void SerializeContainerBase(zimShowBufferContainer& container, zimShowSerializeFilter* filter);
 
 }  // namespace vorerar

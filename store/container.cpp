@@ -6,9 +6,9 @@ namespace vorerar {
 
 // The part every section begins with: the statistic count, 4 bytes. A read
 // that the file cannot supply keeps the count and does not move on.
-void zimShowBufferContainer::Serialize(zimShowSerializeFilter* filter) {
+void SerializeContainerBase(zimShowBufferContainer& container, zimShowSerializeFilter* filter) {
   if (filter == nullptr) return;
-  filter->Item(statisticCount);
+  filter->Item(container.statisticCount);
 }
 
 }  // namespace vorerar
