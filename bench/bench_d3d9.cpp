@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3d9faults.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/win/winhost.h"
 
@@ -197,11 +198,20 @@ void BM_SoftwareD3D9(benchmark::State& state) {
     state.SkipWithError("device creation failed");
     return;
   }
+  // Argument: rasterizer threads, 0 for the automatic choice.
+  D3D9SetRasterThreads(static_cast<int>(state.range(0)));
   for (auto _ : state) scene.Frame();
+  D3D9SetRasterThreads(0);
   state.counters["triangles"] = static_cast<double>(TheMesh().indices.size() / 3);
   state.counters["covered_px"] = scene.Covered();
 }
-BENCHMARK(BM_SoftwareD3D9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SoftwareD3D9)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 #ifdef VORERAR_BENCH_GL
 
@@ -359,7 +369,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double ours = 0, mesa = 0;
   for (const auto& [name, t] : reporter.times) {
-    if (name.rfind("BM_SoftwareD3D9", 0) == 0) ours = t;
+    if (name.rfind("BM_SoftwareD3D9/threads:0", 0) == 0) ours = t;
     if (name.rfind("BM_MesaLlvmpipe", 0) == 0) mesa = t;
   }
   if (ours > 0 && mesa > 0)

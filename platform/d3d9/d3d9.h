@@ -510,6 +510,29 @@ struct IDirect3DSurface9 : IDirect3DResource9 {
   virtual HRESULT UnlockRect() = 0;
 };
 
+// The software device. Behaviour worth knowing:
+// - Created on a host window (zimHostCreateWindow); a back buffer size of 0
+//   takes the window's client size. Present copies the back buffer into the
+//   window's pixels, stretched when the window has been resized since.
+// - Draw calls need BeginScene/EndScene; Clear and copies do not. On a lost
+//   device drawing and clearing succeed and do nothing, Present reports
+//   D3DERR_DEVICELOST and TestCooperativeLevel D3DERR_DEVICENOTRESET, until
+//   Reset. Reset fails with D3DERR_INVALIDCALL while any D3DPOOL_DEFAULT
+//   resource or a reference to the back buffer or depth surface is held.
+// - A D3DDEVTYPE_NULLREF device accepts every call and renders nothing.
+// - Indexed draws check every index against the bound vertex buffer (the
+//   minimum index and vertex count arguments are not relied on); reading
+//   outside a buffer is D3DERR_INVALIDCALL.
+// - Bound streams, indices and targets do not hold references; a resource
+//   released while bound is unbound. DrawPrimitiveUP and
+//   DrawIndexedPrimitiveUP unset stream 0 (and the indices) afterwards.
+// - SetViewport refuses a rectangle outside the render target; Clear covers
+//   the viewport (intersected with the given rectangles).
+// - Fixed-function lighting: directional lights, material or vertex colour
+//   sources, global and light ambient; specular is not computed, point and
+//   spot lights contribute their ambient term only. Normals are transformed
+//   by the inverse transpose of world * view and normalised only with
+//   D3DRS_NORMALIZENORMALS.
 struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT TestCooperativeLevel() = 0;
   virtual HRESULT GetDirect3D(IDirect3D9** ppD3D9) = 0;
