@@ -6,6 +6,8 @@
 // whole-frame BitBlt compares with a memcpy of the frame.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -148,15 +150,6 @@ BENCHMARK(BM_Gdi)->Apply(Args);
 BENCHMARK(BM_Cairo)->Apply(Args);
 #endif
 
-// Collects the time per iteration of each benchmark to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // arrays that double while they grow. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -106,15 +108,6 @@ void BM_VectorGrowth(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorGrowth);
 
-// Collects the time per iteration of each benchmark to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -123,10 +116,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* slow, const char* fast) {
-    auto s = reporter.times.find(slow), f = reporter.times.find(fast);
-    if (s != reporter.times.end() && f != reporter.times.end() && f->second > 0) {
-      std::printf("%s / %s = %.2f\n", slow, fast, s->second / f->second);
-    }
+    if (double r = reporter.Ratio(slow, fast)) std::printf("%s / %s = %.2f\n", slow, fast, r);
   };
   ratio("BM_MallocSmallBlocks", "BM_PoolSmallBlocks");
   ratio("BM_VectorGrowth", "BM_BufferGrowth");
