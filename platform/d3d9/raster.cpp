@@ -390,11 +390,13 @@ bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorF
   const std::int32_t maxX = std::max({t.x[0], t.x[1], t.x[2]});
   const std::int32_t minY = std::min({t.y[0], t.y[1], t.y[2]});
   const std::int32_t maxY = std::max({t.y[0], t.y[1], t.y[2]});
-  // One pixel of slack covers the multisample offsets; spans decide exactly.
-  t.colMin = std::max(rs.clipX0, static_cast<int>(FloorDiv(minX, kSub)) - 1);
-  t.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX, kSub)) + 1);
-  t.rowMin = std::max(rs.clipY0, static_cast<int>(FloorDiv(minY, kSub)) - 1);
-  t.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY, kSub)) + 1);
+  // Sample points inside the bounding box, widened by the largest
+  // multisample offset (8/16 pixel); the spans decide exactly.
+  const std::int32_t off = rs.multisample ? kSub / 2 : 0;
+  t.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
+  t.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
+  t.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
+  t.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
   if (t.colMin > t.colMax || t.rowMin > t.rowMax) return false;
 
   // Attribute planes in pixel units, relative to vertex 0.
