@@ -128,6 +128,8 @@ class zimShowMeshBufferContainer : public zimShowBufferContainer {
   int SetupRenderData() override;
   void Render() override;
   void RenderPick() override;
+  // The scene-file section (store/mesh_serialize.cpp).
+  void Serialize(zimShowSerializeFilter* filter) override;
   int UpdateScreenCoord(int force) override;
   int IsEmpty() override;
 
