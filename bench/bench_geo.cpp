@@ -100,6 +100,39 @@ void BM_GeoPolygon(benchmark::State& state) {
   PerPoint(state, in);
 }
 
+// Outlines whose triangulation needs long fans of triangles: a rectangle
+// with one edge cut into n pieces, and a spiral strip of n points.
+void BM_Fans(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<geoPoint> outline;
+  if (state.range(1) == 0) {
+    outline.emplace_back(0, 0, 0);
+    outline.emplace_back(n, 0, 0);
+    for (int i = n; i >= 0; --i) outline.emplace_back(i, 1, 0, 0, outline.size());
+  } else {
+    const int arm = n / 2;
+    for (int i = 0; i < arm; ++i) {
+      double t = 20 * M_PI * i / arm;
+      outline.emplace_back((1 + t) * std::cos(t), (1 + t) * std::sin(t), 0);
+    }
+    for (int i = arm - 1; i >= 0; --i) {
+      double t = 20 * M_PI * i / arm;
+      outline.emplace_back((1.5 + t) * std::cos(t), (1.5 + t) * std::sin(t), 0);
+    }
+  }
+  std::vector<int> indices;
+  for (auto _ : state) {
+    indices.clear();
+    ZimGEO::TriangulateIndices(outline, {}, indices);
+    benchmark::DoNotOptimize(indices.data());
+  }
+  state.SetLabel(state.range(1) == 0 ? "subdivided rectangle" : "spiral");
+  state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+  Input in;
+  in.points = static_cast<int>(outline.size());
+  PerPoint(state, in);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({1000, 0})->Args({1000, 10})->Args({10000, 0})->Args({10000, 100});
   b->Args({100000, 0})->Args({100000, 100});
@@ -108,6 +141,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_TriangulateIndices)->Apply(Sizes);
 BENCHMARK(BM_GeoPolygon)->Apply(Sizes);
+BENCHMARK(BM_Fans)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 // geoPolygon: the outline and hole lists, and the triangle polygons made from
 // the index form of the triangulation.
+#include "platform/geo/geo.h"
+
 #include <cstddef>
 #include <new>
 #include <utility>
-
-#include "platform/geo/geo.h"
 
 namespace ZimGEO {
 

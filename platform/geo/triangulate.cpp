@@ -9,12 +9,13 @@
 // off one by one. The corners that can stop an ear sit in a k-d tree, so that
 // the ear test only visits the boxes that meet the triangle.
 //
-// When no ear is found in a full turn around the ring (the input was not
-// simple), the ring is cleaned of duplicate and collinear points, then of
-// small self-intersections, then cut in two along a valid diagonal; when none
-// of that helps the rest of the ring is left out. Every step either removes a
+// When a full round finds no ear (the input was not simple), the ring is
+// cleaned of duplicate and collinear points, then of small
+// self-intersections, then cut in two along a valid diagonal; when none of
+// that helps the rest of the ring is left out. Every step either removes a
 // node, splits a ring into two smaller ones or ends the ring, so the work is
-// bounded whatever the input; the expensive diagonal search has a budget.
+// finite whatever the input, and budgets keep it within a constant times
+// what a simple polygon of the same size needs.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -30,8 +31,8 @@ namespace {
 struct Node {
   double x = 0;
   double y = 0;
-  int index = 0;   // the input point this node stands for
-  int prev = -1;   // ring neighbours
+  int index = 0;  // the input point this node stands for
+  int prev = -1;  // ring neighbours
   int next = -1;
   int leaf = -1;         // the leaf of the point index holding it
   bool indexed = false;  // in the point index
@@ -39,13 +40,13 @@ struct Node {
   bool removed = false;  // cut off or filtered out of its ring
 };
 
-// Box of the point index: an implicit k-d tree over node numbers.
+// Box of the point index, a k-d tree over node numbers.
 struct IndexBox {
   double minX, minY, maxX, maxY;
   int lo, hi;       // its range of items
   int left, right;  // children, -1 for a leaf
   int parent;
-  int live;         // indexed nodes still in it
+  int live;  // indexed nodes still in it
 };
 
 // Twice the signed area of (a, b, c): > 0 when they turn counter-clockwise.
@@ -79,7 +80,7 @@ bool Intersects(const Node& p1, const Node& q1, const Node& p2, const Node& q2) 
   return false;
 }
 
-// Rings of at least this many nodes in all use the z-order index.
+// Polygons of at least this many nodes use the point index.
 constexpr size_t kIndexedSize = 64;
 // Most items in one leaf of the point index.
 constexpr int kLeafSize = 8;
@@ -90,7 +91,8 @@ constexpr long long kSplitBudget = 8'000'000;
 constexpr long long kWorkPerNode = 256;
 constexpr long long kWorkBase = 1'000'000;
 
-enum class Hit;
+// How a node stands to cutting off an ear (see BlocksEar).
+enum class Hit { kClear, kBlocks, kOpen };
 
 class Triangulator {
  public:
@@ -137,9 +139,9 @@ class Triangulator {
   std::vector<int> queue_;
   bool flip_ = false;  // the outline ran clockwise: emit triangles reversed
   bool indexed_ = false;
-  int axis_ = 2;  // the coordinate dropped by the projection
+  int axis_ = 2;                     // the coordinate dropped by the projection
   double x0_ = 0, y0_ = 0, z0_ = 0;  // the origin of the working coordinates
-  double scaleIn_ = 1;                // and their scale
+  double scaleIn_ = 1;               // and their scale
   std::vector<IndexBox> boxes_;
   std::vector<int> items_;
   long long splitBudget_ = kSplitBudget;
@@ -251,7 +253,9 @@ bool Triangulator::LocallyInside(int a, double px, double py) const {
   double toNextCross = CrossDir(r.x - q.x, r.y - q.y, dx, dy);
   double toPrevCross = CrossDir(dx, dy, p.x - q.x, p.y - q.y);
   if (turn > 0) return toNextCross >= 0 && toPrevCross >= 0;
-  if (turn < 0) return !(CrossDir(p.x - q.x, p.y - q.y, dx, dy) > 0 && CrossDir(dx, dy, r.x - q.x, r.y - q.y) > 0);
+  if (turn < 0)
+    return !(CrossDir(p.x - q.x, p.y - q.y, dx, dy) > 0 &&
+             CrossDir(dx, dy, r.x - q.x, r.y - q.y) > 0);
   return toNextCross >= 0;
 }
 
@@ -410,9 +414,16 @@ void Triangulator::IndexRing(int start, bool all) {
 
 int Triangulator::BuildIndex(int lo, int hi, int parent) {
   int t = static_cast<int>(boxes_.size());
-  IndexBox box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-               -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-               lo, hi, -1, -1, parent, hi - lo};
+  IndexBox box{std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(),
+               lo,
+               hi,
+               -1,
+               -1,
+               parent,
+               hi - lo};
   for (int k = lo; k < hi; ++k) {
     const Node& node = n_[items_[static_cast<size_t>(k)]];
     box.minX = std::min(box.minX, node.x);
@@ -431,8 +442,9 @@ int Triangulator::BuildIndex(int lo, int hi, int parent) {
   }
   const bool byX = box.maxX - box.minX >= box.maxY - box.minY;
   const int mid = lo + (hi - lo) / 2;
-  std::nth_element(items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
-                   [this, byX](int a, int b) { return byX ? n_[a].x < n_[b].x : n_[a].y < n_[b].y; });
+  std::nth_element(
+      items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
+      [this, byX](int a, int b) { return byX ? n_[a].x < n_[b].x : n_[a].y < n_[b].y; });
   int left = BuildIndex(lo, mid, t);
   int right = BuildIndex(mid, hi, t);
   boxes_[static_cast<size_t>(t)].left = left;
@@ -496,7 +508,6 @@ struct TriangleQuery {
 // on the border with an edge of the ring running along the border: then the
 // ring goes along that border both ways (a bridge, or a spike of zero width)
 // and only the winding of the triangle's inside tells.
-enum class Hit { kClear, kBlocks, kOpen };
 
 Hit Triangulator::BlocksEar(int p, const Node& a, const Node& b, const Node& c) const {
   const Node& q = n_[p];

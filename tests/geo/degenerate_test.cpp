@@ -21,7 +21,7 @@ constexpr double kAny = -1;  // area not checked
 struct DegenerateCase {
   const char* name;
   std::function<TestPolygon()> make;
-  double area;  // expected area, 0 for an empty result, kAny for no check
+  double area;         // expected area, 0 for an empty result, kAny for no check
   int triangles = -1;  // expected count, -1 for no check
 };
 
@@ -48,9 +48,21 @@ const double kInf = std::numeric_limits<double>::infinity();
 const DegenerateCase kCases[] = {
     // Too few points, or no area at all.
     {"empty", [] { return Poly({}); }, 0},
-    {"onePoint", [] { return Poly(Ring({{1, 1}})); }, 0},
-    {"twoPoints", [] { return Poly(Ring({{0, 0}, {1, 1}})); }, 0},
-    {"threeCollinear", [] { return Poly(Ring({{0, 0}, {1, 1}, {2, 2}})); }, 0},
+    {"onePoint",
+     [] {
+       return Poly(Ring({{1, 1}}));
+     },
+     0},
+    {"twoPoints",
+     [] {
+       return Poly(Ring({{0, 0}, {1, 1}}));
+     },
+     0},
+    {"threeCollinear",
+     [] {
+       return Poly(Ring({{0, 0}, {1, 1}, {2, 2}}));
+     },
+     0},
     {"collinearBackAndForth",
      [] {
        std::vector<geoPoint> r;
@@ -60,35 +72,81 @@ const DegenerateCase kCases[] = {
      },
      0},
     {"allOnePoint", [] { return Poly(std::vector<geoPoint>(5, geoPoint(1, 2, 3))); }, 0},
-    {"notFinite", [] { return Poly({{0, 0, 0}, {1, 0, 0}, {1, kNaN, 0}, {0, 1, 0}}); }, 0},
-    {"infinite", [] { return Poly({{0, 0, 0}, {kInf, 0, 0}, {1, 1, 0}}); }, 0},
+    {"notFinite",
+     [] {
+       return Poly({{0, 0, 0}, {1, 0, 0}, {1, kNaN, 0}, {0, 1, 0}});
+     },
+     0},
+    {"infinite",
+     [] {
+       return Poly({{0, 0, 0}, {kInf, 0, 0}, {1, 1, 0}});
+     },
+     0},
     {"holeNotFinite",
-     [] { return Poly(Square4(), {{{1, 1, 0}, {2, 1, kNaN}, {2, 2, 0}}}); }, 0},
+     [] {
+       return Poly(Square4(), {{{1, 1, 0}, {2, 1, kNaN}, {2, 2, 0}}});
+     },
+     0},
     // Repeated points.
     {"duplicatePoints",
-     [] { return Poly(Ring({{0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})); }, 1},
-    {"closingPointRepeated", [] { return Poly(Ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})); }, 1},
+     [] {
+       return Poly(Ring({{0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+     },
+     1},
+    {"closingPointRepeated",
+     [] {
+       return Poly(Ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+     },
+     1},
     // Zero-width parts and self-touching outlines.
     {"spikeOnSquare",
-     [] { return Poly(Ring({{0, 0}, {1, 0}, {1, 0.5}, {2, 0.5}, {1, 0.5}, {1, 1}, {0, 1}})); }, 1},
+     [] {
+       return Poly(Ring({{0, 0}, {1, 0}, {1, 0.5}, {2, 0.5}, {1, 0.5}, {1, 1}, {0, 1}}));
+     },
+     1},
     {"outlineTouchesItself",
      [] {
        return Poly(Ring({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}));
      },
      2},
-    {"bowTie", [] { return Poly(Ring({{0, 0}, {1, 1}, {1, 0}, {0, 1}})); }, kAny},
-    {"unequalBowTie", [] { return Poly(Ring({{0, 0}, {3, 3}, {3, 0}, {0, 1}})); }, kAny},
-    {"randomSelfIntersecting", [] { return Poly(RandomPoints(7, 2000, 0, 0, 1)); }, kAny},
-    {"nonPlanar", [] { return Poly({{0, 0, 0}, {1, 0, 0.5}, {1, 1, 0}, {0, 1, 0.5}}); }, kAny},
-    // Holes touching the outline or each other.
-    {"holeTouchesEdge", [] { return Poly(Square4(), {Ring({{2, 1}, {4, 2}, {2, 3}})}); }, 14},
-    {"holeTouchesLeftEdge", [] { return Poly(Square4(), {Ring({{0, 2}, {2, 1}, {2, 3}})}); }, 14},
-    {"holeTouchesVertex",
+    {"bowTie",
      [] {
-       return Poly(Ring({{0, 0}, {4, 0}, {4, 2}, {4, 4}, {0, 4}}), {Ring({{2, 1}, {4, 2}, {2, 3}})});
+       return Poly(Ring({{0, 0}, {1, 1}, {1, 0}, {0, 1}}));
+     },
+     kAny},
+    {"unequalBowTie",
+     [] {
+       return Poly(Ring({{0, 0}, {3, 3}, {3, 0}, {0, 1}}));
+     },
+     kAny},
+    {"randomSelfIntersecting", [] { return Poly(RandomPoints(7, 2000, 0, 0, 1)); }, kAny},
+    {"nonPlanar",
+     [] {
+       return Poly({{0, 0, 0}, {1, 0, 0.5}, {1, 1, 0}, {0, 1, 0.5}});
+     },
+     kAny},
+    // Holes touching the outline or each other.
+    {"holeTouchesEdge",
+     [] {
+       return Poly(Square4(), {Ring({{2, 1}, {4, 2}, {2, 3}})});
      },
      14},
-    {"holeAlongEdge", [] { return Poly(Square4(), {Ring({{1, 0}, {3, 0}, {2, 1}})}); }, 15},
+    {"holeTouchesLeftEdge",
+     [] {
+       return Poly(Square4(), {Ring({{0, 2}, {2, 1}, {2, 3}})});
+     },
+     14},
+    {"holeTouchesVertex",
+     [] {
+       return Poly(Ring({{0, 0}, {4, 0}, {4, 2}, {4, 4}, {0, 4}}),
+                   {Ring({{2, 1}, {4, 2}, {2, 3}})});
+     },
+     14},
+    {"holeAlongEdge",
+     [] {
+       return Poly(Square4(), {Ring({{1, 0}, {3, 0}, {2, 1}})});
+     },
+     15},
     {"holesTouchEachOther",
      [] {
        return Poly(Square4(), {Ring({{1, 1}, {2, 1}, {2, 2}, {1, 2}}),
@@ -108,12 +166,31 @@ const DegenerateCase kCases[] = {
                                Ring({{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}})});
      },
      kAny},
-    {"holeRightOfOutline", [] { return Poly(Square4(), {Ring({{5, 1}, {6, 1}, {6, 2}})}); }, 16},
-    {"holeLeftOfOutline", [] { return Poly(Square4(), {Ring({{-2, 1}, {-1, 1}, {-1, 2}})}); }, 16},
+    {"holeRightOfOutline",
+     [] {
+       return Poly(Square4(), {Ring({{5, 1}, {6, 1}, {6, 2}})});
+     },
+     16},
+    {"holeLeftOfOutline",
+     [] {
+       return Poly(Square4(), {Ring({{-2, 1}, {-1, 1}, {-1, 2}})});
+     },
+     16},
     {"holeAroundOutline",
-     [] { return Poly(Square4(), {Ring({{-1, -1}, {5, -1}, {5, 5}, {-1, 5}})}); }, 16},
-    {"holeOfTwoPoints", [] { return Poly(Square4(), {Ring({{1, 1}, {2, 2}})}); }, 16},
-    {"holeCollinear", [] { return Poly(Square4(), {Ring({{1, 1}, {2, 2}, {3, 3}})}); }, 16},
+     [] {
+       return Poly(Square4(), {Ring({{-1, -1}, {5, -1}, {5, 5}, {-1, 5}})});
+     },
+     16},
+    {"holeOfTwoPoints",
+     [] {
+       return Poly(Square4(), {Ring({{1, 1}, {2, 2}})});
+     },
+     16},
+    {"holeCollinear",
+     [] {
+       return Poly(Square4(), {Ring({{1, 1}, {2, 2}, {3, 3}})});
+     },
+     16},
     {"holeEmpty", [] { return Poly(Square4(), {{}}); }, 16},
     {"randomHoles",
      [] {
@@ -125,15 +202,25 @@ const DegenerateCase kCases[] = {
     // Extreme coordinates.
     {"farFromOrigin",
      [] {
-       return Poly({{1e7, 1e7, 1e7}, {1e7 + 1, 1e7, 1e7}, {1e7 + 1, 1e7 + 1, 1e7},
-                    {1e7, 1e7 + 1, 1e7}});
+       return Poly(
+           {{1e7, 1e7, 1e7}, {1e7 + 1, 1e7, 1e7}, {1e7 + 1, 1e7 + 1, 1e7}, {1e7, 1e7 + 1, 1e7}});
      },
      1},
-    {"hugeCoordinates", [] { return Poly(Ring({{0, 0}, {1e300, 0}, {1e300, 1e300}})); }, kAny, 1},
-    {"tinyCoordinates", [] { return Poly(Ring({{0, 0}, {1e-300, 0}, {1e-300, 1e-300}})); }, kAny,
-     1},
+    {"hugeCoordinates",
+     [] {
+       return Poly(Ring({{0, 0}, {1e300, 0}, {1e300, 1e300}}));
+     },
+     kAny, 1},
+    {"tinyCoordinates",
+     [] {
+       return Poly(Ring({{0, 0}, {1e-300, 0}, {1e-300, 1e-300}}));
+     },
+     kAny, 1},
     {"coordinateRangeOverflows",
-     [] { return Poly(Ring({{-1e308, 0}, {1e308, 0}, {1e308, 1e308}})); }, 0},
+     [] {
+       return Poly(Ring({{-1e308, 0}, {1e308, 0}, {1e308, 1e308}}));
+     },
+     0},
 };
 
 class Degenerate : public ::testing::TestWithParam<DegenerateCase> {};

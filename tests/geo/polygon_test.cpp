@@ -105,6 +105,24 @@ TEST(GeoPolygon, TriangulateReplacesTheSequence) {
   EXPECT_TRUE(out.empty());
 }
 
+// The sequence may hold the polygon being triangulated.
+TEST(GeoPolygon, TriangulateIntoASequenceHoldingItself) {
+  std::vector<geoPolygon> seq(1);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{2, 2}, std::pair{0, 2}}) {
+    seq[0].AppendPoint(geoPoint(x, y, 0, x, y));
+  }
+  seq[0].Triangulate(seq);
+  ASSERT_EQ(seq.size(), 2u);
+  double area = 0;
+  for (const geoPolygon& t : seq) {
+    geoPoint a = t.GetAt(0), b = t.GetAt(1), c = t.GetAt(2);
+    area += ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+    EXPECT_EQ(a.a, a.x);
+    EXPECT_EQ(a.b, a.y);
+  }
+  EXPECT_EQ(area, 4);
+}
+
 // The mesh container stores an entry number as a + b, both unsigned 32-bit
 // values, and reads it back by truncating the sum: values come back bit for
 // bit, also large and fractional ones.
@@ -132,7 +150,8 @@ TEST(GeoPolygon, CarriedValuesComeBackUnchanged) {
       if (p.a == base) {
         double i = p.b - 0.25;
         ASSERT_TRUE(i >= 0 && i < n && i == std::floor(i)) << p.b;
-        EXPECT_EQ(static_cast<unsigned long long>(p.a + p.b), 4294967000ull + static_cast<unsigned>(i));
+        EXPECT_EQ(static_cast<unsigned long long>(p.a + p.b),
+                  4294967000ull + static_cast<unsigned>(i));
         ++seen[static_cast<size_t>(i)];
       } else {
         ASSERT_EQ(p.a, -7.5);

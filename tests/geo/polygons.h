@@ -182,12 +182,12 @@ inline void Place(std::mt19937& rng, TestPolygon& poly) {
 // What the output of a triangulation looks like against its input.
 struct Report {
   int triangles = 0;
-  bool pointsAreInput = true;    // every point equals an input point, tag included
-  bool allPointsUsed = true;     // every input point is in some triangle
-  int flat = 0;                  // triangles of (nearly) zero area
-  int reversed = 0;              // triangles turning against the outline
-  double area = 0;               // sum of the triangles' areas
-  bool edgesMatch = true;        // interior edges twice (opposite ways), boundary once
+  bool pointsAreInput = true;  // every point equals an input point, tag included
+  bool allPointsUsed = true;   // every input point is in some triangle
+  int flat = 0;                // triangles of (nearly) zero area
+  int reversed = 0;            // triangles turning against the outline
+  double area = 0;             // sum of the triangles' areas
+  bool edgesMatch = true;      // interior edges twice (opposite ways), boundary once
 };
 
 inline Report Check(const TestPolygon& poly, const std::vector<geoPolygon>& tris) {

@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SimpleCase{"triangle", 3, 0, 3, 1}, SimpleCase{"quad", 4, 0, 3, 2},
                       SimpleCase{"small", 7, 0, 3, 3}, SimpleCase{"star50", 50, 0, 3, 4},
                       SimpleCase{"star2000", 2000, 0, 3, 5},
-                      SimpleCase{"triangleOneHole", 3, 1, 3, 6},
-                      SimpleCase{"oneHole", 20, 1, 8, 7}, SimpleCase{"threeHoles", 40, 3, 10, 8},
+                      SimpleCase{"triangleOneHole", 3, 1, 3, 6}, SimpleCase{"oneHole", 20, 1, 8, 7},
+                      SimpleCase{"threeHoles", 40, 3, 10, 8},
                       SimpleCase{"manyHoles", 300, 25, 12, 9},
                       SimpleCase{"bigWithHoles", 5000, 64, 40, 10}),
     [](const ::testing::TestParamInfo<SimpleCase>& info) { return std::string(info.param.name); });
