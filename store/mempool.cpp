@@ -14,7 +14,6 @@ void MallocRelease(void* block) { std::free(block); }
 struct Registry {
   std::map<HWND, zimShowMemPool*> pools;
   HWND currentKey = nullptr;
-  zimShowMemPool* current = nullptr;
 };
 
 Registry& Pools() {
@@ -140,6 +139,8 @@ void* Refill(zimShowMemPool* pool, unsigned k) {
 
 }  // namespace
 
+zimShowMemPool* gSelectedPool = nullptr;
+
 SystemHeap& GetSystemHeap() {
   static SystemHeap heap{MallocAllocate, MallocRelease};
   return heap;
@@ -151,19 +152,19 @@ void SelectPool(HWND key) {
   // Registering may run out of memory; the selection changes only after.
   if (it == r.pools.end()) it = r.pools.emplace(key, nullptr).first;
   r.currentKey = key;
-  r.current = it->second;
+  gSelectedPool = it->second;
 }
 
 zimShowMemPool* CurrentPool() {
   Registry& r = Pools();
-  if (r.current != nullptr) return r.current;
+  if (gSelectedPool != nullptr) return gSelectedPool;
   // The pool object comes from the system heap, never from a pool.
   auto* pool = static_cast<zimShowMemPool*>(GetSystemHeap().allocate(sizeof(zimShowMemPool)));
   if (pool == nullptr) return nullptr;
   std::memset(static_cast<void*>(pool), 0, sizeof *pool);
   pool->key = r.currentKey;
   r.pools[r.currentKey] = pool;
-  r.current = pool;
+  gSelectedPool = pool;
   return pool;
 }
 
@@ -174,8 +175,8 @@ void ReleasePool(HWND key) {
   zimShowMemPool* pool = it->second;
   r.pools.erase(it);
   if (pool != nullptr) {
-    if (pool == r.current) {
-      r.current = nullptr;
+    if (pool == gSelectedPool) {
+      gSelectedPool = nullptr;
       r.currentKey = nullptr;
     }
     DestroyPool(pool);
@@ -188,11 +189,11 @@ void ReleaseAllPools() {
     if (entry.second != nullptr) DestroyPool(entry.second);
   }
   r.pools.clear();
-  r.current = nullptr;
+  gSelectedPool = nullptr;
   r.currentKey = nullptr;
 }
 
-void* PoolAlloc(std::size_t bytes) {
+void* PoolAllocSlow(std::size_t bytes) {
   if (bytes > kPoolMaxBlock) return GetSystemHeap().allocate(bytes);
   unsigned k = ClassOf(bytes);
   zimShowMemPool* pool = CurrentPool();
@@ -201,7 +202,7 @@ void* PoolAlloc(std::size_t bytes) {
   return block != nullptr ? block : Refill(pool, k);
 }
 
-void PoolFree(void* block, std::size_t bytes) {
+void PoolFreeSlow(void* block, std::size_t bytes) {
   if (block == nullptr) return;
   if (bytes > kPoolMaxBlock) {
     GetSystemHeap().release(block);
@@ -209,7 +210,7 @@ void PoolFree(void* block, std::size_t bytes) {
   }
   // A small block belongs to the selected pool; with none selected there is
   // no list it could go back to (its pool has already been released).
-  zimShowMemPool* pool = Pools().current;
+  zimShowMemPool* pool = gSelectedPool;
   if (pool != nullptr) Push(pool, ClassOf(bytes), block);
 }
 

@@ -39,8 +39,37 @@ zimShowMemPool* CurrentPool();
 void ReleasePool(HWND key);
 void ReleaseAllPools();
 
-void* PoolAlloc(std::size_t bytes);
-void PoolFree(void* block, std::size_t bytes);
+// The selected pool; null until the first allocation after SelectPool.
+extern zimShowMemPool* gSelectedPool;
+
+// Out-of-line parts of PoolAlloc and PoolFree.
+void* PoolAllocSlow(std::size_t bytes);
+void PoolFreeSlow(void* block, std::size_t bytes);
+
+// A block of at least `bytes` bytes, or null when no memory can be had.
+inline void* PoolAlloc(std::size_t bytes) {
+  zimShowMemPool* pool = gSelectedPool;
+  if (bytes <= kPoolMaxBlock && bytes != 0 && pool != nullptr) {
+    void*& head = pool->freeLists[(bytes + 7) / 8];
+    if (void* block = head) {
+      head = *static_cast<void**>(block);
+      return block;
+    }
+  }
+  return PoolAllocSlow(bytes);
+}
+
+// Gives a block back; `bytes` is the count it was allocated with.
+inline void PoolFree(void* block, std::size_t bytes) {
+  zimShowMemPool* pool = gSelectedPool;
+  if (block != nullptr && bytes <= kPoolMaxBlock && bytes != 0 && pool != nullptr) {
+    void*& head = pool->freeLists[(bytes + 7) / 8];
+    *static_cast<void**>(block) = head;
+    head = block;
+    return;
+  }
+  PoolFreeSlow(block, bytes);
+}
 
 // For tests and statistics: the selected key, whether the registry knows a
 // key, and the pool registered under a key (null when none was created).
