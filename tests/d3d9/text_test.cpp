@@ -46,6 +46,59 @@ TEST_F(Font, MeasuresAndDrawsInsideTheMeasuredBox) {
             D3DERR_INVALIDCALL);
 }
 
+TEST_F(Font, AlignsWithinTheRectangleAndClipsToIt) {
+  ID3DXFont* font = nullptr;
+  ASSERT_EQ(D3DXCreateFontA(dev_, -14, 0, FW_BOLD, 0, FALSE, 0, 0, 0, 0, "Arial", &font),
+            D3D_OK);
+  RECT m{0, 0, 0, 0};
+  font->DrawTextA(nullptr, "W", -1, &m, DT_CALCRECT, 0xFFFFFFFFu);
+  const int w = m.right;
+  ASSERT_GT(w, 4);
+  struct Case {
+    DWORD format;
+    int left, right;  // lit columns lie in [left, right), give or take the
+                      // one pixel a bold glyph may overhang its advance
+  } cases[] = {
+      {DT_LEFT, 10, 10 + w},
+      {DT_RIGHT, 110 - w, 110},
+      {DT_CENTER, 60 - w / 2 - 1, 60 + w / 2 + 1},
+  };
+  for (const Case& c : cases) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    RECT r{10, 5, 110, 40};
+    dev_->BeginScene();
+    font->DrawTextA(nullptr, "W", -1, &r, c.format, 0xFFFFFFFFu);
+    dev_->EndScene();
+    auto px = ReadBack();
+    int lit = 0, misplaced = 0;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (Pixel(px, x, y) != 0) {
+          ++lit;
+          misplaced += x < c.left - 1 || x >= c.right + 1;
+        }
+    EXPECT_GT(lit, 10) << c.format;
+    EXPECT_EQ(misplaced, 0) << c.format;
+  }
+  // Without DT_NOCLIP the rectangle clips: a box 4 pixels high keeps at most
+  // 4 rows of the glyph.
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  RECT thin{10, 5, 110, 9};
+  dev_->BeginScene();
+  font->DrawTextA(nullptr, "W", -1, &thin, 0, 0xFFFFFFFFu);
+  dev_->EndScene();
+  auto px = ReadBack();
+  int outside = 0, inside = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const bool lit = Pixel(px, x, y) != 0;
+      (y < 5 || y >= 9 ? outside : inside) += lit;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 0);
+  font->Release();
+}
+
 struct Mesh {
   struct V {
     float x, y, z, nx, ny, nz;
