@@ -96,7 +96,7 @@ void SerializeMaterial(zimShowSerializeFilter* f, zimShowMaterialData& m, const 
 void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
   if (f == nullptr) return;
   const bool loading = f->IsLoading();
-  zimShowBufferContainer::Serialize(f);
+  SerializeContainerBase(*this, f);
   if (loading) {
     // Loading replaces the content; kept member lists go with the materials.
     parkedMembers_.clear();
