@@ -176,7 +176,7 @@ class zimShowBuffer {
   }
 };
 
-class zimShowCustomVertex3dBuffer : public zimShowBuffer<zimShowVertex3d> {
+class zimShowCustomVertex3dBuffer final : public zimShowBuffer<zimShowVertex3d> {
  public:
   // Appends host points (x, y, z as doubles) as (x, z, y) floats. Call
   // EnsureRoom(n) first; points that do not fit are not written.
@@ -197,7 +197,7 @@ class zimShowCustomVertex3dBuffer : public zimShowBuffer<zimShowVertex3d> {
   void Put(const double* p) { data[count++] = FromHostPoint(p); }
 };
 
-class zimShowCustomVertex2lBuffer : public zimShowBuffer<CUSTOMVERTEX2L> {};
-class zimShowCustomVertex2fBuffer : public zimShowBuffer<CUSTOMVERTEX2F> {};
+class zimShowCustomVertex2lBuffer final : public zimShowBuffer<CUSTOMVERTEX2L> {};
+class zimShowCustomVertex2fBuffer final : public zimShowBuffer<CUSTOMVERTEX2F> {};
 
 }  // namespace vorerar
