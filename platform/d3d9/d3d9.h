@@ -340,6 +340,8 @@ typedef enum _D3DMATERIALCOLORSOURCE {
 #define D3DCREATE_HARDWARE_VERTEXPROCESSING 0x00000040u
 #define D3DCREATE_MIXED_VERTEXPROCESSING 0x00000080u
 
+#define D3DPRESENTFLAG_LOCKABLE_BACKBUFFER 0x00000001u
+
 #define D3DPRESENT_INTERVAL_DEFAULT 0x00000000u
 #define D3DPRESENT_INTERVAL_ONE 0x00000001u
 #define D3DPRESENT_INTERVAL_IMMEDIATE 0x80000000u
@@ -502,8 +504,9 @@ struct IDirect3DIndexBuffer9 : IDirect3DResource9 {
 };
 
 // Colour surfaces are X8R8G8B8 (bytes blue, green, red, x); depth surfaces
-// are D16. Only lockable render targets, off-screen plain surfaces and
-// non-multisampled colour surfaces can be locked; depth surfaces cannot.
+// are D16. Colour surfaces made lockable (lockable render targets, off-screen
+// plain surfaces, a back buffer with D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) can
+// be locked unless multisampled; depth surfaces cannot be locked.
 struct IDirect3DSurface9 : IDirect3DResource9 {
   virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
   virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;

@@ -474,7 +474,7 @@ HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS* pp) {
   try {
     bb = new Surface(this, true, w, h, pp->BackBufferFormat, samples, pp->MultiSampleType,
                      pp->MultiSampleQuality, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                     (pp->Flags & 1u) != 0);
+                     (pp->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
     if (pp->EnableAutoDepthStencil)
       ds = new Surface(this, true, w, h, D3DFMT_D16, samples, pp->MultiSampleType,
                        pp->MultiSampleQuality, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, false);
