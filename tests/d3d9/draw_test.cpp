@@ -485,23 +485,32 @@ TEST_F(Draw, IndexedDrawsFromBuffers) {
 TEST_F(Draw, ResultsDoNotDependOnTheThreadCount) {
   Close();
   Open(320, 200);
+  // Enough primitives for several setup chunks, overlapping in depth and
+  // blended, so that any change of order would show.
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> pos(-40.0f, 360.0f), z(0.0f, 1.0f);
-  std::uniform_int_distribution<std::uint32_t> col(0, 0xFFFFFF);
-  std::vector<XyzColor> tris;
-  for (int i = 0; i < 3 * 3000; ++i)
-    tris.push_back({pos(rng), pos(rng) * 0.6f, z(rng), 0xFF000000u | col(rng)});
+  std::uniform_real_distribution<float> pos(-40.0f, 360.0f), off(-30.0f, 30.0f), z(0.0f, 1.0f);
+  std::uniform_int_distribution<std::uint32_t> col(0, 0xFFFFFFFF);
+  std::vector<XyzColor> tris, lines;
+  for (int i = 0; i < 9000; ++i) {
+    const float cx = pos(rng), cy = pos(rng) * 0.6f;
+    for (int k = 0; k < 3; ++k) tris.push_back({cx + off(rng), cy + off(rng), z(rng), col(rng)});
+  }
+  for (int i = 0; i < 2 * 6000; ++i) lines.push_back({pos(rng), pos(rng) * 0.6f, z(rng), col(rng)});
   auto render = [&](int threads) {
     D3D9SetRasterThreads(threads);
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    DrawUnlit(D3DPT_TRIANGLELIST, 3000, tris.data());
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawUnlit(D3DPT_TRIANGLELIST, 9000, tris.data());
+    DrawUnlit(D3DPT_LINELIST, 6000, lines.data());
     return ReadBack();
   };
   const auto one = render(1);
   const auto many = render(8);
   D3D9SetRasterThreads(0);
   EXPECT_TRUE(one == many);
-  EXPECT_LT(Count(one, 0), 320 * 200 / 2);  // the triangles cover most of it
+  EXPECT_LT(Count(one, 0), 320 * 200 / 4);  // the primitives cover most of it
 }
 
 }  // namespace
