@@ -75,7 +75,11 @@ void zimShowMeshBufferContainer::TriangulateCopy(zimShowMeshData& copy) {
     const zimshowPolygonData& q = polygons.data[qi];
     p.startTriangle = static_cast<LONG>(triangles.count);
     p.triangleCount = q.triangleCount;
-    if (q.triangleCount == 0 || !InRange(q.startTriangle, q.triangleCount, triangles.count)) continue;
+    if (q.triangleCount == 0 || !InRange(q.startTriangle, q.triangleCount, triangles.count) ||
+        p.vertexCount == 0 || !InRange(p.startEntry, p.vertexCount, entries.count)) {
+      p.triangleCount = 0;
+      continue;
+    }
     // Room first: the source indices are read from the same list.
     if (!triangles.EnsureRoom(q.triangleCount)) continue;
     ULONG shift = static_cast<ULONG>(p.startEntry) - static_cast<ULONG>(q.startEntry);
