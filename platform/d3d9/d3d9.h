@@ -531,9 +531,9 @@ struct IDirect3DSurface9 : IDirect3DResource9 {
 //   DrawIndexedPrimitiveUP unset stream 0 (and the indices) afterwards.
 // - SetViewport refuses a rectangle outside the render target; Clear covers
 //   the viewport (intersected with the given rectangles).
-// - Fixed-function lighting: directional lights, material or vertex colour
-//   sources, global and light ambient; specular is not computed, point and
-//   spot lights contribute their ambient term only. Normals are transformed
+// - Fixed-function lighting: directional, point and spot lights (range,
+//   attenuation, cone falloff), material or vertex colour sources, global and
+//   light ambient; specular is not computed. Normals are transformed
 //   by the inverse transpose of world * view and normalised only with
 //   D3DRS_NORMALIZENORMALS.
 struct IDirect3DDevice9 : IUnknown {

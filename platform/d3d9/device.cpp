@@ -157,8 +157,14 @@ Colour FromD3DColor(D3DCOLOR c) {
 
 Colour FromValue(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
 
-struct DirLight {
-  float dx, dy, dz;  // direction towards the light, view space, unit length
+// A light in view space.
+struct Light {
+  int type;
+  float dx, dy, dz;  // directional: towards the light; spot: the spot's own
+                     // direction; unit length
+  float px, py, pz;  // point and spot: position
+  float range, a0, a1, a2;
+  float cosHalfTheta, cosHalfPhi, falloff;
   Colour diffuse, ambient;
 };
 
@@ -172,7 +178,9 @@ struct VertexProgram {
   float vpX, vpY, vpW, vpH, minZ, maxZ;
   Colour matDiffuse, matAmbient, matEmissive, globalAmbient;
   int diffuseSrc, ambientSrc, emissiveSrc;
-  std::vector<DirLight> lights;
+  std::vector<Light> lights;
+  bool positional = false;  // some light needs the vertex position
+  D3DMATRIX wv;
   float gx, gy;
 };
 
@@ -229,11 +237,36 @@ void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& 
             for (float& v : n) v /= len;
         }
       }
-      for (const DirLight& l : p.lights) {
-        r += amb.r * l.ambient.r;
-        g += amb.g * l.ambient.g;
-        b += amb.b * l.ambient.b;
-        const float ndl = n[0] * l.dx + n[1] * l.dy + n[2] * l.dz;
+      float vp[3] = {0, 0, 0};
+      if (p.positional) {
+        const D3DMATRIX& w = p.wv;
+        vp[0] = pos[0] * w._11 + pos[1] * w._21 + pos[2] * w._31 + w._41;
+        vp[1] = pos[0] * w._12 + pos[1] * w._22 + pos[2] * w._32 + w._42;
+        vp[2] = pos[0] * w._13 + pos[1] * w._23 + pos[2] * w._33 + w._43;
+      }
+      for (const Light& l : p.lights) {
+        float lx = l.dx, ly = l.dy, lz = l.dz, att = 1.0f;
+        if (l.type != D3DLIGHT_DIRECTIONAL) {
+          // Towards the light from the vertex; out of range lights nothing.
+          lx = l.px - vp[0], ly = l.py - vp[1], lz = l.pz - vp[2];
+          const float d = std::sqrt(lx * lx + ly * ly + lz * lz);
+          if (!(d <= l.range)) continue;
+          if (d > 0.0f) lx /= d, ly /= d, lz /= d;
+          const float den = l.a0 + l.a1 * d + l.a2 * d * d;
+          att = den > 0.0f ? 1.0f / den : 1.0f;
+          if (l.type == D3DLIGHT_SPOT) {
+            const float rho = -(lx * l.dx + ly * l.dy + lz * l.dz);
+            if (rho <= l.cosHalfPhi) continue;
+            if (rho < l.cosHalfTheta) {
+              const float f = (rho - l.cosHalfPhi) / (l.cosHalfTheta - l.cosHalfPhi);
+              att *= l.falloff == 1.0f ? f : std::pow(f, l.falloff);
+            }
+          }
+        }
+        r += amb.r * l.ambient.r * att;
+        g += amb.g * l.ambient.g * att;
+        b += amb.b * l.ambient.b * att;
+        const float ndl = (n[0] * lx + n[1] * ly + n[2] * lz) * att;
         if (ndl > 0.0f) {
           r += diff.r * l.diffuse.r * ndl;
           g += diff.g * l.diffuse.g * ndl;
@@ -1097,26 +1130,46 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* 
   p.gx = GuardFactor(rstate, true);
   p.gy = GuardFactor(rstate, false);
   if (p.lighting) {
+    p.wv = wv;
+    auto toView = [&](const D3DVECTOR& v, float w, float out[3]) {
+      out[0] = v.x * view_._11 + v.y * view_._21 + v.z * view_._31 + w * view_._41;
+      out[1] = v.x * view_._12 + v.y * view_._22 + v.z * view_._32 + w * view_._42;
+      out[2] = v.x * view_._13 + v.y * view_._23 + v.z * view_._33 + w * view_._43;
+    };
     for (const LightSlot& s : lights_) {
       if (!s.enabled || p.lights.size() >= kMaxLights) continue;
-      DirLight l{};
-      l.diffuse = FromValue(s.light.Diffuse);
-      l.ambient = FromValue(s.light.Ambient);
-      if (s.light.Type == D3DLIGHT_DIRECTIONAL) {
-        // Towards the light, in view space.
-        const D3DVECTOR& d = s.light.Direction;
-        float v[3] = {-(d.x * view_._11 + d.y * view_._21 + d.z * view_._31),
-                      -(d.x * view_._12 + d.y * view_._22 + d.z * view_._32),
-                      -(d.x * view_._13 + d.y * view_._23 + d.z * view_._33)};
+      const D3DLIGHT9& in = s.light;
+      Light l{};
+      l.type = in.Type;
+      l.diffuse = FromValue(in.Diffuse);
+      l.ambient = FromValue(in.Ambient);
+      if (in.Type != D3DLIGHT_POINT) {
+        float v[3];
+        toView(in.Direction, 0.0f, v);
+        // Directional lights keep the direction towards the light.
+        const float sign = in.Type == D3DLIGHT_DIRECTIONAL ? -1.0f : 1.0f;
         const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         if (len > 0.0f && std::isfinite(len)) {
-          l.dx = v[0] / len;
-          l.dy = v[1] / len;
-          l.dz = v[2] / len;
+          l.dx = sign * v[0] / len;
+          l.dy = sign * v[1] / len;
+          l.dz = sign * v[2] / len;
         }
       }
-      // Point and spot lights contribute their ambient term only.
-      if (s.light.Type != D3DLIGHT_DIRECTIONAL) l.diffuse = Colour{0, 0, 0, 0};
+      if (in.Type != D3DLIGHT_DIRECTIONAL) {
+        float v[3];
+        toView(in.Position, 1.0f, v);
+        l.px = v[0];
+        l.py = v[1];
+        l.pz = v[2];
+        l.range = in.Range;
+        l.a0 = in.Attenuation0;
+        l.a1 = in.Attenuation1;
+        l.a2 = in.Attenuation2;
+        l.cosHalfTheta = std::cos(in.Theta / 2);
+        l.cosHalfPhi = std::cos(in.Phi / 2);
+        l.falloff = in.Falloff;
+        p.positional = true;
+      }
       p.lights.push_back(l);
     }
   }

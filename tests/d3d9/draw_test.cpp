@@ -236,6 +236,65 @@ TEST_F(Draw, LightingOfAKnownNormalByTheTwoMeshLights) {
   EXPECT_EQ(Pixel(ReadBack(), 5, 5), 0x100F14u);
 }
 
+TEST_F(Draw, PointAndSpotLightsWithRangeAttenuationAndCone) {
+  // Identity transforms: an equilateral triangle of circumradius 0.6 in the
+  // plane z = 0.5, facing -z, and a light 0.8 in front of its centre. Every
+  // vertex is at distance 1 with cos = 0.8, so the triangle is flat-lit.
+  D3DXMATRIX id;
+  D3DXMatrixIdentity(&id);
+  dev_->SetTransform(D3DTS_WORLD, &id);
+  dev_->SetTransform(D3DTS_VIEW, &id);
+  dev_->SetTransform(D3DTS_PROJECTION, &id);
+  D3DMATERIAL9 m{};
+  m.Diffuse = {1, 1, 1, 1};
+  dev_->SetMaterial(&m);
+  dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev_->SetRenderState(D3DRS_AMBIENT, 0);
+  dev_->SetFVF(kXyzNormal);
+  const XyzNormal tri[3] = {{0, 0.6f, 0.5f, 0, 0, -1},
+                            {-0.5196152f, -0.3f, 0.5f, 0, 0, -1},
+                            {0.5196152f, -0.3f, 0.5f, 0, 0, -1}};
+  struct Case {
+    D3DLIGHTTYPE type;
+    float range, a0, a2, theta, phi;
+    std::uint32_t expected;
+  } cases[] = {
+      // (1, 0.5, 0.25) * 0.8 = (204, 102, 51)
+      {D3DLIGHT_POINT, 10, 1, 0, 0, 0, 0xCC6633},
+      // attenuation 1 / (5 d^2) = 0.2: (40.8, 20.4, 10.2)
+      {D3DLIGHT_POINT, 10, 0, 5, 0, 0, 0x29140A},
+      // out of range
+      {D3DLIGHT_POINT, 0.9f, 1, 0, 0, 0, 0x000000},
+      // rho = 0.8 between cos 45 and cos 30: (0.8 - 0.707107) / (0.866025 - 0.707107)
+      // = 0.584537, times (204, 102, 51) = (119.2, 59.6, 29.8)
+      {D3DLIGHT_SPOT, 10, 1, 0, 1.0471976f, 1.5707963f, 0x773C1E},
+      // inside the inner cone: full light
+      {D3DLIGHT_SPOT, 10, 1, 0, 1.6f, 2.0f, 0xCC6633},
+      // outside the outer cone: nothing
+      {D3DLIGHT_SPOT, 10, 1, 0, 0.5f, 1.0f, 0x000000},
+  };
+  for (const Case& c : cases) {
+    D3DLIGHT9 l{};
+    l.Type = c.type;
+    l.Diffuse = {1, 0.5f, 0.25f, 1};
+    l.Position = {0, 0, -0.3f};
+    l.Direction = {0, 0, 1};
+    l.Range = c.range;
+    l.Attenuation0 = c.a0;
+    l.Attenuation2 = c.a2;
+    l.Theta = c.theta;
+    l.Phi = c.phi;
+    l.Falloff = 1;
+    ASSERT_EQ(dev_->SetLight(0, &l), D3D_OK);
+    dev_->LightEnable(0, TRUE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+    dev_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(XyzNormal));
+    dev_->EndScene();
+    EXPECT_EQ(Pixel(ReadBack(), 32, 24), c.expected) << c.type << " range " << c.range;
+  }
+}
+
 TEST_F(Draw, AmbientOnlyIdColoursReadBackExactly) {
   // The pick pass: lighting on, ambient state white, material ambient the id
   // colour / 255, diffuse black, lights enabled.
