@@ -148,6 +148,82 @@ inline std::vector<geoPoint> Comb(std::mt19937& rng, int teeth) {
 
 inline void Reverse(std::vector<geoPoint>& ring) { std::reverse(ring.begin(), ring.end()); }
 
+// Segments p-q and r-s cross or touch (in x, y).
+inline bool SegmentsMeet(const geoPoint& p, const geoPoint& q, const geoPoint& r,
+                         const geoPoint& s) {
+  auto orient = [](const geoPoint& a, const geoPoint& b, const geoPoint& c) {
+    double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return (v > 0) - (v < 0);
+  };
+  int o1 = orient(p, q, r), o2 = orient(p, q, s), o3 = orient(r, s, p), o4 = orient(r, s, q);
+  if (o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) return true;  // treat touching as meeting
+  return o1 != o2 && o3 != o4;
+}
+
+// (x, y) lies inside the ring (crossing count).
+inline bool InsideRing(const std::vector<geoPoint>& ring, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const geoPoint& a = ring[i];
+    const geoPoint& b = ring[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// A simple polygon that is in general not star-shaped: n random points in
+// the unit square joined in random order, then crossing edges undone (each
+// undoing shortens the tour, so this ends).
+inline std::vector<geoPoint> Untangled(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> d(0, 1);
+  std::vector<geoPoint> r;
+  for (int i = 0; i < n; ++i) r.emplace_back(d(rng), d(rng), 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < n && !changed; ++i) {
+      for (int j = i + 2; j < n && !changed; ++j) {
+        if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+        const geoPoint &p = r[i], &q = r[i + 1], &a = r[j], &b = r[(j + 1) % n];
+        if (SegmentsMeet(p, q, a, b)) {
+          std::reverse(r.begin() + i + 1, r.begin() + j + 1);
+          changed = true;
+        }
+      }
+    }
+  }
+  return r;
+}
+
+// Adds up to `count` small triangular holes at random places where they lie
+// inside the outline and clear of its edges and of each other.
+inline void AddHolesInside(std::mt19937& rng, TestPolygon& poly, int count, double size) {
+  std::uniform_real_distribution<double> d(0, 1);
+  for (int tries = 0; tries < 200 && static_cast<int>(poly.holes.size()) < count; ++tries) {
+    double x = d(rng), y = d(rng);
+    std::vector<geoPoint> h = {
+        {x, y, 0}, {x + size, y + size * d(rng), 0}, {x + size * d(rng), y + size, 0}};
+    bool ok = true;
+    for (const geoPoint& p : h) ok = ok && InsideRing(poly.outline, p.x, p.y);
+    auto clear = [&](const std::vector<geoPoint>& ring) {
+      for (std::size_t i = 0; i < ring.size() && ok; ++i) {
+        for (std::size_t k = 0; k < 3 && ok; ++k) {
+          ok = !SegmentsMeet(ring[i], ring[(i + 1) % ring.size()], h[k], h[(k + 1) % 3]);
+        }
+      }
+      // Neither ring may contain the other.
+      ok = ok && !InsideRing(h, ring[0].x, ring[0].y);
+    };
+    clear(poly.outline);
+    for (const auto& other : poly.holes) {
+      if (ok) clear(other);
+      ok = ok && !InsideRing(other, h[0].x, h[0].y);
+    }
+    if (ok) poly.holes.push_back(h);
+  }
+}
+
 // Moves the polygon from the plane z = 0 to a random plane in space.
 inline void Place(std::mt19937& rng, TestPolygon& poly) {
   std::normal_distribution<double> g(0, 1);

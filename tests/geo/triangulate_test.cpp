@@ -84,6 +84,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SimpleCase{"bigWithHoles", 5000, 64, 40, 10}),
     [](const ::testing::TestParamInfo<SimpleCase>& info) { return std::string(info.param.name); });
 
+// Irregular simple polygons (random points joined without crossings) with
+// small holes wherever they fit, placed in random planes.
+TEST(SimplePolygonShapes, IrregularPolygonsWithHoles) {
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> size(3, 60), holes(0, 4);
+  std::bernoulli_distribution flip(0.5);
+  for (int run = 0; run < 150; ++run) {
+    TestPolygon poly;
+    poly.outline = Untangled(rng, size(rng));
+    AddHolesInside(rng, poly, holes(rng), 0.04);
+    if (flip(rng)) Reverse(poly.outline);
+    for (auto& h : poly.holes) {
+      if (flip(rng)) Reverse(h);
+    }
+    Place(rng, poly);
+    Tag(poly);
+    std::vector<geoPolygon> tris;
+    poly.Build().Triangulate(tris);
+    Report rep = Check(poly, tris);
+    SCOPED_TRACE(::testing::Message() << "run " << run);
+    const int h = static_cast<int>(poly.holes.size());
+    ASSERT_EQ(rep.triangles, poly.PointCount() - 2 + 2 * h);
+    EXPECT_TRUE(rep.pointsAreInput);
+    EXPECT_TRUE(rep.allPointsUsed);
+    EXPECT_EQ(rep.reversed, 0);
+    EXPECT_TRUE(rep.edgesMatch);
+    EXPECT_NEAR(rep.area, poly.OutlineArea() - poly.HoleArea(), 1e-9 * poly.OutlineArea());
+  }
+}
+
 // Shapes that are not star-shaped: a comb with a square hole in every tooth,
 // teeth and holes given clockwise or counter-clockwise.
 TEST(SimplePolygonShapes, CombWithHolesInTheTeeth) {
@@ -112,6 +142,34 @@ TEST(SimplePolygonShapes, CombWithHolesInTheTeeth) {
       EXPECT_TRUE(rep.edgesMatch);
       EXPECT_NEAR(rep.area, poly.OutlineArea() - poly.HoleArea(), 1e-9 * poly.OutlineArea());
     }
+  }
+}
+
+// A plate with a grid of square holes on exact coordinates: the bridges
+// run along the rows, through corners of other holes and along their edges.
+TEST(SimplePolygonShapes, PlateWithAGridOfSquareHoles) {
+  for (bool reverseHoles : {false, true}) {
+    TestPolygon poly;
+    const int k = 6;
+    poly.outline = Ring({{0, 0}, {2.0 * k + 1, 0}, {2.0 * k + 1, 2.0 * k + 1}, {0, 2.0 * k + 1}});
+    for (int i = 0; i < k; ++i) {
+      for (int j = 0; j < k; ++j) {
+        double x = 2 * i + 1, y = 2 * j + 1;
+        poly.holes.push_back(Ring({{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}));
+        if (reverseHoles) Reverse(poly.holes.back());
+      }
+    }
+    Tag(poly);
+    std::vector<geoPolygon> tris;
+    poly.Build().Triangulate(tris);
+    Report rep = Check(poly, tris);
+    SCOPED_TRACE(reverseHoles);
+    EXPECT_EQ(rep.triangles, poly.PointCount() - 2 + 2 * k * k);
+    EXPECT_TRUE(rep.allPointsUsed);
+    EXPECT_EQ(rep.flat, 0);
+    EXPECT_EQ(rep.reversed, 0);
+    EXPECT_TRUE(rep.edgesMatch);
+    EXPECT_NEAR(rep.area, (2.0 * k + 1) * (2.0 * k + 1) - k * k, 1e-9);
   }
 }
 
