@@ -719,11 +719,14 @@ void zimShowMeshBufferContainer::AllocBuffer(UINT vertexCount, UINT wireCount, U
 
 int zimShowMeshBufferContainer::SetupRenderData() {
   if (renderer == nullptr) return E_FAIL;
-  // Ranges of an earlier setup mean nothing for the buffers made now.
+  // Ranges of an earlier setup mean nothing for the buffers made now. (A
+  // mesh's triangle start stays: a copy not yet triangulated keeps its
+  // source there, and only meshes with triangles are drawn from it.)
   ForEachMaterial([](zimShowMaterialData& m) {
     m.renderWireStart = m.renderWireCount = 0;
     m.renderTriangleStart = m.renderTriangleCount = 0;
   });
+  for (ULONG i = 0; i < meshes.count; ++i) meshes.data[i].renderWireStart = 0;
   if (vertices.count != 0 && FAILED(renderer->SetWireVertices(vertices.data,
                                                               static_cast<int>(vertices.count)))) {
     return E_FAIL;
@@ -924,13 +927,13 @@ void zimShowMeshBufferContainer::RenderPick() {
   };
   if (SUCCEEDED(r->BeginDraw(kDrawTriangles))) {
     each([&](zimShowMeshData& d) {
-      if (d.triangleCount == 0) return;
+      if (d.triangleCount == 0 || !InRange(d.startTriangle, d.triangleCount, triangles.count)) return;
       r->SetColor(&d.pickColor);
       r->DrawTriangles(d.renderTriangleStart, d.triangleCount);
     });
   } else if (SUCCEEDED(r->BeginDraw(kDrawWires))) {
     each([&](zimShowMeshData& d) {
-      if (d.wireCount == 0) return;
+      if (d.wireCount == 0 || !InRange(d.startWire, d.wireCount, wires.count)) return;
       r->SetColor(&d.pickColor);
       r->DrawWires(d.renderWireStart, d.wireCount, 0);
     });
