@@ -1,20 +1,213 @@
-// The demo host: loads the display library, opens a headless window, makes a
-// controller for it and says what it did.
+// The demo host: loads the display library, builds a small drawing through
+// the host's operation pointers on a headless window, renders it with the
+// GDI and the Direct3D renderers, picks a few points, prints a page, and
+// writes each picture as a PNG file in the current folder.
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ZimGlobals.h"
+#include "platform/gdi/gdihost.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
+#include "png.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// Ids the host gives its entities; picking gives them back.
+enum : LONG {
+  kRedLine = 10,
+  kDashedLine = 11,
+  kCircle = 12,
+  kFirstPoint = 20,
+  kBox = 30,
+  kPlate = 31,
+};
+
+std::vector<std::string> gWritten;
+
+void SaveWindow(HWND window, const std::string& file, const std::string& what) {
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+  if (WritePng(file, px, w, h, pitch)) gWritten.push_back(file + ": " + what);
+}
+
+void BuildDrawing() {
+  // Pens: pen 0 is the highlight pen; then a thin red pen and a wide dashed
+  // blue one.
+  USHORT yellow[3] = {255, 220, 0}, red[3] = {220, 30, 30}, blue[3] = {40, 80, 220};
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, yellow, 0);
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+  double zigzag[] = {-280, -180, 0, -200, -100, 0, -120, -180, 0, -40, -100, 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kRedLine, zigzag, 4, 0));
+  // A circle: its centre, then the points of its outline.
+  std::vector<double> circle = {-180, 110, 0};
+  for (int i = 0; i <= 64; ++i) {
+    double a = 2 * M_PI * i / 64;
+    circle.insert(circle.end(), {-180 + 70 * std::cos(a), 110 + 70 * std::sin(a), 0});
+  }
+  zimShowAppendPolylines(zimShowCreatePolylines(kCircle, circle.data(), 66, 1));
+  float dashes[] = {12, 6};
+  zimShowCreatePen(dashes, 2, 1.0f, 300, blue, 0);
+  double frame[] = {-300, -220, 0, 300, -220, 0, 300, 220, 0, -300, 220, 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kDashedLine, frame, 4, 0x10));
+
+  // Point shapes and points: a row of green squares.
+  USHORT green[3] = {20, 160, 60};
+  zimShowCreatePointShape(green, 0, 700, 0);
+  for (int i = 0; i < 5; ++i) {
+    double p[3] = {-260.0 + 50 * i, -40, 0};
+    ULONG index = zimShowCreatePoint(p, kFirstPoint + i);
+    zimShowAppendPoint(index, 1);
+  }
+
+  // Materials: the first opaque material is the highlight material; then an
+  // orange one for a box and a grey-blue one for a plate with a hole.
+  USHORT none[3] = {0, 0, 0};
+  float hiAmbient[4] = {1, 1, 0, 1}, hiDiffuse[4] = {1, 1, 0, 1};
+  float black[4] = {0, 0, 0, 1};
+  zimShowCreateMaterial(0, none, hiAmbient, hiDiffuse, black, black, 0.0f, 0);
+  USHORT orange[3] = {230, 140, 40}, slate[3] = {90, 120, 160};
+  float orangeA[4] = {0.5f, 0.3f, 0.1f, 1}, orangeD[4] = {0.9f, 0.55f, 0.15f, 1};
+  float slateA[4] = {0.2f, 0.25f, 0.35f, 1}, slateD[4] = {0.35f, 0.47f, 0.63f, 1};
+  LONG boxMaterial = zimShowCreateMaterial(0, orange, orangeA, orangeD, black, black, 0.0f, 0);
+  LONG plateMaterial = zimShowCreateMaterial(0, slate, slateA, slateD, black, black, 0.0f, 0);
+
+  // A box of 120 units, turned so that three faces show.
+  zimShowAppendMaterial(boxMaterial);
+  ULONG box = zimShowCreateMesh(kBox);
+  double corners[8][3];
+  for (int i = 0; i < 8; ++i) {
+    double x = (i & 1) ? 60 : -60, y = (i & 2) ? 60 : -60, z = (i & 4) ? 60 : -60;
+    // Turn 30 degrees about z, then tilt 25 degrees about x.
+    double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    double x1 = c * x - s * y, y1 = s * x + c * y;
+    double ct = std::cos(0.44), st = std::sin(0.44);
+    corners[i][0] = 150 + x1;
+    corners[i][1] = 90 + ct * y1 - st * z;
+    corners[i][2] = st * y1 + ct * z;
+  }
+  zimShowAppendVertexs(&corners[0][0], 8);
+  ULONG faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  ULONG edges[] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+  zimShowAppendWires(edges, 24);
+  for (auto& f : faces) zimShowAppendPolygon(f, nullptr, 4, 0);
+  zimShowAppendMesh(box);
+
+  // A plate with a square hole.
+  zimShowAppendMaterial(plateMaterial);
+  ULONG plate = zimShowCreateMesh(kPlate);
+  double plateCorners[] = {40,  -190, 0, 280, -190, 0, 280, -30, 0, 40,  -30, 0,
+                           120, -150, 0, 200, -150, 0, 200, -70, 0, 120, -70, 0};
+  zimShowAppendVertexs(plateCorners, 8);
+  ULONG outline[] = {0, 1, 2, 3}, hole[] = {4, 5, 6, 7};
+  ULONG plateEdges[] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4};
+  zimShowAppendWires(plateEdges, 16);
+  ULONG polygon = zimShowAppendPolygon(outline, nullptr, 4, 0);
+  zimShowAppendHole(polygon, hole, 4);
+  zimShowAppendMesh(plate);
+  zimShowTrianglize();
+
+  // Grips on the zigzag's corners.
+  zimShowAppendGripPoints(zigzag, 4);
+}
+
+// World point to window pixel through the library.
+POINT Pixel(double x, double y) {
+  LONG px = 0, py = 0;
+  zimShowW2S(px, py, x, y, 0);
+  return POINT{px, py};
+}
+
+void ReportPicks(const char* renderer) {
+  struct Probe {
+    const char* what;
+    double x, y;
+  } probes[] = {{"the red zigzag", -200, -100}, {"the third green point", -160, -40},
+                {"the orange box", 150, 90},    {"the plate", 60, -110},
+                {"the plate's hole", 160, -110}, {"empty space", -40, 60}};
+  for (const Probe& p : probes) {
+    POINT at = Pixel(p.x, p.y);
+    LONG id = zimShowPick(at.x, at.y);
+    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y, p.what, id);
+  }
+}
+
+}  // namespace
 
 int main() {
   std::printf("vorerar demo: %d of %d operations registered by loading the library.\n",
               ZimGRegisteredCount(), ZIM_OPERATION_COUNT);
-  HWND window = zimHostCreateWindow(640, 480);
-  void* controller = zimShowAppendController(window);
-  std::printf("Created a 640 x 480 headless window and a display controller for it (%s).\n",
-              controller != nullptr ? "ok" : "failed");
-  std::printf("Render mode %u, display state %u.\n", zimShowGetCurRender(), zimShowGetCurState());
+  HWND window = zimHostCreateWindow(kWidth, kHeight);
+  if (zimShowAppendController(window) == nullptr) {
+    std::printf("Could not create a display controller.\n");
+    return 1;
+  }
+  zimShowOnSize(window, kWidth, kHeight);
+  zimShowSetColorofBackground(0, 245, 245, 240);
+  double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+  double scale = 1.0;  // one world unit per pixel
+  zimShowSetCameraData(eye, target, up, 0, 40000, kWidth, kHeight, scale, 0);
+  zimShowRefreshCamera(0);
+
+  BuildDrawing();
+  char statistics[256] = {};
+  zimShowCalStatistic(statistics);
+  std::printf("Built a drawing of pens, polylines, a circle, points, a box, a plate with a hole and grips.\n");
+  std::printf("Statistics: %s\n", platform::Cp936ToUtf8(statistics).c_str());
+
+  zimShowPresent();
+  zimShowRendering(window);
+  SaveWindow(window, "vorerar-gdi.png", "the drawing through the GDI renderer");
+  ReportPicks("GDI");
+
+  zimShowSetRender(0);
+  if (zimShowGetCurRender() == 0) {
+    zimShowSetState(0);
+    zimShowPresent();
+    zimShowRendering(window);
+    SaveWindow(window, "vorerar-d3d-wire.png", "the Direct3D renderer in wire frame");
+    zimShowSetState(1);
+    zimShowPresent();
+    zimShowRendering(window);
+    SaveWindow(window, "vorerar-d3d-shaded.png", "the Direct3D renderer with shaded meshes");
+    ReportPicks("Direct3D");
+    zimShowSetRender(1);
+  } else {
+    std::printf("  The Direct3D renderer is not available.\n");
+  }
+
+  // Print the same view onto a page twice the window's size.
+  HDC printer = zimHostCreatePrinterDC(2 * kWidth, 2 * kHeight);
+  zimShowSetPrintInfo(printer, window, 0, 0);
+  zimShowSetPrintArea(CRect(0, 0, kWidth, kHeight), CRect(0, 0, kWidth, kHeight));
+  double previous = zimShowSetPrintViewScale(2.0);
+  zimShowSetRender(2);
+  if (zimShowGetCurRender() == 2) {
+    int w = 0, h = 0, pitch = 0;
+    const std::uint32_t* page = zimHostPrinterPixels(printer, &w, &h, &pitch);
+    if (WritePng("vorerar-print.png", page, w, h, pitch)) {
+      gWritten.push_back("vorerar-print.png: the printed page at twice the scale");
+    }
+    zimShowSetRender(1);
+  } else {
+    std::printf("  The print renderer is not available.\n");
+  }
+  zimShowSetPrintViewScale(previous);
+  zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+  zimHostDeletePrinterDC(printer);
+
+  if (gWritten.empty()) {
+    std::printf("No picture was written.\n");
+  } else {
+    std::printf("Wrote %zu pictures in the current folder:\n", gWritten.size());
+    for (const std::string& w : gWritten) std::printf("  %s\n", w.c_str());
+  }
   zimShowClear();
   zimHostDestroyWindow(window);
-  std::printf("Cleared every controller and closed the window.\n");
-  return controller != nullptr ? 0 : 1;
+  return 0;
 }

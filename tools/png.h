@@ -1,0 +1,8 @@
+// Writes 32-bit blue-green-red-x pixels as an RGB PNG file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
+              int pitchBytes);
