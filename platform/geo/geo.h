@@ -13,7 +13,9 @@
 // - For a simple outline of n points with h simple holes strictly inside it
 //   and apart from each other (in all N points), the result has N - 2 + 2h
 //   triangles whose areas add up to the outline's area minus the holes'.
-//   Points on a straight stretch of an edge are kept.
+//   The triangles meet edge to edge (no point lies inside another triangle's
+//   edge), and points on a straight stretch of an edge are kept.
+// - The time grows about as N log N, plus N for each hole.
 // - Duplicate points, zero-width spikes, holes touching the outline or each
 //   other at points or along edges, and outlines touching themselves give
 //   the triangles of the region that is left.
