@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/d3d9/d3d9faults.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/win/winhost.h"
+#include "ratio_reporter.h"
 
 #ifdef VORERAR_BENCH_GL
 #define GL_GLEXT_PROTOTYPES 1
@@ -348,18 +348,6 @@ void BM_MesaLlvmpipe(benchmark::State& state) {
 BENCHMARK(BM_MesaLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 #endif
-
-// Remembers the time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
