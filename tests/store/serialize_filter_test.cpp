@@ -1,0 +1,334 @@
+// The serialize filters: the window rule in the counting, writing and
+// reading passes (with small windows through the same code), reads past the
+// end, and the file-mapping calls underneath.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "persist/serialize.h"
+#include "platform/win/winbase.h"
+
+namespace vorerar {
+namespace {
+
+constexpr DWORD kGranularity = 65536;
+
+std::string TempPath(const char* name) {
+  return "/tmp/vorerar_serialize_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// One item list, run through any filter.
+using Items = std::vector<std::vector<unsigned char>>;
+
+Items MakeItems(const std::vector<unsigned>& sizes) {
+  Items items;
+  unsigned char v = 1;
+  for (unsigned n : sizes) {
+    std::vector<unsigned char> item(n);
+    for (auto& b : item) b = v++ == 0 ? v++ : v - 1;
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Stores the items the way a scene file is stored: count, map the counted
+// length, write window by window. Returns the writing filter's final state.
+struct Pass {
+  DWORD offset;
+  DWORD position;
+  DWORD length;
+};
+
+Pass StoreFile(const std::string& path, const Items& items, DWORD window, Pass* counted) {
+  zimShowSerializeFileSize count(0, window);
+  for (const auto& item : items) EXPECT_EQ(count.Write(item.data(), static_cast<unsigned>(item.size())), 1);
+  *counted = Pass{count.windowOffset, count.position, count.CountedLength()};
+  DWORD length = count.CountedLength();
+
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, length, nullptr);
+  EXPECT_NE(mapping, nullptr);
+  void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, length > window ? window : length);
+  EXPECT_NE(view, nullptr);
+  zimShowSerializeFilter f(0, view, length, length > window ? mapping : nullptr, window);
+  for (const auto& item : items) EXPECT_EQ(f.Write(item.data(), static_cast<unsigned>(item.size())), 1);
+  Pass written{f.windowOffset, f.position, length};
+  f.UnmapView();
+  CloseHandle(mapping);
+  CloseHandle(file);
+  return written;
+}
+
+TEST(SerializeFilter, ProductionWindowIsGranularityTimes800) {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  EXPECT_EQ(info.dwAllocationGranularity, kGranularity);
+  EXPECT_EQ(SerializeWindowSize(), 52428800u);
+  zimShowSerializeFileSize count;
+  EXPECT_EQ(count.countWindowSize, 52428800u);
+}
+
+TEST(SerializeFilter, CountingKeepsAnItemEndingAtTheWindowAndMovesOneByteMore) {
+  zimShowSerializeFileSize count(0, 16);
+  char bytes[16] = {};
+  EXPECT_EQ(count.Write(bytes, 12), 1);
+  EXPECT_EQ(count.Write(bytes, 4), 1);  // ends exactly at 16
+  EXPECT_EQ(count.windowOffset, 0u);
+  EXPECT_EQ(count.position, 16u);
+  EXPECT_EQ(count.Write(bytes, 1), 1);  // next window
+  EXPECT_EQ(count.windowOffset, 16u);
+  EXPECT_EQ(count.position, 1u);
+  EXPECT_EQ(count.Write(bytes, 16), 1);  // 1 + 16 > 16: next window again
+  EXPECT_EQ(count.windowOffset, 32u);
+  EXPECT_EQ(count.position, 16u);
+  EXPECT_EQ(count.CountedLength(), 48u);
+}
+
+TEST(SerializeFilter, WritingPassesMatchCountingAndPadWithZeros) {
+  const DWORD W = kGranularity;
+  // Fill the first window to its last byte, then one byte more, then items
+  // that straddle the next boundary.
+  Items items = MakeItems({4, W - 8, 4, 1, 30000, 35534, 3, 8});
+  std::string path = TempPath("window");
+  Pass counted{};
+  Pass written = StoreFile(path, items, W, &counted);
+  EXPECT_EQ(written.offset, counted.offset);
+  EXPECT_EQ(written.position, counted.position);
+  EXPECT_EQ(counted.length, counted.offset + counted.position);
+
+  auto bytes = ReadAll(path);
+  ASSERT_EQ(bytes.size(), counted.length);
+  // The 4th item (1 byte) starts window 1; the first window ends with item 3.
+  EXPECT_EQ(std::memcmp(&bytes[W - 4], items[2].data(), 4), 0);
+  EXPECT_EQ(bytes[W], items[3][0]);
+  // 1 + 30000 + 35534 leaves one byte of the second window: the 3-byte item
+  // starts window 2, the byte left is zero, and the 8-byte item follows.
+  EXPECT_EQ(bytes[2 * W - 1], 0);
+  EXPECT_EQ(bytes[2 * W - 2], items[5].back());
+  EXPECT_EQ(bytes[2 * W], items[6][0]);
+  EXPECT_EQ(std::memcmp(&bytes[2 * W + 3], items[7].data(), 8), 0);
+  EXPECT_EQ(counted.offset, 2 * W);
+  EXPECT_EQ(counted.position, 11u);
+
+  // Read back through a mapping, window by window.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD size = GetFileSize(file, nullptr);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, W);
+  zimShowSerializeFilter reader(1, view, size, mapping, W);
+  for (const auto& item : items) {
+    std::vector<unsigned char> got(item.size());
+    ASSERT_EQ(reader.Read(got.data(), static_cast<unsigned>(got.size())), 1);
+    EXPECT_EQ(got, item);
+  }
+  unsigned char extra = 0x5A;
+  EXPECT_EQ(reader.Read(&extra, 1), 0);
+  EXPECT_EQ(extra, 0x5A);
+  reader.UnmapView();
+  CloseHandle(mapping);
+  CloseHandle(file);
+  DeleteFileA(path.c_str());
+}
+
+TEST(SerializeFilter, PaddingIsZeroAndReadersSkipIt) {
+  // Small windows over a memory image: the same rule without a file.
+  const unsigned char image[] = {1, 2, 3, 0, 4, 5, 6, 7, 8, 0, 0, 0};
+  zimShowSerializeFilter r(zimShowSerializeFilter::MemoryImage{image, sizeof image}, 4, 5);
+  unsigned char three[3];
+  unsigned char two[2];
+  unsigned char four[4];
+  ASSERT_EQ(r.Read(three, 3), 1);
+  ASSERT_EQ(r.Read(two, 2), 1);  // 3 + 2 > 4: from offset 4
+  EXPECT_EQ(two[0], 4);
+  EXPECT_EQ(r.windowOffset, 4u);
+  ASSERT_EQ(r.Read(two, 2), 1);  // ends exactly at the window's end
+  EXPECT_EQ(two[1], 7);
+  EXPECT_EQ(r.position, 4u);
+  // Only 4 bytes are left in the image, in a fresh window.
+  std::memset(four, 0xEE, sizeof four);
+  EXPECT_EQ(r.Read(four, 4), 1);
+  EXPECT_EQ(four[0], 8);
+  EXPECT_EQ(r.Version(), 5);
+}
+
+TEST(SerializeFilter, ReadPastTheEndFailsAndKeepsDestinationAndPosition) {
+  const unsigned char image[] = {9, 9, 9, 9, 7, 7};
+  zimShowSerializeFilter r(zimShowSerializeFilter::MemoryImage{image, sizeof image}, 1024, 5);
+  LONG value = 0;
+  ASSERT_EQ(r.Read4(&value), 1);
+  LONG kept = 12345;
+  EXPECT_EQ(r.Read4(&kept), 0);
+  EXPECT_EQ(kept, 12345);
+  EXPECT_EQ(r.position, 4u);
+  USHORT last = 0;
+  EXPECT_EQ(r.Read(&last, 2), 1);
+  EXPECT_EQ(last, 0x0707);
+  EXPECT_EQ(r.BytesLeft(), 0u);
+}
+
+TEST(SerializeFilter, DirectionIsChecked) {
+  unsigned char buffer[8] = {};
+  zimShowSerializeFilter writer(0, buffer, sizeof buffer, nullptr, 1024);
+  unsigned char b = 1;
+  EXPECT_EQ(writer.Read(&b, 1), 0);
+  EXPECT_EQ(writer.Write(&b, 1), 1);
+  EXPECT_EQ(writer.Write(buffer, 8), 0);  // past the counted length
+  EXPECT_EQ(writer.position, 1u);
+  zimShowSerializeFilter reader(zimShowSerializeFilter::MemoryImage{buffer, 8}, 1024, 5);
+  EXPECT_EQ(reader.Write(&b, 1), 0);
+}
+
+TEST(SerializeFilter, ItemsLargerThanAWindowRunOnAndStayInStep) {
+  // An item larger than a window cannot keep the rule; it starts a window
+  // and runs on, and every pass agrees where it ends.
+  std::vector<unsigned char> image(64, 0);
+  std::vector<unsigned char> big(20);
+  for (unsigned i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i + 1);
+  zimShowSerializeFileSize count(0, 8);
+  unsigned char one = 0xAB;
+  count.Write(&one, 1);
+  count.Write(big.data(), 20);
+  count.Write(&one, 1);
+  EXPECT_EQ(count.windowOffset, 24u);
+  EXPECT_EQ(count.position, 5u);
+
+  // The layout the count describes, read back window by window.
+  std::vector<unsigned char> file(29, 0);
+  file[0] = 0xAB;
+  std::memcpy(&file[8], big.data(), 20);
+  file[28] = 0xAB;
+  zimShowSerializeFilter r(zimShowSerializeFilter::MemoryImage{file.data(), 29}, 8, 5);
+  unsigned char first = 0;
+  std::vector<unsigned char> got(20, 0);
+  unsigned char last = 0;
+  EXPECT_EQ(r.Read(&first, 1), 1);
+  EXPECT_EQ(r.Read(got.data(), 20), 1);
+  EXPECT_EQ(got, big);
+  EXPECT_EQ(r.Read(&last, 1), 1);
+  EXPECT_EQ(last, 0xAB);
+  EXPECT_EQ(r.windowOffset, 24u);
+  EXPECT_EQ(r.position, 5u);
+  // A large item that the file does not hold whole fails and leaves its
+  // destination alone.
+  zimShowSerializeFilter shortFile(zimShowSerializeFilter::MemoryImage{file.data(), 27}, 8, 5);
+  shortFile.Read(&first, 1);
+  std::vector<unsigned char> untouched(20, 0x11);
+  EXPECT_EQ(shortFile.Read(untouched.data(), 20), 0);
+  EXPECT_EQ(untouched, std::vector<unsigned char>(20, 0x11));
+}
+
+TEST(SerializeFilter, LargeItemsThroughAMappedFile) {
+  const DWORD W = kGranularity;
+  Items items = MakeItems({10, W + 1000, 4});
+  std::string path = TempPath("large");
+  Pass counted{};
+  Pass written = StoreFile(path, items, W, &counted);
+  EXPECT_EQ(written.offset, counted.offset);
+  EXPECT_EQ(written.position, counted.position);
+  auto bytes = ReadAll(path);
+  ASSERT_EQ(bytes.size(), 2 * W + 1004);
+  EXPECT_EQ(std::memcmp(&bytes[W], items[1].data(), W + 1000), 0);
+  EXPECT_EQ(std::memcmp(&bytes[2 * W + 1000], items[2].data(), 4), 0);
+  DeleteFileA(path.c_str());
+}
+
+TEST(SerializeFilter, CountsReadFromAFileAreBoundedByWhatIsLeft) {
+  std::vector<unsigned char> image(100, 0);
+  zimShowSerializeFilter r(zimShowSerializeFilter::MemoryImage{image.data(), 100}, 1024, 5);
+  unsigned char skip[40];
+  r.Read(skip, 40);
+  EXPECT_EQ(r.BytesLeft(), 60u);
+  EXPECT_EQ(r.BoundCount(0xFFFFFFFFu, 12), 5u);
+  EXPECT_EQ(r.BoundCount(3, 12), 3u);
+  EXPECT_EQ(r.BoundCount(1000, 0), 60u);
+  EXPECT_TRUE(r.CountFits(5, 12));
+  EXPECT_FALSE(r.CountFits(6, 12));
+  EXPECT_TRUE(r.CountFits(0, 12));
+  // With windows of 16 bytes, items of 12 leave 4 bytes at each window end.
+  zimShowSerializeFilter small(zimShowSerializeFilter::MemoryImage{image.data(), 48}, 16, 5);
+  EXPECT_TRUE(small.CountFits(3, 12));
+  EXPECT_FALSE(small.CountFits(4, 12));
+}
+
+TEST(FileMapping, FailuresAreReportedTheWin32Way) {
+  std::string missing = TempPath("missing");
+  HANDLE h = CreateFileA(missing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 0, nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  int local = 0;
+  EXPECT_EQ(MapViewOfFile(&local, FILE_MAP_READ, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(UnmapViewOfFile(&local), 0);
+  EXPECT_EQ(FlushViewOfFile(&local, 4), 0);
+  EXPECT_EQ(CloseHandle(&local), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GetFileSize(nullptr, nullptr), INVALID_FILE_SIZE);
+  EXPECT_EQ(DeleteFileA(missing.c_str()), 0);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
+  std::string path = TempPath("grow");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // An empty file has nothing to map; read-only mappings cannot grow it.
+  EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+  EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 100, nullptr), nullptr);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 2 * kGranularity + 10, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(file, &high), 2 * kGranularity + 10);
+  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 4096, 10), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MAPPED_ALIGNMENT);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 2 * kGranularity, 11), nullptr);
+  auto* tail = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 2 * kGranularity, 0));
+  ASSERT_NE(tail, nullptr);
+  std::memcpy(tail, "0123456789", 10);
+  EXPECT_NE(FlushViewOfFile(tail + 3, 4), 0);
+  EXPECT_NE(UnmapViewOfFile(tail), 0);
+  EXPECT_EQ(UnmapViewOfFile(tail), 0);
+  EXPECT_NE(CloseHandle(mapping), 0);
+  EXPECT_NE(CloseHandle(file), 0);
+  auto bytes = ReadAll(path);
+  ASSERT_EQ(bytes.size(), 2 * kGranularity + 10);
+  EXPECT_EQ(bytes[2 * kGranularity + 9], '9');
+  EXPECT_EQ(bytes[0], 0);
+  // Opened read-only, the file cannot get a writable mapping.
+  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(file);
+  EXPECT_NE(DeleteFileA(path.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace vorerar
