@@ -142,6 +142,54 @@ const DegenerateCase kCases[] = {
                    {Ring({{2, 1}, {4, 2}, {2, 3}})});
      },
      14},
+    {"holeTouchesTopEdge",
+     [] {
+       return Poly(Square4(), {Ring({{1, 1}, {3, 1}, {2, 4}})});
+     },
+     13},
+    {"holeTouchesBottomEdge",
+     [] {
+       return Poly(Square4(), {Ring({{2, 0}, {3, 3}, {1, 3}})});
+     },
+     13},
+    {"holeSplitsTheRegion",
+     [] {
+       return Poly(Square4(), {Ring({{0, 2}, {2, 1}, {4, 2}, {2, 3}})});
+     },
+     12},
+    {"holeTouchesAllEdges",
+     [] {
+       return Poly(Square4(), {Ring({{2, 0}, {4, 2}, {2, 4}, {0, 2}})});
+     },
+     8},
+    {"holeInACorner",
+     [] {
+       return Poly(Square4(), {Ring({{0, 0}, {2, 0}, {2, 2}, {0, 2}})});
+     },
+     12},
+    {"holeIsHalfTheOutline",
+     [] {
+       return Poly(Square4(), {Ring({{0, 0}, {4, 0}, {4, 2}, {0, 2}})});
+     },
+     8},
+    {"holeWithAnEdgeOnTheOutline",
+     [] {
+       return Poly(Square4(), {Ring({{4, 1}, {4, 3}, {3, 2}})});
+     },
+     15},
+    {"threeHolesSharingCorners",
+     [] {
+       return Poly(Square4(),
+                   {Ring({{1, 1}, {2, 1}, {2, 2}, {1, 2}}), Ring({{2, 2}, {3, 2}, {3, 3}, {2, 3}}),
+                    Ring({{1, 2}, {2, 2}, {2, 3}, {1, 3}})});
+     },
+     13},
+    {"sameHoleTwice",
+     [] {
+       return Poly(Square4(), {Ring({{1, 1}, {3, 1}, {3, 3}, {1, 3}}),
+                               Ring({{1, 1}, {3, 1}, {3, 3}, {1, 3}})});
+     },
+     12},
     {"holeAlongEdge",
      [] {
        return Poly(Square4(), {Ring({{1, 0}, {3, 0}, {2, 1}})});
