@@ -1,0 +1,849 @@
+#include "render/gdirender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "controller/devicerecord.h"
+#include "controller/settings.h"
+#include "platform/win/winuser.h"
+
+namespace vorerar {
+
+namespace {
+
+USHORT AxisComponent(float c) {
+  LONG v = CutToLong(c * 255.0f);
+  return static_cast<USHORT>(std::clamp<LONG>(v, 0, 255));
+}
+
+// A point transformed by a row-vector matrix (translation in the last row),
+// as Direct3D applies a world matrix.
+zimShowVertex3d Transformed(const D3DMATRIX& m, const zimShowVertex3d& p) {
+  float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
+  if (w == 0.0f) w = 1.0f;
+  return zimShowVertex3d{(p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41) / w,
+                         (p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42) / w,
+                         (p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43) / w};
+}
+
+const float* Floats(const zimShowVertex3d* v) { return reinterpret_cast<const float*>(v); }
+
+// A memory DC holding `bitmap` for the span of one copy.
+class BitmapDC {
+ public:
+  explicit BitmapDC(HBITMAP bitmap) : dc_(CreateCompatibleDC(nullptr)) {
+    if (dc_ != nullptr) old_ = SelectObject(dc_, bitmap);
+    if (old_ == nullptr && dc_ != nullptr) {
+      DeleteDC(dc_);
+      dc_ = nullptr;
+    }
+  }
+  ~BitmapDC() {
+    if (dc_ == nullptr) return;
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  BitmapDC(const BitmapDC&) = delete;
+  BitmapDC& operator=(const BitmapDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+zimShowGDIRender::zimShowGDIRender(zimShowDeviceRecord* record) : zimShowRender(record) {
+  window = record != nullptr ? record->window : nullptr;
+  try {
+    screenPoints.resize(50000);  // 100000 ints: x, y pairs
+    textQueue.resize(256);
+  } catch (const std::bad_alloc&) {
+    // Both grow again when they are needed.
+  }
+  const zimShowSettings& s = Settings();
+  for (int i = 0; i < 3; ++i) {
+    axisColor1[i] = AxisComponent(s.axisColors0[0][i]);
+    axisColor2[i] = AxisComponent(s.axisColors0[1][i]);
+  }
+  BuildIndicatorTemplates();
+  std::copy(std::begin(axisTemplate), std::end(axisTemplate), axisPoints);
+  std::copy(std::begin(ucsTemplate), std::end(ucsTemplate), ucsPoints);
+}
+
+zimShowGDIRender::~zimShowGDIRender() {
+  ClosePassDCs();
+  DeleteHandle(backBitmap);
+  DeleteHandle(textBitmap);
+  DeleteHandle(savedFrameBitmap);
+  DeleteHandle(patternBrush);
+  DeleteHandle(patternBitmap);
+}
+
+void zimShowGDIRender::BuildIndicatorTemplates() {
+  const float* size = Settings().axisSize;
+  const float h = size[0], L = size[1], H = size[2];
+  const float T = L + H, t = L - H, e = t + 2 * h;
+  const zimShowVertex3d axis[25] = {
+      {L, 0, h / 2}, {T, 0, 0}, {L, 0, -h / 2},                 // 1: X arrow head
+      {h / 2, 0, L}, {0, 0, T}, {-h / 2, 0, L},                 // 2: Y arrow head
+      {L, 0, h}, {T, 0, 0}, {L, 0, -h}, {L, 0, h},              // 3
+      {-h, 0, 0}, {L, 0, 0},                                    // 4: X shaft
+      {h, 0, L}, {0, 0, T}, {-h, 0, L}, {h, 0, L},              // 5
+      {0, 0, -h}, {0, 0, L},                                    // 6: Y shaft
+      {0, 0, 0}, {0, T, 0},                                     // 7: Z axis
+      {-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {-h, 0, -h}};  // 8: box
+  const zimShowVertex3d ucs[25] = {
+      {t, 0, 2 * h}, {e, 0, 0}, {t, 0, -2 * h}, {t, 0, -h}, {-h, 0, -h}, {-h, 0, h}, {t, 0, h},
+      {t, 0, 2 * h},
+      {t - h, 0, -h}, {t + h, 0, h},
+      {t + h, 0, -h}, {t - h, 0, h},
+      {2 * h, 0, t}, {0, 0, e}, {-2 * h, 0, t}, {-h, 0, t}, {-h, 0, -h}, {h, 0, -h}, {h, 0, t},
+      {2 * h, 0, t},
+      {h, 0, t + h}, {0, 0, t},
+      {-h, 0, t + h}, {0, 0, t}, {0, 0, t - h}};
+  std::copy(std::begin(axis), std::end(axis), axisTemplate);
+  std::copy(std::begin(ucs), std::end(ucs), ucsTemplate);
+}
+
+// ---- Surfaces and passes ------------------------------------------------------------------
+
+bool zimShowGDIRender::ClientRect(RECT* rect) const {
+  return GetClientRect(window, rect) != FALSE && rect->right > rect->left &&
+         rect->bottom > rect->top;
+}
+
+bool zimShowGDIRender::CopyBitmap(HBITMAP from, HBITMAP to) {
+  RECT rc;
+  if (from == nullptr || to == nullptr || !ClientRect(&rc)) return false;
+  auto passDC = [&](HBITMAP b) -> HDC {
+    if (b == backBitmap && backDC != nullptr) return backDC;
+    if (b == textBitmap && textDC != nullptr) return textDC;
+    return nullptr;
+  };
+  HDC src = passDC(from), dst = passDC(to);
+  BitmapDC tempSrc(src == nullptr ? from : nullptr), tempDst(dst == nullptr ? to : nullptr);
+  if (src == nullptr) src = tempSrc.get();
+  if (dst == nullptr) dst = tempDst.get();
+  if (src == nullptr || dst == nullptr) return false;
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  return StretchBlt(dst, 0, 0, w, h, src, 0, 0, w, h, SRCCOPY) != FALSE;
+}
+
+bool zimShowGDIRender::CopyToWindow() {
+  RECT rc;
+  if (backDC == nullptr || !ClientRect(&rc)) return false;
+  windowDC = GetDC(window);
+  if (windowDC == nullptr) return false;
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  BOOL ok = StretchBlt(windowDC, 0, 0, w, h, backDC, 0, 0, w, h, SRCCOPY);
+  ReleaseDC(window, windowDC);
+  windowDC = nullptr;
+  return ok != FALSE;
+}
+
+int zimShowGDIRender::ClearBackground() {
+  RECT rc;
+  if (backBitmap == nullptr || !ClientRect(&rc)) return E_FAIL;
+  BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
+  HDC dc = backDC != nullptr ? backDC : temp.get();
+  if (dc == nullptr) return E_FAIL;
+  HBRUSH brush = CreateSolidBrush(RGB(background[0] & 0xFF, background[1] & 0xFF,
+                                      background[2] & 0xFF));
+  if (brush == nullptr) return E_FAIL;
+  FillRect(dc, &rc, brush);
+  DeleteObject(brush);
+  return 1;
+}
+
+int zimShowGDIRender::RestoreFrame() {
+  return CopyBitmap(savedFrameBitmap, backBitmap) ? 1 : E_FAIL;
+}
+
+int zimShowGDIRender::BeginPass(short newPass) {
+  pass = newPass;
+  if (device == nullptr || !IsWindow(device->window)) return E_FAIL;
+  if (backDC != nullptr || textDC != nullptr) ClosePassDCs();  // a pass never ended
+  windowDC = GetDC(window);
+  if (windowDC == nullptr) return E_FAIL;
+  backDC = CreateCompatibleDC(windowDC);
+  textDC = CreateCompatibleDC(windowDC);
+  ReleaseDC(window, windowDC);
+  windowDC = nullptr;
+  if (backDC == nullptr || textDC == nullptr) {
+    ClosePassDCs();
+    return E_FAIL;
+  }
+  SetBkMode(backDC, TRANSPARENT);
+  SetBkMode(textDC, TRANSPARENT);
+  if (backBitmap != nullptr) backDCBitmap = SelectObject(backDC, backBitmap);
+  if (textBitmap != nullptr) textDCBitmap = SelectObject(textDC, textBitmap);
+  if ((pass == kPassSceneUnsaved || pass == kPassOverlay || pass == kPassTransient) &&
+      frameCache == 0 && axisShown != 0) {
+    DrawCoordAxis();
+  }
+  if (pass == kPassPick) {
+    pickBackground = RGB(background[0] & 0xFF, background[1] & 0xFF, background[2] & 0xFF);
+    background[0] = background[1] = background[2] = 0;
+    ClearBackground();
+  }
+  return 1;
+}
+
+void zimShowGDIRender::EndPass(int /*frameIndex*/) {
+  if (backDC == nullptr) return;
+  switch (pass) {
+    case kPassScene:
+      if (axisShown != 0) DrawCoordAxis();
+      if (ucsShown != 0) DrawUCSAxis();
+      CopyBitmap(backBitmap, savedFrameBitmap);
+      break;
+    case kPassSceneUnsaved:
+    case kPassTransient:
+      if (ucsShown != 0) DrawUCSAxis();
+      CopyToWindow();
+      break;
+    case kPassOverlay:
+      CopyToWindow();
+      break;
+    case kPassPick:
+      ReadPickBuffer();
+      background[0] = GetRValue(pickBackground);
+      background[1] = GetGValue(pickBackground);
+      background[2] = GetBValue(pickBackground);
+      break;
+    default:
+      break;
+  }
+  ClosePassDCs();
+}
+
+void zimShowGDIRender::ReadPickBuffer() {
+  std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
+  pickWidth = pickHeight = 0;
+  BITMAP bm{};
+  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return;
+  if (bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+      static_cast<long long>(bm.bmWidth) * bm.bmHeight > static_cast<long long>(pickBuffer.size())) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = bm.bmWidth;
+  info.bmiHeader.biHeight = bm.bmHeight;  // bottom row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = bm.bmBitsPixel;
+  info.bmiHeader.biCompression = BI_RGB;
+  int rows = GetDIBits(backDC, backBitmap, 0, static_cast<UINT>(bm.bmHeight), pickBuffer.data(),
+                       &info, DIB_RGB_COLORS);
+  if (rows == bm.bmHeight) {
+    pickWidth = bm.bmWidth;
+    pickHeight = bm.bmHeight;
+  }
+}
+
+void zimShowGDIRender::ClosePassDCs() {
+  ReleaseDrawObjects();
+  // Texts still queued would outlive the strings they borrow.
+  textQueueCount = 0;
+  if (backDC != nullptr) {
+    if (backDCBitmap != nullptr) SelectObject(backDC, backDCBitmap);
+    DeleteDC(backDC);
+  }
+  if (textDC != nullptr) {
+    if (textDCBitmap != nullptr) SelectObject(textDC, textDCBitmap);
+    DeleteDC(textDC);
+  }
+  backDC = textDC = nullptr;
+  backDCBitmap = textDCBitmap = nullptr;
+}
+
+void zimShowGDIRender::SetFrameCache(int on) {
+  RECT rc;
+  HDC dc = ClientRect(&rc) ? GetDC(window) : nullptr;
+  if (dc != nullptr) {
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    auto replace = [&](HBITMAP& slot, HDC passDC) {
+      HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
+      if (fresh == nullptr) return;
+      // A bitmap selected into the pass's DC is swapped there first, so
+      // that the old one can be deleted.
+      if (passDC != nullptr && slot != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == slot) {
+        SelectObject(passDC, fresh);
+      }
+      DeleteObject(slot);
+      slot = fresh;
+    };
+    replace(backBitmap, backDC);
+    replace(textBitmap, textDC);
+    replace(savedFrameBitmap, nullptr);
+    ReleaseDC(window, dc);
+    long long pixels = static_cast<long long>(w) * h;
+    if (pixels > pickBufferSize) {
+      try {
+        pickBuffer.assign(static_cast<std::size_t>(pixels), 0u);
+        pickBufferSize = static_cast<int>(pixels);
+        pickWidth = pickHeight = 0;
+      } catch (const std::bad_alloc&) {
+        // The old buffer stays; a pick image larger than it is not read.
+      }
+    }
+  }
+  zimShowRender::SetFrameCache(on);
+}
+
+int zimShowGDIRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
+  BITMAP bm{};
+  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return 0;
+  if (buffer == nullptr || *buffer == nullptr) {
+    if (pitch != nullptr) *pitch = bm.bmBitsPixel;
+    return bm.bmWidthBytes * bm.bmHeight;
+  }
+  GetBitmapBits(backBitmap, bm.bmWidthBytes * bm.bmHeight, *buffer);
+  if (pitch != nullptr) *pitch = bm.bmWidthBytes;
+  return bm.bmHeight;
+}
+
+// ---- Draw kinds, pens, colours ------------------------------------------------------------
+
+void zimShowGDIRender::ReleaseDrawObjects() {
+  ReleaseOwn(backDC, PenSlot());
+  ReleaseOwn(backDC, BrushSlot());
+  if (savedTextFont != nullptr && textDC != nullptr) SelectObject(textDC, savedTextFont);
+  savedTextFont = nullptr;
+  ReleaseOwn(backDC, SelectionSlot{&savedFont, &ownFont});
+  DeleteHandle(pointBrush);
+}
+
+int zimShowGDIRender::BeginDraw(short kind) {
+  drawKind = kind;
+  // Objects of a kind that was never ended are released, not forgotten, and
+  // its queued texts dropped: their strings may be gone.
+  ReleaseDrawObjects();
+  textQueueCount = 0;
+  switch (kind) {
+    case kDrawTriangles:
+    case kDrawTransparentTriangles:
+    case kDrawTextMeshes:
+    case kDrawNothing:
+      return E_FAIL;
+    case kDrawScreenTexts:
+      savedTextColor = GetTextColor(backDC);
+      savedTextAlign = GetTextAlign(backDC);
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+void zimShowGDIRender::EndDraw() {
+  if (drawKind == kDrawScreenTexts) {
+    FlushTexts();
+    for (HDC dc : {backDC, textDC}) {
+      ::SetTextColor(dc, savedTextColor);
+      ::SetTextAlign(dc, savedTextAlign);
+    }
+  }
+  ReleaseDrawObjects();
+}
+
+void zimShowGDIRender::RebuildPatternBitmap(const zimShowColor& color) {
+  BuildPattern(color);
+  DeleteHandle(patternBitmap);
+  patternBitmap = CreateBitmap(8, 8, 1, 32, patternBits);
+}
+
+void zimShowGDIRender::SetColor(const zimShowColor* color) {
+  if (color == nullptr) return;
+  COLORREF c = ToColorRef(Contrast(*color));
+  DeleteHandle(pointBrush);
+  pointBrush = CreateSolidBrush(c);
+  SelectPen(CreatePen(PS_SOLID, 1, c));
+}
+
+int zimShowGDIRender::SetPointSize(float size) {
+  int s = PointSquareSize(size, viewScale);
+  if (s < 0) s = 0;
+  pointSquare = RECT{0, 0, s, s};
+  pointHalfX = pointHalfY = s - s / 2;
+  return 1;
+}
+
+void zimShowGDIRender::SetPen(unsigned /*pattern*/, float /*patternScale*/, const float* dashes,
+                              int dashCount, float dashScale, float width,
+                              const zimShowColor* color) {
+  if (color == nullptr) return;
+  LONG w;
+  if (width < 0) {
+    w = CutToLong(-width * viewScale + 2.0f);
+  } else if (width >= 100) {
+    w = CutToLong(width / 100);
+  } else {
+    w = Settings().showLineWidth != 0 ? DisplayLineWidth(width) : 1;
+  }
+  if (w < 1) w = 1;
+  penWidth = w;
+  int n = dashCount >= 1 ? ScaleDashes(dashes, dashCount, viewScale, dashScale, nullptr) : 0;
+  COLORREF c = ToColorRef(Contrast(*color));
+  RebuildPatternBitmap(*color);
+  SelectBrush(CreatePatternBrush(patternBitmap));
+  HPEN pen;
+  if (w > 1 || n > 0) {
+    // Without dashes a wide pen still takes a user style: the single length 3.
+    static const DWORD kDefaultStyle[1] = {3};
+    LOGBRUSH lb{BS_SOLID, c, 0};
+    pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                       static_cast<DWORD>(w), &lb, n > 0 ? static_cast<DWORD>(n) : 1,
+                       n > 0 ? ScaledDashes() : kDefaultStyle);
+  } else {
+    pen = CreatePen(PS_SOLID, w, c);
+  }
+  SelectPen(pen);
+}
+
+void zimShowGDIRender::SetScreenPen(const unsigned* dashes, int dashCount, int width,
+                                    const zimShowColor* color, int patterned) {
+  if (color == nullptr) return;
+  penWidth = width;
+  COLORREF c = ToColorRef(Contrast(*color));
+  if (patterned != 0) RebuildPatternBitmap(*color);
+  bool dashed = dashes != nullptr && dashCount > 0;
+  DWORD n = dashed ? static_cast<DWORD>(std::min(dashCount, kMaxPenDashes)) : 0;
+  HBRUSH brush = patterned != 0 ? CreatePatternBrush(patternBitmap) : nullptr;
+  bool patternBrushMade = brush != nullptr;
+  if (brush == nullptr) brush = CreateSolidBrush(c);
+  DWORD penSize = width > 0 ? static_cast<DWORD>(width) : 0;
+  HPEN pen;
+  if (width > 1 || dashed) {
+    LOGBRUSH lb{BS_SOLID, c, 0};
+    if (patternBrushMade && width > 2) {
+      // A wide highlighted pen paints with the pattern itself, undashed.
+      GetObjectA(brush, sizeof lb, &lb);
+      dashed = false;
+    }
+    pen = dashed ? ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                                penSize, &lb, n, dashes)
+                 : ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, penSize,
+                                &lb, 0, nullptr);
+  } else {
+    pen = CreatePen(PS_SOLID, width, c);
+  }
+  SelectBrush(brush);
+  SelectPen(pen);
+}
+
+// ---- Texts --------------------------------------------------------------------------------
+
+void zimShowGDIRender::SetFont(const zimShowFont* font, float height, float width,
+                               float escapement) {
+  if (font == nullptr) return;
+  std::memcpy(&fontRecord, font, sizeof fontRecord);  // the font block leads the record
+  const float scale = Settings().textScale;
+  if (height < 0) {
+    fontRecord.lfHeight = CutToLong(-height * scale);
+    fontRecord.lfWidth = CutToLong(scale * width);
+  } else {
+    fontRecord.lfHeight = CutToLong(height * viewScale * scale);
+    fontRecord.lfWidth = CutToLong(scale * width * viewScale);
+  }
+  fontRecord.lfEscapement = CutToLong(escapement);
+  if (fontRecord.lfHeight == 0) return;
+  char face[LF_FACESIZE];
+  std::memcpy(face, fontRecord.lfFaceName, sizeof face);
+  face[LF_FACESIZE - 1] = '\0';
+  const LOGFONTA& f = fontRecord;
+  HFONT hf = CreateFontA(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight,
+                         f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision,
+                         f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily, face);
+  if (hf == nullptr) return;
+  // Into the text DC first: the font it replaces there may be the one the
+  // back DC is about to give up and delete.
+  if (textDC != nullptr) {
+    HGDIOBJ old = SelectObject(textDC, hf);
+    if (old != nullptr && old != ownFont && savedTextFont == nullptr) savedTextFont = old;
+  }
+  SelectOwn(backDC, hf, SelectionSlot{&savedFont, &ownFont});
+}
+
+void zimShowGDIRender::SetTextColor(const zimShowColor* color) {
+  if (color == nullptr) return;
+  COLORREF c = ToColorRef(Contrast(*color));
+  ::SetTextColor(backDC, c);
+  ::SetTextColor(textDC, c);
+  SelectPen(CreatePen(PS_SOLID, 1, c));
+  RebuildPatternBitmap(*color);
+  HBRUSH fresh = CreatePatternBrush(patternBitmap);
+  if (fresh != nullptr && textDC != nullptr) SelectObject(textDC, fresh);
+  DeleteHandle(patternBrush);
+  patternBrush = fresh;
+}
+
+void zimShowGDIRender::SetTextAlign(unsigned align) {
+  if ((align & 0x38u) == 0x38u) align &= 0xFu;
+  ::SetTextAlign(backDC, align);
+  ::SetTextAlign(textDC, align);
+  textAlign = align;
+}
+
+void zimShowGDIRender::DrawText(const char* text, int length, const POINT* position,
+                                int /*ignored*/, int minHeight, const POINT* box,
+                                const void* highlight) {
+  int n = TextLength(text, length);
+  if (n < 0) return;
+  if (fontRecord.lfHeight < minHeight) {
+    if (box == nullptr) return;
+    MoveToEx(backDC, box[0].x, box[0].y, nullptr);
+    for (int i : {1, 2, 3, 0}) LineTo(backDC, box[i].x, box[i].y);
+    return;
+  }
+  if (position == nullptr) return;
+  if (highlight != nullptr && box != nullptr) {
+    RECT r{box[0].x, box[0].y, box[0].x, box[0].y};
+    for (int i = 1; i < 4; ++i) {
+      r.left = std::min(r.left, box[i].x);
+      r.top = std::min(r.top, box[i].y);
+      r.right = std::max(r.right, box[i].x);
+      r.bottom = std::max(r.bottom, box[i].y);
+    }
+    int w = CutToLong(static_cast<double>(r.right) - r.left);
+    int h = CutToLong(static_cast<double>(r.bottom) - r.top);
+    // The scratch area starts black, so that only the glyphs carry the
+    // pattern into the back buffer.
+    PatBlt(textDC, r.left, r.top, w, h, BLACKNESS);
+    PatBlt(textDC, r.left, r.top, w, h, PATINVERT);
+    COLORREF old = ::SetTextColor(textDC, 0);
+    TextOutA(textDC, position->x, position->y, text, n);
+    ::SetTextColor(textDC, old);
+    PatBlt(textDC, r.left, r.top, w, h, PATINVERT);
+    old = ::SetTextColor(backDC, 0);
+    TextOutA(backDC, position->x, position->y, text, n);
+    ::SetTextColor(backDC, old);
+    StretchBlt(backDC, r.left, r.top, w, h, textDC, r.left, r.top, w, h, SRCPAINT);
+    return;
+  }
+  POLYTEXTA t{};
+  t.x = position->x;
+  t.y = position->y;
+  t.n = static_cast<UINT>(n);
+  t.lpstr = text;
+  t.uiFlags = ETO_CLIPPED;
+  t.rcl = RECT{0, 0, width, height};
+  t.pdx = nullptr;
+  QueueText(textQueue, textQueueCount, t);
+}
+
+void zimShowGDIRender::FlushTexts() { FlushTextQueue(backDC, textQueue, textQueueCount); }
+
+// ---- Points, wires, polylines -------------------------------------------------------------
+
+POINT* zimShowGDIRender::Positions(const zimShowVertex3d* vertices, int count, int screenCoords) {
+  POINT* p = ScratchPoints(screenPoints, count);
+  if (p == nullptr) return nullptr;
+  if (screenCoords == 1) {
+    for (int i = 0; i < count; ++i) {
+      p[i] = POINT{CutToLong(vertices[i].x),
+                   CutToLong(static_cast<double>(height) - vertices[i].z)};
+    }
+  } else {
+    WorldToScreen(p, Floats(vertices), count);
+  }
+  return p;
+}
+
+void zimShowGDIRender::DrawSegments(const POINT* points, int count) {
+  for (int i = 0; i + 1 < count; i += 2) {
+    MoveToEx(backDC, points[i].x, points[i].y, nullptr);
+    LineTo(backDC, points[i + 1].x, points[i + 1].y);
+  }
+}
+
+void zimShowGDIRender::DrawWires(int start, int count, int screenCoords) {
+  if (backDC == nullptr || !ClipRange(wireVertices.count, start, count)) return;
+  POINT* p = Positions(wireVertices.data + start, count, screenCoords);
+  if (p != nullptr) DrawSegments(p, count);
+}
+
+void zimShowGDIRender::DrawLineList(int startVertex, int vertexCount) {
+  zimShowCustomVertex3dBuffer& v = drawKind == kDrawTempPolylines ? tempLineVertices : lineVertices;
+  if (backDC == nullptr || !ClipRange(v.count, startVertex, vertexCount)) return;
+  POINT* p = Positions(v.data + startVertex, vertexCount, 0);
+  if (p != nullptr) DrawSegments(p, vertexCount);
+}
+
+void zimShowGDIRender::DrawScreenPoints(const POINT* points, const zimShowVertex3d* /*vertices*/,
+                                        int count) {
+  int s = pointSquare.right - pointSquare.left;
+  if (points == nullptr || count <= 0 || s <= 0 || pointBrush == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    LONG x = AddPixels(points[i].x, -pointHalfX), y = AddPixels(points[i].y, -pointHalfY);
+    RECT r{x, y, AddPixels(x, s), AddPixels(y, s)};
+    FillRect(backDC, &r, pointBrush);
+  }
+}
+
+void zimShowGDIRender::DrawPointList(int start, int count, int screenCoords) {
+  zimShowCustomVertex3dBuffer& v = drawKind == kDrawTempPoints ? tempPointVertices : pointVertices;
+  int s = pointSquare.right - pointSquare.left;
+  if (s <= 0 || pointBrush == nullptr || !ClipRange(v.count, start, count)) return;
+  POINT* p = Positions(v.data + start, count, screenCoords);
+  if (p == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    LONG x = AddPixels(p[i].x, -pointHalfX), y = AddPixels(p[i].y, -pointHalfY);
+    RECT r{x, y, AddPixels(x, s), AddPixels(y, s)};
+    if (r.right >= 0 && r.bottom >= 0 && r.left <= width && r.top <= height) {
+      FillRect(backDC, &r, pointBrush);
+    }
+  }
+}
+
+void zimShowGDIRender::DrawScreenPolyline(const POINT* points, const void* source, int count,
+                                          int flags, int offset) {
+  if (points == nullptr || count <= 0 || backDC == nullptr) return;
+  HDC dc = backDC;
+  const bool filled = (flags & kPolylineFilled) != 0;
+  auto segment = [&](const POINT& p, const POINT& q) {
+    POINT a = p, b = q;
+    OffsetSegment(p, q, a, b, offset);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+  };
+  if (filled) BeginPath(dc);
+  if (filled || (flags & kPolylineCircle) == 0) {
+    if ((flags & kPolylineClosed) != 0 && offset == 0) {
+      // Inside a filled figure the outline goes into the fill's own path.
+      if (!filled) BeginPath(dc);
+      if (count > 2) Polygon(dc, points, count - 1);
+      if (!filled) {
+        CloseFigure(dc);
+        EndPath(dc);
+        StrokePath(dc);
+      }
+    } else if ((flags & kPolylineClosed) != 0) {
+      for (int i = 0; i + 1 < count; ++i) segment(points[i], points[i + 1]);
+      segment(points[count - 1], points[0]);
+    } else if (offset == 0) {
+      if (count < 10 && penWidth == 1) {
+        MoveToEx(dc, points[0].x, points[0].y, nullptr);
+        for (int i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+      } else {
+        Polyline(dc, points, count);
+      }
+    } else {
+      for (int i = 0; i + 1 < count; ++i) segment(points[i], points[i + 1]);
+    }
+  } else if (count >= 2) {
+    const POINT& c = points[0];
+    const POINT& through = points[1];
+    double screen = std::hypot(static_cast<double>(through.x) - c.x,
+                               static_cast<double>(through.y) - c.y);
+    if (penWidth < 3) {
+      LONG r = CutToLong(offset + screen);
+      // A negative radius is no circle.
+      if (r > 0) {
+        MoveToEx(dc, through.x, through.y, nullptr);
+        AngleArc(dc, c.x, c.y, static_cast<DWORD>(r), 0.0f, 360.0f);
+      }
+    } else {
+      double a = screen;
+      if (source != nullptr) {
+        const auto* v = static_cast<const zimShowVertex3d*>(source);
+        a = std::hypot(static_cast<double>(v[1].x) - v[0].x, static_cast<double>(v[1].z) - v[0].z) *
+            viewScale;
+      }
+      if (!(a >= 0.3)) return;
+      long long b = CutToLong(std::max(a, 1.0));
+      if (penWidth + 2LL < 2 * b) {
+        BeginPath(dc);
+        MoveToEx(dc, through.x, through.y, nullptr);
+        AngleArc(dc, c.x, c.y, static_cast<DWORD>(b + 1), 0.0f, 360.0f);
+        CloseFigure(dc);
+        EndPath(dc);
+        StrokePath(dc);
+      } else {
+        long long R = b + offset + 1;
+        Ellipse(dc, AddPixels(c.x, -R), AddPixels(c.y, -R), AddPixels(c.x, R), AddPixels(c.y, R));
+      }
+    }
+  }
+  if (filled) {
+    CloseFigure(dc);
+    EndPath(dc);
+    FillPath(dc);
+  }
+}
+
+// ---- Grips --------------------------------------------------------------------------------
+
+void zimShowGDIRender::FillSquare(int x, int y, COLORREF color, int size) {
+  HBRUSH brush = CreateSolidBrush(color);
+  RECT r{x, y, AddPixels(x, size), AddPixels(y, size)};
+  FillRect(backDC, &r, brush);
+  DeleteObject(brush);
+}
+
+int zimShowGDIRender::DrawGrips(const float* points, int count) {
+  if (points == nullptr || count <= 0 || backDC == nullptr) return 1;
+  HBRUSH brush = CreateSolidBrush(0xFF0000);
+  for (int i = 0; i < count; ++i) {
+    LONG x = CutToLong(points[2 * i]), y = CutToLong(points[2 * i + 1]);
+    RECT r{AddPixels(x, -5), AddPixels(y, -5), AddPixels(x, 5), AddPixels(y, 5)};
+    FillRect(backDC, &r, brush);
+  }
+  DeleteObject(brush);
+  return 1;
+}
+
+int zimShowGDIRender::DrawSelectGrip(float x, float y) {
+  if (backDC != nullptr) FillSquare(AddPixels(CutToLong(x), -5), AddPixels(CutToLong(y), -5), 0x0000FF, 10);
+  return 1;
+}
+
+int zimShowGDIRender::DrawOverGrip(float x, float y) {
+  if (backDC == nullptr) return 1;
+  LONG left = AddPixels(CutToLong(x), -6), top = AddPixels(CutToLong(y), -6);
+  RECT r{left, top, AddPixels(left, 12), AddPixels(top, 12)};
+  HBRUSH brush = CreateSolidBrush(0xFFFFFF);
+  FrameRect(backDC, &r, brush);
+  DeleteObject(brush);
+  return 1;
+}
+
+// ---- Indicators ---------------------------------------------------------------------------
+
+COLORREF zimShowGDIRender::IndicatorColor(const USHORT* c) const {
+  bool light = background[0] > 100 && background[1] > 100 && background[2] > 100;
+  bool grey = std::abs(c[0] - c[1]) < 10 && std::abs(c[0] - c[2]) < 10;
+  if (light && grey) return RGB(255 - (c[0] & 0xFF), 255 - (c[1] & 0xFF), 255 - (c[2] & 0xFF));
+  return RGB(c[0] & 0xFF, c[1] & 0xFF, c[2] & 0xFF);
+}
+
+int zimShowGDIRender::DrawCoordAxis() {
+  if (backDC == nullptr) return E_FAIL;
+  const DWORD* counts = reinterpret_cast<const DWORD*>(axisCounts);
+  HGDIOBJ oldPen = SelectObject(backDC, GetStockObject(DC_PEN));
+  SetDCPenColor(backDC, IndicatorColor(axisColor1));
+  PolyPolyline(backDC, axisScreen, counts, 2);
+  SetDCPenColor(backDC, IndicatorColor(axisColor2));
+  PolyPolyline(backDC, axisScreen + 6, counts + 2, 6);
+  if (oldPen != nullptr) SelectObject(backDC, oldPen);
+
+  HFONT font = CreateFontA(16, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman");
+  HGDIOBJ oldFont = font != nullptr ? SelectObject(backDC, font) : nullptr;
+  BYTE grey = GetGValue(IndicatorColor(axisColor2));
+  ::SetTextColor(backDC, RGB(grey, grey, grey));
+  static const char* const kLabels[3] = {"X", "Y", "Z"};
+  for (int i = 0; i < 3; ++i) {
+    DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_CALCRECT);
+    DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_NOCLIP);
+  }
+  if (oldFont != nullptr) SelectObject(backDC, oldFont);
+  if (font != nullptr) DeleteObject(font);
+  return 1;
+}
+
+void zimShowGDIRender::DrawUCSAxis() {
+  if (backDC == nullptr) return;
+  HGDIOBJ oldPen = SelectObject(backDC, GetStockObject(DC_PEN));
+  SetDCPenColor(backDC, IndicatorColor(axisColor2));
+  PolyPolyline(backDC, ucsScreen, reinterpret_cast<const DWORD*>(axisCounts + 8), 6);
+  if (oldPen != nullptr) SelectObject(backDC, oldPen);
+}
+
+void zimShowGDIRender::PlaceCoordAxis(float scale, float x, float y, float z) {
+  viewScale = scale;
+  if (device != nullptr) {
+    viewScale = static_cast<float>(device->camera.scale);
+    width = device->camera.width;
+    height = device->camera.height;
+  }
+  // A zero scale has no inverse: the indicator then collapses to its point.
+  float k = scale != 0.0f && std::isfinite(1.0f / scale) ? 1.0f / scale : 0.0f;
+  for (int i = 0; i < 25; ++i) {
+    const zimShowVertex3d& a = axisTemplate[i];
+    axisPoints[i] = zimShowVertex3d{x + k * a.x, y + k * a.y, z + k * a.z};
+    const zimShowVertex3d& u = ucsTemplate[i];
+    ucsPoints[i] = zimShowVertex3d{0.5f * k * u.x, 0.5f * k * u.y, 0.5f * k * u.z};
+  }
+  RestoreObjects();
+  const float T = Settings().axisSize[1] + Settings().axisSize[2];
+  const zimShowVertex3d anchors[3] = {{x + T * k + 5 * k, y, z + 8 * k},
+                                      {x - 4 * k, y, z + T * k + 17 * k},
+                                      {x + 8 * k, y + T * k + 20 * k, z + 20.8f * k}};
+  POINT at[3] = {};
+  WorldToScreen(at, Floats(anchors), 3);
+  for (int i = 0; i < 3; ++i) {
+    RECT& r = labelRects[i];
+    LONG w = r.right - r.left, h = r.bottom - r.top;
+    r = RECT{at[i].x, at[i].y, AddPixels(at[i].x, w), AddPixels(at[i].y, h)};
+  }
+}
+
+int zimShowGDIRender::RestoreObjects() {
+  WorldToScreen(axisScreen, Floats(axisPoints), 25);
+  if (device == nullptr) return 1;
+  if (UsesDeviceProjection(*device)) {
+    device->device->SetTransform(D3DTS_WORLD, &device->ucsAxis);
+    WorldToScreen(ucsScreen, Floats(ucsPoints), 25);
+    D3DXMATRIX identity = IdentityMatrix();
+    device->device->SetTransform(D3DTS_WORLD, &identity);
+  } else {
+    // The camera's own projection knows no world transform: the UCS matrix
+    // is applied here, so both paths place the indicator alike.
+    zimShowVertex3d moved[25];
+    for (int i = 0; i < 25; ++i) moved[i] = Transformed(device->ucsAxis, ucsPoints[i]);
+    WorldToScreen(ucsScreen, Floats(moved), 25);
+  }
+  return 1;
+}
+
+void zimShowGDIRender::SetUCSAxis(const double* m) {
+  zimShowRender::SetUCSAxis(m);
+  RestoreObjects();
+}
+
+// ---- Buffers ------------------------------------------------------------------------------
+
+int zimShowGDIRender::LockPoints(void** out, int count) {
+  return LockPointBuffers(pointScreen, pointVertices, out, count);
+}
+
+void zimShowGDIRender::CopyPoints(void* /*dst*/, const zimShowVertex3d* src, int count) {
+  CopyPointBuffers(*this, pointScreen, pointVertices, src, count);
+}
+
+int zimShowGDIRender::LockWires(void** /*indexOut*/, void** vertexOut, int count) {
+  return LockWireBuffers(wireScreen, wireVertices, vertexOut, count);
+}
+
+int zimShowGDIRender::LockTempPoints(void** out, int count) {
+  return LockPointBuffers(tempPointScreen, tempPointVertices, out, count);
+}
+
+void zimShowGDIRender::CopyTempPoints(void* /*dst*/, const zimShowVertex3d* src, int count) {
+  CopyPointBuffers(*this, tempPointScreen, tempPointVertices, src, count);
+}
+
+void zimShowGDIRender::ClearBufOfRender(int /*ignored*/) {
+  ClosePassDCs();
+  pointScreen.Reset();
+  wireScreen.Reset();
+  lineVertices.Reset();
+  pointVertices.Reset();
+  wireVertices.Reset();
+  ClearTempBuffers();
+  DeleteHandle(backBitmap);
+  DeleteHandle(textBitmap);
+  DeleteHandle(savedFrameBitmap);
+  DeleteHandle(pointBrush);
+}
+
+void zimShowGDIRender::ClearTempBuffers() {
+  tempPointScreen.Reset();
+  tempLineVertices.Reset();
+  tempPointVertices.Reset();
+}
+
+}  // namespace vorerar
