@@ -89,6 +89,7 @@ class MeshSection : public testing::MeshTest {
 template <typename T>
 void ExpectSameBuffer(const zimShowBuffer<T>& a, const zimShowBuffer<T>& b, const char* what) {
   ASSERT_EQ(a.count, b.count) << what;
+  if (a.count == 0) return;
   EXPECT_EQ(std::memcmp(a.data, b.data, std::size_t{a.count} * sizeof(T)), 0) << what;
 }
 
