@@ -421,6 +421,46 @@ TEST_F(GdiDrawing, UcsIndicatorFollowsItsMatrix) {
   EXPECT_EQ(Painted(kW / 2 + 5, 0, kW, kH / 2 - 5), 0);
 }
 
+TEST_F(GdiDrawing, IndicatorsProjectAlikeWithAndWithoutADevice) {
+  record.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(record.direct3D, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = kW;
+  pp.BackBufferHeight = kH;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.Windowed = TRUE;
+  pp.hDeviceWindow = window;
+  ASSERT_EQ(record.direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x42, &pp, &record.device),
+            D3D_OK);
+  BuildView(record);
+  MakeRender();
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -60, -40, 0, 1};
+  render->SetUCSAxis(m);
+  POINT withDevice[25], axisWithDevice[25];
+  std::copy(std::begin(render->ucsScreen), std::end(render->ucsScreen), withDevice);
+  std::copy(std::begin(render->axisScreen), std::end(render->axisScreen), axisWithDevice);
+  // The device's world transform is the identity again.
+  D3DMATRIX world{};
+  record.device->GetTransform(D3DTS_WORLD, &world);
+  EXPECT_EQ(world._41, 0.0f);
+  EXPECT_EQ(world._11, 1.0f);
+
+  IDirect3DDevice9* device = record.device;
+  record.device = nullptr;
+  render->RestoreObjects();
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_NEAR(render->ucsScreen[i].x, withDevice[i].x, 1) << i;
+    EXPECT_NEAR(render->ucsScreen[i].y, withDevice[i].y, 1) << i;
+    EXPECT_NEAR(render->axisScreen[i].x, axisWithDevice[i].x, 1) << i;
+    EXPECT_NEAR(render->axisScreen[i].y, axisWithDevice[i].y, 1) << i;
+  }
+  EXPECT_EQ(device->Release(), 0u);
+  EXPECT_EQ(record.direct3D->Release(), 0u);
+  record.direct3D = nullptr;
+}
+
 TEST_F(GdiDrawing, SavedFrameRestoresAndReadsBack) {
   MakeRender();
   Pass(kPassScene, [&](zimShowRender& r) { Line(r, {10, 50}, {90, 50}, {0, 0, 255}); });
