@@ -298,13 +298,33 @@ void zimShowGDIRender::SetFrameCache(int on) {
 int zimShowGDIRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
   BITMAP bm{};
   if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return 0;
+  // A caller's buffer is sized for the view, which may be smaller than the
+  // client area: never more than the view's part of the bitmap is written.
+  LONG columns = width > 0 ? std::min(bm.bmWidth, width) : bm.bmWidth;
+  LONG rows = height > 0 ? std::min(bm.bmHeight, height) : bm.bmHeight;
+  const int rowBytes = columns * (bm.bmBitsPixel / 8);
   if (buffer == nullptr || *buffer == nullptr) {
     if (pitch != nullptr) *pitch = bm.bmBitsPixel;
-    return bm.bmWidthBytes * bm.bmHeight;
+    return rowBytes * rows;
   }
-  GetBitmapBits(backBitmap, bm.bmWidthBytes * bm.bmHeight, *buffer);
-  if (pitch != nullptr) *pitch = bm.bmWidthBytes;
-  return bm.bmHeight;
+  if (columns == bm.bmWidth) {
+    GetBitmapBits(backBitmap, rowBytes * rows, *buffer);
+  } else {
+    std::vector<unsigned char> whole;
+    try {
+      whole.resize(static_cast<std::size_t>(bm.bmWidthBytes) * static_cast<std::size_t>(rows));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    GetBitmapBits(backBitmap, static_cast<LONG>(whole.size()), whole.data());
+    for (LONG r = 0; r < rows; ++r) {
+      std::memcpy(*buffer + static_cast<std::size_t>(r) * rowBytes,
+                  whole.data() + static_cast<std::size_t>(r) * bm.bmWidthBytes,
+                  static_cast<std::size_t>(rowBytes));
+    }
+  }
+  if (pitch != nullptr) *pitch = rowBytes;
+  return rows;
 }
 
 // ---- Draw kinds, pens, colours ------------------------------------------------------------

@@ -489,6 +489,24 @@ TEST_F(GdiDrawing, SavedFrameRestoresAndReadsBack) {
   EXPECT_EQ(v & 0xFFFFFFu, Px(0, 0, 255));
 }
 
+TEST_F(GdiDrawing, SurfaceDataNeverExceedsTheView) {
+  MakeRender();
+  Pass(kPassScene, [&](zimShowRender& r) { Line(r, {0, 5}, {kW, 5}, {0, 0, 255}); });
+  render->width = 50;  // a view smaller than the client area
+  render->height = 40;
+  int pitch = 0;
+  unsigned char* none = nullptr;
+  ASSERT_EQ(render->GetDrawSurfaceData(&none, &pitch), 50 * 4 * 40);
+  std::vector<unsigned char> pixels(50 * 4 * 40 + 64, 0xAB);
+  unsigned char* buffer = pixels.data();
+  EXPECT_EQ(render->GetDrawSurfaceData(&buffer, &pitch), 40);
+  EXPECT_EQ(pitch, 50 * 4);
+  for (std::size_t i = 50 * 4 * 40; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0xAB) << i;
+  std::uint32_t v;
+  std::memcpy(&v, pixels.data() + (5 * 50 + 49) * 4, 4);  // row 5, last column
+  EXPECT_EQ(v & 0xFFFFFFu, Px(0, 0, 255));
+}
+
 TEST_F(GdiDrawing, BitmapsFollowTheClientSize) {
   MakeRender();
   zimHostResizeWindow(window, 300, 40);
