@@ -38,6 +38,7 @@ struct Node {
   bool indexed = false;  // in the point index
   bool pinned = false;   // stays in the index (ends of bridges and joins)
   bool removed = false;  // cut off or filtered out of its ring
+  bool outer = false;    // in the outer ring while holes are joined
 };
 
 // Box of the point index, a k-d tree over node numbers.
@@ -110,7 +111,7 @@ class Triangulator {
   int BuildRing(const std::vector<geoPoint>& pts, int base, bool counterClockwise, bool* reversed);
   void Project(const geoPoint& p, double* u, double* v) const;
 
-  void EliminateHole(int hole, int outer);
+  void EliminateHole(int hole);
   int CopyNode(int i);
   void RemoveNode(int i);
 
@@ -261,7 +262,7 @@ bool Triangulator::LocallyInside(int a, double px, double py) const {
 
 // Joins a hole ring to the outer ring by a bridge from the hole's rightmost
 // node to a node of the outer ring visible from it.
-void Triangulator::EliminateHole(int hole, int outer) {
+void Triangulator::EliminateHole(int hole) {
   const double hx = n_[hole].x, hy = n_[hole].y;
   // Cast a ray to the right; the nearest crossing of an edge that runs
   // upwards (the outer ring is counter-clockwise, so its interior is on the
@@ -270,9 +271,12 @@ void Triangulator::EliminateHole(int hole, int outer) {
   double bestX = std::numeric_limits<double>::infinity();
   int hit = -1;
   int winding = 0;
-  int p = outer;
-  do {
+  // The outer ring's nodes are visited in storage order, which is much
+  // faster than following the ring.
+  const int count = static_cast<int>(n_.size());
+  for (int p = 0; p < count; ++p) {
     const Node& a = n_[p];
+    if (!a.outer || a.removed) continue;
     const Node& b = n_[a.next];
     if ((a.y <= hy) != (b.y <= hy)) {
       double left = (b.x - a.x) * (hy - a.y) - (hx - a.x) * (b.y - a.y);
@@ -293,10 +297,18 @@ void Triangulator::EliminateHole(int hole, int outer) {
         hit = p;
       }
     }
-    p = a.next;
-  } while (p != outer);
+  }
   // A hole outside the outline (and not touching it) is left out.
   if (hit < 0 || (bestX > hx && winding <= 0)) return;
+  // Once joined, the hole's nodes (and the copies made of them) belong to
+  // the outer ring.
+  auto joined = [this, hole] {
+    int q = hole;
+    do {
+      n_[q].outer = true;
+      q = n_[q].next;
+    } while (q != hole);
+  };
 
   const int hitNext = n_[hit].next;
   int cand;
@@ -307,6 +319,7 @@ void Triangulator::EliminateHole(int hole, int outer) {
   } else if (bestX == hx) {
     // The hole touches the inside of the edge: take the hole into the edge
     // there, hit -> hole ... -> copy of the hole's node -> hitNext.
+    joined();
     int copy = CopyNode(hole);
     int holePrev = n_[hole].prev;
     n_[hole].pinned = n_[copy].pinned = true;
@@ -333,9 +346,9 @@ void Triangulator::EliminateHole(int hole, int outer) {
   int best = -1;
   double bestTan = 0, bestDist = 0;
   bool bestInside = false;
-  p = outer;
-  do {
+  for (int p = 0; p < count; ++p) {
     const Node& q = n_[p];
+    if (!q.outer || q.removed) continue;
     if (q.x >= minX && q.x <= maxX && q.y >= minY && q.y <= maxY) {
       double d1 = CrossDir(ix - hx, iy - hy, q.x - hx, q.y - hy);
       double d2 = CrossDir(cx - ix, cy - iy, q.x - ix, q.y - iy);
@@ -357,10 +370,10 @@ void Triangulator::EliminateHole(int hole, int outer) {
         }
       }
     }
-    p = q.next;
-  } while (p != outer);
+  }
   if (best < 0) best = cand;
 
+  joined();
   if (Same(n_[best], n_[hole])) {
     // The hole touches the ring in a point: join them there without a
     // bridge, best -> hole's next ... -> hole -> best's next.
@@ -864,7 +877,12 @@ void Triangulator::Run(const std::vector<geoPoint>& outline,
   // before, never cross one still to come.
   std::stable_sort(starts.begin(), starts.end(),
                    [](const HoleStart& a, const HoleStart& b) { return a.x > b.x; });
-  for (const HoleStart& s : starts) EliminateHole(s.node, outer);
+  for (int p = outer;;) {
+    n_[p].outer = true;
+    p = n_[p].next;
+    if (p == outer) break;
+  }
+  for (const HoleStart& s : starts) EliminateHole(s.node);
 
   indexed_ = n_.size() >= kIndexedSize;
   work_ = kWorkBase + kWorkPerNode * static_cast<long long>(n_.size());
