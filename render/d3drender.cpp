@@ -60,6 +60,10 @@ int zimShowD3DRender::BeginPass(short newPass) {
   if (line == nullptr && d != nullptr) CreateLine();
   pass = newPass;
   if (d == nullptr || FAILED(d->BeginScene())) return E_FAIL;
+  // The element's pass states (ambient light, lights, anti-aliasing) come
+  // first, so that the indicator drawn below is lit as the rest of the pass
+  // also on the first pass after a device reset.
+  element->BeginPass(pass);
   switch (pass) {
     case kPassPick:
       pickBackground = RGB(element->background[0], element->background[1],
@@ -87,7 +91,6 @@ int zimShowD3DRender::BeginPass(short newPass) {
     default:
       break;
   }
-  element->BeginPass(pass);
   return 1;
 }
 
