@@ -43,11 +43,16 @@ struct Node {
 
 // Box of the point index, a k-d tree over node numbers.
 struct IndexBox {
-  double minX, minY, maxX, maxY;
-  int lo, hi;       // its range of items
-  int left, right;  // children, -1 for a leaf
-  int parent;
-  int live;  // indexed nodes still in it
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = std::numeric_limits<double>::infinity();
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = -std::numeric_limits<double>::infinity();
+  int lo = 0;  // its range of items
+  int hi = 0;
+  int left = -1;  // children, -1 for a leaf
+  int right = -1;
+  int parent = -1;
+  int live = 0;  // indexed nodes still in it
 };
 
 // Twice the signed area of (a, b, c): > 0 when they turn counter-clockwise.
@@ -427,16 +432,11 @@ void Triangulator::IndexRing(int start, bool all) {
 
 int Triangulator::BuildIndex(int lo, int hi, int parent) {
   int t = static_cast<int>(boxes_.size());
-  IndexBox box{std::numeric_limits<double>::infinity(),
-               std::numeric_limits<double>::infinity(),
-               -std::numeric_limits<double>::infinity(),
-               -std::numeric_limits<double>::infinity(),
-               lo,
-               hi,
-               -1,
-               -1,
-               parent,
-               hi - lo};
+  IndexBox box;
+  box.lo = lo;
+  box.hi = hi;
+  box.parent = parent;
+  box.live = hi - lo;
   for (int k = lo; k < hi; ++k) {
     const Node& node = n_[items_[static_cast<size_t>(k)]];
     box.minX = std::min(box.minX, node.x);
