@@ -1,6 +1,8 @@
-// Picking: the entity under a point, near a point, inside a rectangle.
+// Picking: the entity under a point, near a point, inside a rectangle. The
+// current renderer reads its id image; a drag of the view is ended instead.
 #include "host/dispatch.h"
 #include "host/entries.h"
+#include "render/render.h"
 
 namespace vorerar::ops {
 
@@ -8,22 +10,24 @@ LONG zimShowPick(int x, int y) noexcept {
   return OnController<LONG>(-1, [&](zimShowController& c) -> LONG {
     // While the host drags, x = -1000 ends the drag; no pick is made.
     if (c.interaction != 0) return c.EndInteractionByPick(x);
-    (void)y;
-    return -1;
+    zimShowRender* r = c.CurrentRender();
+    return r != nullptr ? r->Pick(x, y) : -1;
   });
 }
 
 LONG zimShowPicks(LONG*& ids, int x, int y) noexcept {
   return OnController<LONG>(0, [&](zimShowController& c) -> LONG {
     if (c.interaction != 0) return c.EndInteractionByPicks();
-    (void)ids, (void)x, (void)y;
-    return 0;
+    zimShowRender* r = c.CurrentRender();
+    return r != nullptr ? r->Picks(ids, x, y) : 0;
   });
 }
 
 LONG zimShowRectPick(LONG*& ids, int x, int y, int width, int height) noexcept {
-  (void)ids, (void)x, (void)y, (void)width, (void)height;
-  return OnController<LONG>(0, [](zimShowController&) -> LONG { return 0; });
+  return OnController<LONG>(0, [&](zimShowController& c) -> LONG {
+    zimShowRender* r = c.CurrentRender();
+    return r != nullptr ? r->RectPick(ids, x, y, width, height) : 0;
+  });
 }
 
 }  // namespace vorerar::ops

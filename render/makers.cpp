@@ -1,11 +1,13 @@
-// The renderers a render factory creates. A renderer that is not part of the
-// library yet is null, and the factory then has no renderer of that mode.
+// The renderers a render factory creates.
 #include "controller/renderfactory.h"
+#include "render/d3drender.h"
+#include "render/gdirender.h"
+#include "render/printrender.h"
 
 namespace vorerar {
 
-zimShowRender* MakeD3DRender(zimShowDeviceRecord* /*record*/) { return nullptr; }
-zimShowRender* MakeGDIRender(zimShowDeviceRecord* /*record*/) { return nullptr; }
-zimShowRender* MakePrintRender(zimShowDeviceRecord* /*record*/) { return nullptr; }
+zimShowRender* MakeD3DRender(zimShowDeviceRecord* record) { return new zimShowD3DRender(record); }
+zimShowRender* MakeGDIRender(zimShowDeviceRecord* record) { return new zimShowGDIRender(record); }
+zimShowRender* MakePrintRender(zimShowDeviceRecord* record) { return new zimShowPrintRender(record); }
 
 }  // namespace vorerar

@@ -175,10 +175,10 @@ int zimShowRender::LockTempPoints(void** out, int /*count*/) {
   return 0;
 }
 
-int zimShowRender::LockWires(void** indexOut, void** vertexOut, int count) {
+int zimShowRender::LockWires(void** indexOut, void** vertexOut, int /*count*/) {
   if (indexOut != nullptr) *indexOut = nullptr;
   if (vertexOut != nullptr) *vertexOut = nullptr;
-  return count == 0 ? 1 : E_FAIL;
+  return 1;
 }
 
 int zimShowRender::GetDrawSurfaceData(unsigned char** /*buffer*/, int* /*pitch*/) {

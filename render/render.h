@@ -149,8 +149,9 @@ class zimShowRender {
 
   // Buffer upload. "Lock" hands out a fresh writable buffer for the caller to
   // fill before the matching "Unlock"; "Set" copies the caller's array. A
-  // renderer without such buffers hands out nothing (E_FAIL, a null
-  // pointer) and accepts every "Set" without keeping it.
+  // renderer without such buffers succeeds and hands out a null pointer (the
+  // caller then has nothing to fill), and accepts every "Set" without
+  // keeping it, so that setting up data it cannot draw does not fail.
   virtual int LockPoints(void** out, int count);
   virtual void CopyPoints(void* /*dst*/, const zimShowVertex3d* /*src*/, int /*count*/) {}
   virtual int ReservedD(int, int) { return 1; }
@@ -253,9 +254,9 @@ class zimShowRender {
   int ucsShown = 0;
 
  private:
-  static int NoBuffer(void** out, int count) {
+  static int NoBuffer(void** out, int /*count*/) {
     if (out != nullptr) *out = nullptr;
-    return count == 0 ? 1 : E_FAIL;
+    return 1;
   }
   // Projects each point to pixels as floats, by the device's transforms when
   // there is a device and a usable scale, else by the camera; `world` is the

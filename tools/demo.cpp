@@ -181,30 +181,30 @@ int main() {
     std::printf("  The Direct3D renderer is not available.\n");
   }
 
-  // Print the same view onto a page twice the window's size.
-  HDC printer = zimHostCreatePrinterDC(2 * kWidth, 2 * kHeight);
+  // Print the same view onto a page of the window's size; the print area
+  // starts at the page's corner, so nothing is offset.
+  HDC printer = zimHostCreatePrinterDC(kWidth, kHeight);
   zimShowSetPrintInfo(printer, window, 0, 0);
-  zimShowSetPrintArea(CRect(0, 0, kWidth, kHeight), CRect(0, 0, kWidth, kHeight));
-  double previous = zimShowSetPrintViewScale(2.0);
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kWidth, kHeight));
+  zimShowSetPrintViewScale(scale);  // the scale the printer uses
   zimShowSetRender(2);
   if (zimShowGetCurRender() == 2) {
     int w = 0, h = 0, pitch = 0;
     const std::uint32_t* page = zimHostPrinterPixels(printer, &w, &h, &pitch);
     if (WritePng("vorerar-print.png", page, w, h, pitch)) {
-      gWritten.push_back("vorerar-print.png: the printed page at twice the scale");
+      gWritten.push_back("vorerar-print.png: the printed page");
     }
     zimShowSetRender(1);
   } else {
     std::printf("  The print renderer is not available.\n");
   }
-  zimShowSetPrintViewScale(previous);
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimHostDeletePrinterDC(printer);
 
   if (gWritten.empty()) {
     std::printf("No picture was written.\n");
   } else {
-    std::printf("Wrote %zu pictures in the current folder:\n", gWritten.size());
+    std::printf("Wrote %zu picture%s in the current folder:\n", gWritten.size(), gWritten.size() == 1 ? "" : "s");
     for (const std::string& w : gWritten) std::printf("  %s\n", w.c_str());
   }
   zimShowClear();

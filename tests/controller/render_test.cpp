@@ -130,10 +130,16 @@ TEST_F(BaseRender, UploadsWithoutBuffersHandOutNothing) {
   void* out = &record;
   EXPECT_EQ(render.LockPoints(&out, 4), 0);
   EXPECT_EQ(out, nullptr);
+  // Other locks succeed with nothing to fill, so that data a renderer cannot
+  // draw still sets up.
   out = &record;
-  EXPECT_LT(render.LockLineVertices(&out, 3), 0);
+  EXPECT_EQ(render.LockMeshIndices(&out, 3), 1);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(render.LockLineVertices(&out, 0), 1);
+  void* indices = &record;
+  out = &record;
+  EXPECT_EQ(render.LockWires(&indices, &out, 8), 1);
+  EXPECT_EQ(indices, nullptr);
+  EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace
