@@ -2,6 +2,7 @@
 // quadrilaterals, polygons with holes through the triangulator, copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -101,6 +102,79 @@ TEST_F(MeshTriangulation, PolygonWithHoleGoesThroughTheTriangulator) {
   EXPECT_EQ(meshes->polygons.data[h].triangleCount, 0) << "holes get no triangles of their own";
   EXPECT_EQ(meshes->entries.data[6].normal, meshes->entries.data[0].normal);
 }
+
+struct GeneratedShape {
+  const char* name;
+  int outline;
+  int holes;
+  int holePoints;
+};
+
+class GeneratedPolygons : public MeshTriangulation,
+                          public ::testing::WithParamInterface<GeneratedShape> {};
+
+// Twice the signed area of a closed ring of host points in the xy plane.
+double RingArea(const std::vector<double>& xyz, int first, int count) {
+  double a = 0;
+  for (int i = 0; i < count; ++i) {
+    const double* p = &xyz[3 * static_cast<std::size_t>(first + i)];
+    const double* q = &xyz[3 * static_cast<std::size_t>(first + (i + 1) % count)];
+    a += p[0] * q[1] - q[0] * p[1];
+  }
+  return a / 2;
+}
+
+TEST_P(GeneratedPolygons, CoverTheOutlineLessTheHoles) {
+  const GeneratedShape& s = GetParam();
+  // A wavy outline (not convex) and round holes on a grid inside it.
+  std::vector<double> xyz;
+  for (int i = 0; i < s.outline; ++i) {
+    double a = 2 * M_PI * i / s.outline;
+    double r = 100 * (1 + 0.08 * std::sin(a * 9));
+    xyz.insert(xyz.end(), {r * std::cos(a), r * std::sin(a), 0});
+  }
+  int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(s.holes))));
+  double step = 100.0 / std::max(side, 1);
+  for (int h = 0; h < s.holes; ++h) {
+    double cx = -50 + step * (h % side + 0.5), cy = -50 + step * (h / side + 0.5);
+    for (int j = 0; j < s.holePoints; ++j) {
+      double a = 2 * M_PI * j / s.holePoints;
+      xyz.insert(xyz.end(), {cx + 0.3 * step * std::cos(a), cy + 0.3 * step * std::sin(a), 0});
+    }
+  }
+  int total = static_cast<int>(xyz.size() / 3);
+  meshes->CreateMesh(0);
+  meshes->AppendVertexs(xyz.data(), total);
+  std::vector<ULONG> corners(static_cast<std::size_t>(total));
+  for (int i = 0; i < total; ++i) corners[static_cast<std::size_t>(i)] = static_cast<ULONG>(i);
+  ULONG p = meshes->AppendPolygon(corners.data(), nullptr, s.outline, 0);
+  double expected = std::fabs(RingArea(xyz, 0, s.outline));
+  for (int h = 0; h < s.holes; ++h) {
+    int first = s.outline + h * s.holePoints;
+    ASSERT_NE(meshes->AppendHole(p, corners.data() + first, static_cast<UINT>(s.holePoints)), 0xFFFFFFFFu);
+    expected -= std::fabs(RingArea(xyz, first, s.holePoints));
+  }
+  meshes->Trianglize();
+  Indices t = Triangles();
+  ASSERT_EQ(t.size(), 3u * static_cast<std::size_t>(total - 2 + 2 * s.holes));
+  EXPECT_EQ(t.size(), meshes->triangleTotal) << "the prediction holds for simple input";
+  double area = 0;
+  for (std::size_t i = 0; i < t.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) ASSERT_LT(t[i + k], static_cast<ULONG>(total));
+    area += Area(t[i], t[i + 1], t[i + 2]);
+  }
+  EXPECT_NEAR(area, expected, expected * 1e-5);
+  // Entries of this mesh are its vertices in order, so every point of the
+  // outline and of every hole is used.
+  EXPECT_EQ(std::set<ULONG>(t.begin(), t.end()).size(), static_cast<std::size_t>(total));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GeneratedPolygons,
+                         ::testing::Values(GeneratedShape{"pentagonLike", 5, 0, 0},
+                                           GeneratedShape{"wavy", 200, 0, 0},
+                                           GeneratedShape{"oneHole", 60, 1, 8},
+                                           GeneratedShape{"manyHoles", 400, 16, 12}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MeshTriangulation, CopyTakesTheSourceTrianglesShifted) {
   ULONG source = PolygonMesh(*meshes, 1, {0, 0, 0, 2, 0, 0, 2, 2, 0, 1.5, 0.5, 0});
