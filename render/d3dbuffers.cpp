@@ -30,8 +30,8 @@ int SetIndices(IDirect3DDevice9* d, IDirect3DIndexBuffer9*& slot, const Index* s
   if (count == 0) return 1;
   UINT bytes = BufferBytes(count, sizeof(Index));
   if (bytes == 0 || src == nullptr) return E_FAIL;
-  return UploadResult(SetIndexBuffer(d, slot, src, bytes,
-                                     sizeof(Index) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32));
+  return UploadResult(
+      SetIndexBuffer(d, slot, src, bytes, sizeof(Index) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32));
 }
 
 // A locked new vertex buffer of `bytes` bytes in *out; `bytes` 0 stands for
@@ -49,8 +49,7 @@ int LockPointBuffer(IDirect3DDevice9* d, IDirect3DVertexBuffer9*& slot, void** o
 }
 
 // Line lists of a polyline of `pointCount` points: two vertices a segment.
-int LockLineBuffer(IDirect3DDevice9* d, IDirect3DVertexBuffer9*& slot, void** out,
-                   int pointCount) {
+int LockLineBuffer(IDirect3DDevice9* d, IDirect3DVertexBuffer9*& slot, void** out, int pointCount) {
   if (out == nullptr) return E_FAIL;
   *out = nullptr;
   if (pointCount == 0) return 1;
@@ -122,8 +121,8 @@ int zimShowD3DRender::LockWires(void** indexOut, void** vertexOut, int count) {
   if (indexOut == nullptr) return E_FAIL;
   *indexOut = nullptr;
   if (count == 0) return 1;
-  return UploadResult(
-      NewIndexBuffer(Device(), wireIB, BufferBytes(count, sizeof(ULONG)), D3DFMT_INDEX32, indexOut));
+  return UploadResult(NewIndexBuffer(Device(), wireIB, BufferBytes(count, sizeof(ULONG)),
+                                     D3DFMT_INDEX32, indexOut));
 }
 
 void zimShowD3DRender::UnlockWires() {

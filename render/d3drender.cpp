@@ -66,8 +66,7 @@ int zimShowD3DRender::BeginPass(short newPass) {
   element->BeginPass(pass);
   switch (pass) {
     case kPassPick:
-      pickBackground = RGB(element->background[0], element->background[1],
-                           element->background[2]);
+      pickBackground = RGB(element->background[0], element->background[1], element->background[2]);
       element->SetBackgroundColor(0, 0, 0);
       ClearBackground();
       break;
@@ -152,8 +151,8 @@ int zimShowD3DRender::BeginDraw(short kind) {
   drawKind = kind;
   // Kinds this renderer cannot draw are refused before the element changes
   // any state, since the caller skips EndDraw after a refusal.
-  if (d == nullptr || kind < kDrawWires || kind > kDrawTempPolylines ||
-      kind == kDrawScreenTexts || kind == kDrawNothing) {
+  if (d == nullptr || kind < kDrawWires || kind > kDrawTempPolylines || kind == kDrawScreenTexts ||
+      kind == kDrawNothing) {
     return E_FAIL;
   }
   if (kind == kDrawTempTextMeshes && (tempTextVB == nullptr || tempTextIB == nullptr)) {
@@ -402,7 +401,8 @@ int zimShowD3DRender::DrawSelectGrip(float x, float y) {
 int zimShowD3DRender::DrawOverGrip(float x, float y) {
   if (line == nullptr) return E_FAIL;
   line->SetWidth(1.0f);
-  D3DXVECTOR2 v[5] = {{x - 6, y - 6}, {x - 6, y + 6}, {x + 6, y + 6}, {x + 6, y - 6}, {x - 6, y - 6}};
+  D3DXVECTOR2 v[5] = {
+      {x - 6, y - 6}, {x - 6, y + 6}, {x + 6, y + 6}, {x + 6, y - 6}, {x - 6, y - 6}};
   line->Begin();
   line->Draw(v, 5, kGripWhite);
   line->End();

@@ -92,8 +92,7 @@ class zimShowD3DRender : public zimShowRender {
   int SetTempTextIndices(const USHORT* src, int count) override;
   int SetTempLineVertices(const zimShowVertex3d* src, int count) override;
   int LockTempLineVertices(void** out, int pointCount) override;
-  int CopyTempPolylineAsLines(zimShowVertex3d* dst, const zimShowVertex3d* src,
-                              int count) override;
+  int CopyTempPolylineAsLines(zimShowVertex3d* dst, const zimShowVertex3d* src, int count) override;
   void UnlockTempLineVertices() override;
   int UpdateMeshScreenCoord() override { return E_FAIL; }
   int UpdatePointScreenCoord() override { return E_FAIL; }
@@ -159,7 +158,9 @@ class zimShowD3DRender : public zimShowRender {
     int pitch = 0;  // pixels per row
     int width = 0;
     int height = 0;
-    DWORD At(int x, int y) const { return bits[static_cast<std::size_t>(y) * pitch + x] & 0xFFFFFF; }
+    DWORD At(int x, int y) const {
+      return bits[static_cast<std::size_t>(y) * pitch + x] & 0xFFFFFF;
+    }
   };
   static constexpr LONG kLocked = 0, kOutside = -1, kNoPickSurface = -2, kNotLocked = 1;
   LONG LockPickImage(PickImage* image, const POINT* at);

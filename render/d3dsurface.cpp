@@ -25,7 +25,8 @@ HRESULT LoadSurface(IDirect3DSurface9* dst, IDirect3DSurface9* src) {
 
 IDirect3DSurface9* BackBuffer(IDirect3DDevice9* d) {
   IDirect3DSurface9* back = nullptr;
-  if (d == nullptr || FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return nullptr;
+  if (d == nullptr || FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+    return nullptr;
   return back;
 }
 
@@ -98,7 +99,8 @@ int zimShowD3DRender::RestoreFrame() {
 
 int zimShowD3DRender::RenderFrameSurface(int index) {
   IDirect3DDevice9* d = Device();
-  if (d == nullptr || index < 0 || static_cast<std::size_t>(index) >= device->frameSurfaces.size()) {
+  if (d == nullptr || index < 0 ||
+      static_cast<std::size_t>(index) >= device->frameSurfaces.size()) {
     return 0;
   }
   IDirect3DSurface9* frame = device->frameSurfaces[static_cast<std::size_t>(index)];
@@ -156,10 +158,12 @@ int zimShowD3DRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
   }
   // A saved frame of another size than the back buffer gives what overlaps.
   const int rows = std::min(h, static_cast<int>(frameDesc.Height));
-  const std::size_t rowBytes = static_cast<std::size_t>(std::min(w, static_cast<int>(frameDesc.Width))) * 4;
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(std::min(w, static_cast<int>(frameDesc.Width))) * 4;
   for (int y = 0; y < rows; ++y) {
     std::memcpy(*buffer + static_cast<std::size_t>(y) * w * 4,
-                static_cast<const unsigned char*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
+                static_cast<const unsigned char*>(locked.pBits) +
+                    static_cast<std::size_t>(y) * locked.Pitch,
                 rowBytes);
   }
   frame->UnlockRect();
@@ -169,7 +173,8 @@ int zimShowD3DRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
 // ---- picking ----------------------------------------------------------------------------
 
 LONG zimShowD3DRender::LockPickImage(PickImage* image, const POINT* at) {
-  if (device == nullptr || device->displayFormat == D3DFMT_R5G6B5 || device->pickSurface == nullptr) {
+  if (device == nullptr || device->displayFormat == D3DFMT_R5G6B5 ||
+      device->pickSurface == nullptr) {
     return kNoPickSurface;
   }
   D3DSURFACE_DESC desc{};
@@ -231,14 +236,22 @@ LONG zimShowD3DRender::Picks(LONG*& ids, int x, int y) {
   LONG state = LockPickImage(&img, &at);
   if (state == kNotLocked) return 0;
   if (state != kLocked) return state;
-  std::set<LONG> found;
-  for (int row = std::max(y - kPickRadius, 0); row <= std::min(y + kPickRadius - 1, img.height - 1); ++row) {
-    for (int col = std::max(x - kPickRadius, 0); col <= std::min(x + kPickRadius - 1, img.width - 1); ++col) {
-      if (DWORD v = img.At(col, row)) found.insert(static_cast<LONG>(v) - 1);
+  // Without memory for the ids nothing is found, and the surface is still
+  // unlocked.
+  try {
+    std::set<LONG> found;
+    for (int row = std::max(y - kPickRadius, 0);
+         row <= std::min(y + kPickRadius - 1, img.height - 1); ++row) {
+      for (int col = std::max(x - kPickRadius, 0);
+           col <= std::min(x + kPickRadius - 1, img.width - 1); ++col) {
+        if (DWORD v = img.At(col, row)) found.insert(static_cast<LONG>(v) - 1);
+      }
     }
+    pickResults.assign(found.begin(), found.end());
+  } catch (...) {
+    pickResults.clear();
   }
   UnlockPickImage();
-  pickResults.assign(found.begin(), found.end());
   return HandOut(ids);
 }
 
@@ -259,49 +272,52 @@ LONG zimShowD3DRender::RectPick(LONG*& ids, int x, int y, int w, int h) {
   };
   const I top = y, bottom = static_cast<I>(y) + h - 1;  // rows of the interior
   const I rowFirst = std::max<I>(top, 0), rowLast = std::min<I>(bottom, img.height - 1);
-  std::set<LONG> result;
-  bool tooMany = false;
-  if (w >= 0) {
-    // Window: entities inside the rectangle that touch none of its edges.
-    const I left = x, right = static_cast<I>(x) + w;
-    const I colFirst = std::max<I>(left, 0), colLast = std::min<I>(right - 1, img.width - 1);
-    std::set<LONG> edges;
-    LONG n;
-    for (I row = rowFirst; row <= rowLast; ++row) {
-      if (id(left, row, &n)) edges.insert(n);
-      if (id(right, row, &n)) edges.insert(n);
-    }
-    for (I col = colFirst; col <= colLast; ++col) {
-      if (id(col, top, &n)) edges.insert(n);
-      if (id(col, static_cast<I>(y) + h, &n)) edges.insert(n);
-    }
-    for (I row = rowFirst; row <= rowLast; ++row) {
+  try {
+    std::set<LONG> result;
+    bool tooMany = false;
+    if (w >= 0) {
+      // Window: entities inside the rectangle that touch none of its edges.
+      const I left = x, right = static_cast<I>(x) + w;
+      const I colFirst = std::max<I>(left, 0), colLast = std::min<I>(right - 1, img.width - 1);
+      std::set<LONG> edges;
+      LONG n;
+      for (I row = rowFirst; row <= rowLast; ++row) {
+        if (id(left, row, &n)) edges.insert(n);
+        if (id(right, row, &n)) edges.insert(n);
+      }
       for (I col = colFirst; col <= colLast; ++col) {
-        if (id(col, row, &n) && edges.count(n) == 0) result.insert(n);
+        if (id(col, top, &n)) edges.insert(n);
+        if (id(col, static_cast<I>(y) + h, &n)) edges.insert(n);
       }
-    }
-  } else {
-    // Crossing: every entity with a pixel inside, |w| columns leftward from x.
-    const I colLast = std::min<I>(x, img.width - 1);
-    const I colFirst = std::max<I>(static_cast<I>(x) + w + 1, 0);
-    DWORD previous = 0;
-    for (I row = rowFirst; row <= rowLast && !tooMany; ++row) {
-      for (I col = colLast; col >= colFirst; --col) {
-        DWORD v = img.At(static_cast<int>(col), static_cast<int>(row));
-        if (v != previous && v != 0) {
-          result.insert(static_cast<LONG>(v) - 1);
-          if (result.size() > kMaxCrossingIds) {
-            tooMany = true;
-            break;
-          }
+      for (I row = rowFirst; row <= rowLast; ++row) {
+        for (I col = colFirst; col <= colLast; ++col) {
+          if (id(col, row, &n) && edges.count(n) == 0) result.insert(n);
         }
-        previous = v;
+      }
+    } else {
+      // Crossing: every entity with a pixel inside, |w| columns leftward from x.
+      const I colLast = std::min<I>(x, img.width - 1);
+      const I colFirst = std::max<I>(static_cast<I>(x) + w + 1, 0);
+      DWORD previous = 0;
+      for (I row = rowFirst; row <= rowLast && !tooMany; ++row) {
+        for (I col = colLast; col >= colFirst; --col) {
+          DWORD v = img.At(static_cast<int>(col), static_cast<int>(row));
+          if (v != previous && v != 0) {
+            result.insert(static_cast<LONG>(v) - 1);
+            if (result.size() > kMaxCrossingIds) {
+              tooMany = true;
+              break;
+            }
+          }
+          previous = v;
+        }
       }
     }
+    if (!tooMany) pickResults.assign(result.begin(), result.end());
+  } catch (...) {
+    pickResults.clear();
   }
   UnlockPickImage();
-  if (tooMany) return 0;
-  pickResults.assign(result.begin(), result.end());
   return HandOut(ids);
 }
 

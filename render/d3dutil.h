@@ -27,8 +27,8 @@ inline IDirect3DDevice9* DeviceOf(const zimShowDeviceRecord* record) {
 // Bytes of `count` elements of `size` bytes, or 0 when the count is not
 // positive or the size does not fit a buffer length.
 inline UINT BufferBytes(int count, UINT size) {
-  if (count <= 0 || static_cast<unsigned long long>(count) * size >
-                        std::numeric_limits<UINT>::max()) {
+  if (count <= 0 ||
+      static_cast<unsigned long long>(count) * size > std::numeric_limits<UINT>::max()) {
     return 0;
   }
   return static_cast<UINT>(count) * size;

@@ -77,8 +77,8 @@ D3DCOLORVALUE zimRenderElement::AxisColor(const D3DCOLORVALUE& c) const {
 int zimRenderElement::ClearToBackground() {
   IDirect3DDevice9* d = Device();
   D3DCOLOR color = D3DCOLOR_XRGB(background[0], background[1], background[2]);
-  if (d == nullptr || FAILED(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f,
-                                      0))) {
+  if (d == nullptr ||
+      FAILED(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0))) {
     if (device != nullptr) device->lost = 1;
     return E_FAIL;
   }
@@ -300,8 +300,8 @@ int zimRenderMeshElement::SetColor(short kind, const zimShowColor* color) {
   if (kind != kDrawWires) return SetFlatColor(*color);
   const zimShowSettings& s = Settings();
   float f = s.hideInvisible != 0 ? 1.0f : (s.colorModel != 0 ? 0.8f : 2.0f);
-  wireMaterial.Ambient = Value(color->r / 255.0f * f, color->g / 255.0f * f,
-                               color->b / 255.0f * f, 1.0f);
+  wireMaterial.Ambient =
+      Value(color->r / 255.0f * f, color->g / 255.0f * f, color->b / 255.0f * f, 1.0f);
   IDirect3DDevice9* d = Device();
   return d != nullptr && SUCCEEDED(d->SetMaterial(&wireMaterial)) ? 1 : E_FAIL;
 }
@@ -309,10 +309,9 @@ int zimRenderMeshElement::SetColor(short kind, const zimShowColor* color) {
 int zimRenderMeshElement::DrawTriangles(int startIndex, int indexCount) {
   IDirect3DDevice9* d = Device();
   if (d == nullptr || startIndex < 0 || indexCount < 3) return E_FAIL;
-  return SUCCEEDED(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0,
-                                           static_cast<UINT>(meshVertexCount),
-                                           static_cast<UINT>(startIndex),
-                                           static_cast<UINT>(indexCount / 3)))
+  return SUCCEEDED(d->DrawIndexedPrimitive(
+             D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(meshVertexCount),
+             static_cast<UINT>(startIndex), static_cast<UINT>(indexCount / 3)))
              ? 1
              : E_FAIL;
 }
@@ -359,10 +358,10 @@ int zimRenderMeshElement::SetMeshVertices(const zimShowVertex3d* positions, int 
     // outside the caller's data.
     ULONG p = pairs[2 * static_cast<std::size_t>(i)];
     ULONG n = pairs[2 * static_cast<std::size_t>(i) + 1];
-    out[i].position = positions != nullptr && positionCount > 0 &&
-                              p < static_cast<ULONG>(positionCount)
-                          ? positions[p]
-                          : zimShowVertex3d{};
+    out[i].position =
+        positions != nullptr && positionCount > 0 && p < static_cast<ULONG>(positionCount)
+            ? positions[p]
+            : zimShowVertex3d{};
     out[i].normal = normals != nullptr && normalCount > 0 && n < static_cast<ULONG>(normalCount)
                         ? normals[n]
                         : zimShowVertex3d{};
@@ -395,9 +394,8 @@ int zimRenderMeshElement::LockMeshVertices(void** out, int count) {
   if (out == nullptr) return E_FAIL;
   *out = nullptr;
   if (count == 0) return 1;
-  return UploadResult(NewVertexBuffer(Device(), meshVB,
-                                      BufferBytes(count, sizeof(zimShowVertexNormal)),
-                                      kFvfPositionNormal, out));
+  return UploadResult(NewVertexBuffer(
+      Device(), meshVB, BufferBytes(count, sizeof(zimShowVertexNormal)), kFvfPositionNormal, out));
 }
 
 void zimRenderMeshElement::UnlockMeshVertices() {

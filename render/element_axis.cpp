@@ -155,7 +155,9 @@ short zimRenderWireElement::EndPass(int endedPass) {
     return 1;
   }
   D3DCOLORVALUE c = AxisColor(axisMaterial2.Ambient);
-  auto level = [](float v) { return static_cast<int>(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f); };
+  auto level = [](float v) {
+    return static_cast<int>(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f);
+  };
   D3DCOLOR color = D3DCOLOR_XRGB(level(c.r), level(c.g), level(c.b));
   static const char* const kLabels[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 3; ++i) {

@@ -43,7 +43,7 @@ TEST_F(DrawTest, FlatColoursKeepTheirContrastWithTheBackground) {
       {{0, 0, 0}, {0, 0, 0}, 0, kWhite},
       {{0, 0, 0}, {10, 20, 30}, 0, Rgb(10, 20, 30)},
       {{0, 0, 0}, {10, 20, 30}, 1, Rgb(150, 150, 150)},  // the monochrome grey
-      {{150, 150, 150}, {10, 20, 30}, 1, kWhite},       // 320 each, clamped
+      {{150, 150, 150}, {10, 20, 30}, 1, kWhite},        // 320 each, clamped
   };
   for (const Case& c : cases) {
     Settings().colorModel = c.colorModel;

@@ -62,7 +62,8 @@ std::vector<std::uint32_t> D3DRenderTest::SurfacePixels(IDirect3DSurface9* s) {
   std::vector<std::uint32_t> out;
   D3DSURFACE_DESC desc{};
   D3DLOCKED_RECT lr{};
-  if (s == nullptr || FAILED(s->GetDesc(&desc)) || FAILED(s->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+  if (s == nullptr || FAILED(s->GetDesc(&desc)) ||
+      FAILED(s->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
     ADD_FAILURE() << "surface cannot be read";
     return out;
   }
@@ -85,8 +86,9 @@ std::vector<std::uint32_t> D3DRenderTest::BackBuffer() {
   EXPECT_EQ(d->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0,
                                   TRUE, &copy, nullptr),
             D3D_OK);
-  EXPECT_EQ(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, bb, nullptr, nullptr, D3DX_DEFAULT, 0),
-            D3D_OK);
+  EXPECT_EQ(
+      D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, bb, nullptr, nullptr, D3DX_DEFAULT, 0),
+      D3D_OK);
   std::vector<std::uint32_t> out = SurfacePixels(copy);
   copy->Release();
   bb->Release();
@@ -95,7 +97,8 @@ std::vector<std::uint32_t> D3DRenderTest::BackBuffer() {
 
 void D3DRenderTest::DrawPickPoints(const std::vector<PickPoint>& points) {
   std::vector<zimShowVertex3d> v;
-  for (const PickPoint& p : points) v.push_back(At(static_cast<float>(p.x), static_cast<float>(p.y)));
+  for (const PickPoint& p : points)
+    v.push_back(At(static_cast<float>(p.x), static_cast<float>(p.y)));
   void* target = nullptr;
   ASSERT_EQ(render_->LockPoints(&target, static_cast<int>(v.size())), 1);
   render_->CopyPoints(target, v.data(), static_cast<int>(v.size()));

@@ -70,9 +70,8 @@ TEST_F(StateTest, PenWidths) {
     SHORT scale;
     float expected;
   } cases[] = {
-      {-5.0f, 0, 1, 1.0f},  {250.0f, 0, 1, 2.5f},  {0.5f, 1, 10, 9.4785f},
-      {0.5f, 0, 10, 1.0f},  {0.2f, 1, 1, 1.0f},    {-5.0f, 1, 2, 3.7914f},
-      {300.0f, 1, 10, 3.0f},
+      {-5.0f, 0, 1, 1.0f}, {250.0f, 0, 1, 2.5f},   {0.5f, 1, 10, 9.4785f}, {0.5f, 0, 10, 1.0f},
+      {0.2f, 1, 1, 1.0f},  {-5.0f, 1, 2, 3.7914f}, {300.0f, 1, 10, 3.0f},
   };
   zimShowColor red{255, 0, 0};
   for (const Case& c : cases) {
@@ -125,8 +124,8 @@ TEST_F(StateTest, PolylinesBecomeLineListPairs) {
   zimShowVertex3d out[8] = {};
   const int expected[6] = {0, 1, 1, 2, 2, 3};
   using Copy = int (zimShowD3DRender::*)(zimShowVertex3d*, const zimShowVertex3d*, int);
-  for (Copy copy : {&zimShowD3DRender::CopyPolylineAsLines,
-                    &zimShowD3DRender::CopyTempPolylineAsLines}) {
+  for (Copy copy :
+       {&zimShowD3DRender::CopyPolylineAsLines, &zimShowD3DRender::CopyTempPolylineAsLines}) {
     ASSERT_EQ((render_.get()->*copy)(out, p, 4), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i].x, p[expected[i]].x) << i;
     EXPECT_EQ((render_.get()->*copy)(out, p, 2), 2);
