@@ -1,6 +1,7 @@
 // What the renderer puts on the back buffer: flat colours and their contrast,
 // materials, mesh wires, pens, grips and the indicators.
 #include <cmath>
+#include <cstring>
 
 #include "tests/d3drender/fixture.h"
 
@@ -290,6 +291,42 @@ TEST_F(AxisTest, TheUcsIndicatorUsesTheUcsMatrix) {
   D3DXMATRIX world;
   record_.device->GetTransform(D3DTS_WORLD, &world);
   EXPECT_TRUE(world == IdentityMatrix());
+}
+
+TEST_F(AxisTest, TheMeshElementDrawsTheUcsArrowsAtHalfSize) {
+  ASSERT_EQ(render_->SetState(1), 1);
+  render_->SetRenderStates();
+  ASSERT_EQ(render_->RestoreObjects(), 1);
+  render_->OpenAxis(0);
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -60, -40, 0, 1};
+  render_->SetUCSAxis(m);
+  render_->ucsShown = 1;
+  std::vector<std::uint32_t> px = DrawAxisAt(1.0f, 40, 150);
+  // UCS origin at pixel (120 - 60, 100 + 40); the X segment runs 0.4 x 90
+  // pixels to the right, in the X arrow's red.
+  std::uint32_t segment = Pixel(px, 60 + 20, 140);
+  EXPECT_GT(segment >> 16, 0u);
+  EXPECT_EQ(segment & 0xFFFF, 0u);
+  EXPECT_EQ(Pixel(px, 60 + 60, 140), kBlack);
+}
+
+TEST_F(AxisTest, DepthBiasFollowsOpaqueTrianglesWhereTheDeviceHasIt) {
+  ASSERT_EQ(render_->SetState(1), 1);
+  auto bias = [&] {
+    DWORD bits = 0;
+    float f;
+    record_.device->GetRenderState(D3DRS_DEPTHBIAS, &bits);
+    std::memcpy(&f, &bits, 4);
+    return f;
+  };
+  render_->SetDepthBias(0.5f, 0.25f);
+  EXPECT_EQ(bias(), 0.25f);
+  record_.depthBiasCapable = 1;
+  ASSERT_EQ(render_->BeginPass(kPassSceneUnsaved), 1);
+  ASSERT_EQ(render_->BeginDraw(kDrawTriangles), 1);
+  render_->EndDraw();
+  render_->EndPass(0);
+  EXPECT_EQ(bias(), record_.depthBias);
 }
 
 }  // namespace
