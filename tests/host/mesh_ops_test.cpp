@@ -2,6 +2,7 @@
 // the getters, copies, triangulation and clearing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -166,6 +167,44 @@ TEST_F(MeshOps, WindowlessControllerHoldsMeshesToo) {
   EXPECT_EQ(TriangleStatistic(), 2);
   zimShowSetCurrentController(window);
   EXPECT_EQ(TriangleStatistic(), 0) << "each controller has its own meshes";
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the window's pixels of one colour.
+int PixelsOf(HWND window, std::uint32_t rgb) {
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* p = zimHostWindowPixels(window, &w, &h, &pitch);
+  int n = 0;
+  for (int y = 0; p != nullptr && y < h; ++y) {
+    const std::uint32_t* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch / 4);
+    for (int x = 0; x < w; ++x) n += (row[x] & 0xFFFFFFu) == rgb ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(MeshOps, WiresAppearInTheMaterialColourOnTheWindow) {
+  Opaque(255, 255, 0);
+  LONG red = Opaque(255, 0, 0);
+  zimShowAppendMaterial(red);
+  ULONG mesh = zimShowCreateMesh(1);
+  double xyz[] = {-600, -600, 0, 600, -600, 0, 600, 600, 0, -600, 600, 0};
+  zimShowAppendVertexs(xyz, 4);
+  ULONG corners[] = {0, 1, 2, 3}, wires[] = {0, 1, 1, 2, 2, 3, 3, 0};
+  zimShowAppendWires(wires, 8);
+  zimShowAppendPolygon(corners, nullptr, 4, 0);
+  zimShowAppendMesh(mesh);
+  zimShowTrianglize();
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_GT(PixelsOf(window, 0xFF0000u), 8) << "the square's outline in red";
+  // Hidden, it leaves the window.
+  zimShowShowMesh(mesh, 0);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(PixelsOf(window, 0xFF0000u), 0);
 }
 
 }  // namespace
