@@ -208,3 +208,41 @@ TEST_F(MeshOps, WiresAppearInTheMaterialColourOnTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint32_t PixelAt(HWND window, int x, int y) {
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* p = zimHostWindowPixels(window, &w, &h, &pitch);
+  if (p == nullptr || x >= w || y >= h) return 0xFFFFFFFFu;
+  return p[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch / 4) + static_cast<std::size_t>(x)] &
+         0xFFFFFFu;
+}
+
+TEST_F(MeshOps, FacesAppearOnTheDirect3DPath) {
+  zimShowSetRender(0);
+  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetState(1);  // shaded meshes
+  zimShowOnSize(window, 64, 48);
+  Opaque(255, 255, 0);
+  LONG red = Opaque(255, 0, 0);
+  zimShowAppendMaterial(red);
+  ULONG mesh = zimShowCreateMesh(1);
+  double xyz[] = {-600, -600, 0, 600, -600, 0, 600, 600, 0, -600, 600, 0};
+  zimShowAppendVertexs(xyz, 4);
+  ULONG corners[] = {0, 3, 2, 1};
+  zimShowAppendPolygon(corners, nullptr, 4, 0);
+  zimShowAppendMesh(mesh);
+  zimShowTrianglize();
+  zimShowPresent();
+  zimShowRendering(window);
+  std::uint32_t centre = PixelAt(window, 32, 24);
+  EXPECT_NE(centre, 0u) << "the square's face covers the centre";
+  EXPECT_EQ(PixelAt(window, 2, 2), 0u) << "and not the corner";
+  zimShowShowMesh(mesh, 0);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(PixelAt(window, 32, 24), 0u);
+}
+
+}  // namespace
