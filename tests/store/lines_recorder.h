@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -180,9 +181,14 @@ class RecordingRender : public zimShowRender {
   RECT labels[3] = {};
 
  private:
-  static POINT Project(const float* p) {
-    return POINT{static_cast<LONG>(p[0]), static_cast<LONG>(p[2])};
+  // Fractions cut; coordinates beyond what a pixel can hold (and NaN) end
+  // at the edges of the 32-bit range.
+  static LONG Pixel(float v) {
+    if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483647.0f)) return INT32_MAX;
+    return static_cast<LONG>(v);
   }
+  static POINT Project(const float* p) { return POINT{Pixel(p[0]), Pixel(p[2])}; }
   Drawn& Record(const char* op, int start, int count, int flags) {
     Drawn d;
     d.op = op;
