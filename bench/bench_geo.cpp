@@ -133,6 +133,40 @@ void BM_Fans(benchmark::State& state) {
   PerPoint(state, in);
 }
 
+// A perforated plate: a round outline of 100 points with a square grid of
+// h small round holes of 16 points each.
+void BM_Perforated(benchmark::State& state) {
+  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
+  Input in;
+  for (int i = 0; i < 100; ++i) {
+    double a = 2 * M_PI * i / 100;
+    in.outline.emplace_back(std::cos(a), std::sin(a), 0);
+  }
+  in.points = 100;
+  for (int gy = 0; gy < side; ++gy) {
+    for (int gx = 0; gx < side; ++gx) {
+      double cx = -0.6 + 1.2 * gx / std::max(1, side - 1);
+      double cy = -0.6 + 1.2 * gy / std::max(1, side - 1);
+      std::vector<geoPoint> ring;
+      for (int i = 0; i < 16; ++i) {
+        double a = -2 * M_PI * i / 16;
+        ring.emplace_back(cx + 0.2 / side * std::cos(a), cy + 0.2 / side * std::sin(a), 0);
+      }
+      in.points += 16;
+      in.holes.push_back(std::move(ring));
+    }
+  }
+  std::vector<int> indices;
+  for (auto _ : state) {
+    indices.clear();
+    ZimGEO::TriangulateIndices(in.outline, in.holes, indices);
+    benchmark::DoNotOptimize(indices.data());
+  }
+  state.counters["holes"] = static_cast<double>(in.holes.size());
+  state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+  PerPoint(state, in);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({1000, 0})->Args({1000, 10})->Args({10000, 0})->Args({10000, 100});
   b->Args({100000, 0})->Args({100000, 100});
@@ -141,9 +175,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_TriangulateIndices)->Apply(Sizes);
 BENCHMARK(BM_GeoPolygon)->Apply(Sizes);
-BENCHMARK(BM_Fans)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Perforated)->Arg(100)->Arg(1024)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fans)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -117,6 +117,11 @@ class Triangulator {
   void Project(const geoPoint& p, double* u, double* v) const;
 
   void EliminateHole(int hole);
+  void BuildStrips(size_t holes);
+  int StripOf(double y) const;
+  void AddEdge(int p);
+  template <class Fn>
+  void ForOuterEdges(double yLo, double yHi, Fn fn);
   int CopyNode(int i);
   void RemoveNode(int i);
 
@@ -148,6 +153,12 @@ class Triangulator {
   int axis_ = 2;                     // the coordinate dropped by the projection
   double x0_ = 0, y0_ = 0, z0_ = 0;  // the origin of the working coordinates
   double scaleIn_ = 1;               // and their scale
+  // Horizontal strips of the edges while holes are joined.
+  std::vector<std::vector<int>> strips_;
+  double stripY0_ = 0, stripScale_ = 0;
+  long long stripEntries_ = 0, stripLimit_ = 0;
+  std::vector<unsigned> visited_;
+  unsigned visit_ = 0;
   std::vector<IndexBox> boxes_;
   std::vector<int> items_;
   long long splitBudget_ = kSplitBudget;
@@ -276,12 +287,8 @@ void Triangulator::EliminateHole(int hole) {
   double bestX = std::numeric_limits<double>::infinity();
   int hit = -1;
   int winding = 0;
-  // The outer ring's nodes are visited in storage order, which is much
-  // faster than following the ring.
-  const int count = static_cast<int>(n_.size());
-  for (int p = 0; p < count; ++p) {
+  ForOuterEdges(hy, hy, [&](int p) {
     const Node& a = n_[p];
-    if (!a.outer || a.removed) continue;
     const Node& b = n_[a.next];
     if ((a.y <= hy) != (b.y <= hy)) {
       double left = (b.x - a.x) * (hy - a.y) - (hx - a.x) * (b.y - a.y);
@@ -302,7 +309,7 @@ void Triangulator::EliminateHole(int hole) {
         hit = p;
       }
     }
-  }
+  });
   // A hole outside the outline (and not touching it) is left out.
   if (hit < 0 || (bestX > hx && winding <= 0)) return;
   // Once joined, the hole's nodes (and the copies made of them) belong to
@@ -334,6 +341,8 @@ void Triangulator::EliminateHole(int hole) {
     n_[copy].prev = holePrev;
     n_[copy].next = hitNext;
     n_[hitNext].prev = copy;
+    AddEdge(hit);
+    AddEdge(copy);
     return;
   } else {
     cand = n_[hit].x > n_[hitNext].x ? hit : hitNext;
@@ -351,9 +360,8 @@ void Triangulator::EliminateHole(int hole) {
   int best = -1;
   double bestTan = 0, bestDist = 0;
   bool bestInside = false;
-  for (int p = 0; p < count; ++p) {
+  ForOuterEdges(minY, maxY, [&](int p) {
     const Node& q = n_[p];
-    if (!q.outer || q.removed) continue;
     if (q.x >= minX && q.x <= maxX && q.y >= minY && q.y <= maxY) {
       double d1 = CrossDir(ix - hx, iy - hy, q.x - hx, q.y - hy);
       double d2 = CrossDir(cx - ix, cy - iy, q.x - ix, q.y - iy);
@@ -375,7 +383,7 @@ void Triangulator::EliminateHole(int hole) {
         }
       }
     }
-  }
+  });
   if (best < 0) best = cand;
 
   joined();
@@ -389,6 +397,8 @@ void Triangulator::EliminateHole(int hole) {
     n_[holeNext].prev = best;
     n_[hole].next = bestNext;
     n_[bestNext].prev = hole;
+    AddEdge(best);
+    AddEdge(hole);
     return;
   }
   // best -> hole -> ... -> hole's prev -> hole copy -> best copy -> best's next.
@@ -405,6 +415,84 @@ void Triangulator::EliminateHole(int hole) {
   n_[bestCopy].prev = holeCopy;
   n_[bestCopy].next = bestNext;
   n_[bestNext].prev = bestCopy;
+  AddEdge(best);
+  AddEdge(holeCopy);
+  AddEdge(bestCopy);
+}
+
+int Triangulator::StripOf(double y) const {
+  double s = (y - stripY0_) * stripScale_;
+  if (!(s > 0)) return 0;
+  int last = static_cast<int>(strips_.size()) - 1;
+  return s < last ? static_cast<int>(s) : last;
+}
+
+// Files the edge that starts at node p under every strip its height spans.
+// Entries are never taken out: a changed edge is filed again, and visits
+// check the edge as it is now. When the entries grow far beyond the number
+// of nodes (many long edges), the strips are dropped for plain scans.
+void Triangulator::AddEdge(int p) {
+  if (strips_.empty()) return;
+  const Node& a = n_[p];
+  const Node& b = n_[a.next];
+  int s0 = StripOf(std::min(a.y, b.y)), s1 = StripOf(std::max(a.y, b.y));
+  stripEntries_ += s1 - s0 + 1;
+  if (stripEntries_ > stripLimit_) {
+    strips_.clear();
+    return;
+  }
+  for (int s = s0; s <= s1; ++s) strips_[static_cast<size_t>(s)].push_back(p);
+}
+
+void Triangulator::BuildStrips(size_t holes) {
+  strips_.clear();
+  // Plain scans are as fast for a few holes.
+  if (holes < 8) return;
+  double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
+  for (const Node& node : n_) {
+    y0 = std::min(y0, node.y);
+    y1 = std::max(y1, node.y);
+  }
+  const size_t count = std::min<size_t>(4096, static_cast<size_t>(std::sqrt(n_.size())) + 1);
+  if (!(y1 > y0) || count < 2) return;
+  strips_.resize(count);
+  stripY0_ = y0;
+  stripScale_ = static_cast<double>(count) / (y1 - y0);
+  stripEntries_ = 0;
+  stripLimit_ = 16 * static_cast<long long>(n_.size()) + 100000;
+  visited_.assign(n_.size(), 0);
+  visit_ = 0;
+  // Every edge of the outer ring and of the holes: a hole's edges count
+  // once it is joined.
+  for (int p = 0; p < static_cast<int>(n_.size()) && !strips_.empty(); ++p) {
+    if (!n_[p].removed) AddEdge(p);
+  }
+}
+
+// Calls fn(p) once for each node p of the outer ring whose edge p -> next
+// may reach heights yLo .. yHi (at least all that do); with the strips only
+// those filed under the strips of that range, else all of them.
+template <class Fn>
+void Triangulator::ForOuterEdges(double yLo, double yHi, Fn fn) {
+  if (strips_.empty()) {
+    const int count = static_cast<int>(n_.size());
+    for (int p = 0; p < count; ++p) {
+      if (n_[p].outer && !n_[p].removed) fn(p);
+    }
+    return;
+  }
+  if (visited_.size() < n_.size()) visited_.resize(n_.size(), 0);
+  if (++visit_ == 0) {
+    std::fill(visited_.begin(), visited_.end(), 0);
+    visit_ = 1;
+  }
+  for (int s = StripOf(yLo), s1 = StripOf(yHi); s <= s1; ++s) {
+    for (int p : strips_[static_cast<size_t>(s)]) {
+      if (!n_[p].outer || n_[p].removed || visited_[static_cast<size_t>(p)] == visit_) continue;
+      visited_[static_cast<size_t>(p)] = visit_;
+      fn(p);
+    }
+  }
 }
 
 // Puts the nodes of one ring that can stop an ear into the point index: all
@@ -882,7 +970,10 @@ void Triangulator::Run(const std::vector<geoPoint>& outline,
     p = n_[p].next;
     if (p == outer) break;
   }
+  BuildStrips(starts.size());
   for (const HoleStart& s : starts) EliminateHole(s.node);
+  strips_.clear();
+  strips_.shrink_to_fit();
 
   indexed_ = n_.size() >= kIndexedSize;
   work_ = kWorkBase + kWorkPerNode * static_cast<long long>(n_.size());
