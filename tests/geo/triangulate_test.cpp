@@ -85,10 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SimpleCase>& info) { return std::string(info.param.name); });
 
 // Irregular simple polygons (random points joined without crossings) with
-// small holes wherever they fit, placed in random planes.
+// small holes wherever they fit (up to 12, so that both ways of joining
+// holes are used), placed in random planes.
 TEST(SimplePolygonShapes, IrregularPolygonsWithHoles) {
   std::mt19937 rng(77);
-  std::uniform_int_distribution<int> size(3, 60), holes(0, 4);
+  std::uniform_int_distribution<int> size(3, 60), holes(0, 12);
   std::bernoulli_distribution flip(0.5);
   for (int run = 0; run < 150; ++run) {
     TestPolygon poly;
