@@ -116,6 +116,9 @@ TEST_F(MeshDrawing, InvisibleOrFilteredMaterialsAreLeftOut) {
   meshes->ShowDir(plain, 0);
   SetupAndRender();
   EXPECT_EQ(recorder.Only({"triangles", "wires"}), (Lines{"wires 0 8 0"}));
+  recorder.log.clear();
+  meshes->RenderPick();
+  EXPECT_TRUE(recorder.Only({"triangles", "wires"}).empty()) << "hidden dirs are not picked";
   meshes->ShowDir(plain, 1);
   meshes->ModifyMaterial(plain, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0.0f, 2);
   recorder.viewMode = 1;
