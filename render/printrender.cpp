@@ -40,6 +40,8 @@ HDC zimShowPrintRender::Page() {
   if (printerDC != objectsDC) {
     ReleaseDrawObjects();
     objectsDC = printerDC;
+    // A page the host handed over since the last call is attached here too.
+    SetBkMode(printerDC, TRANSPARENT);
   }
   return printerDC;
 }

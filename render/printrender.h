@@ -135,7 +135,8 @@ class zimShowPrintRender : public zimShowRender {
   HDC objectsDC = nullptr;
 
   // The printer DC for this call, taken anew from the process-wide one; the
-  // objects selected into a previous one are released from it first.
+  // objects selected into a previous one are released from it first, and a
+  // new one is attached.
   HDC Page();
   void ReleaseDrawObjects();
   void SelectPen(HPEN pen) { SelectOwn(Page(), pen, SelectionSlot{&savedPen, &ownPen}); }

@@ -300,6 +300,22 @@ TEST_F(Printing, PickPassKeepsThePrintBackground) {
   EXPECT_EQ(render->printBackground[2], 3);
 }
 
+TEST_F(Printing, ANewPageIsAttachedAtItsFirstUse) {
+  HDC second = zimHostCreatePrinterDC(50, 50);
+  ASSERT_EQ(GetBkMode(second), OPAQUE);
+  Settings().printerDC = second;
+  render->BeginDraw(kDrawScreenTexts);
+  EXPECT_EQ(GetBkMode(second), TRANSPARENT);
+  zimShowColor c{1, 2, 3};
+  render->SetScreenPen(nullptr, 0, 3, &c, 0);
+  Settings().printerDC = page;  // back to the first page mid-kind
+  render->SetScreenPen(nullptr, 0, 3, &c, 0);
+  render->EndDraw();
+  HGDIOBJ ownPen = GetCurrentObject(second, OBJ_PEN);
+  EXPECT_NE(GetObjectType(ownPen), static_cast<DWORD>(OBJ_EXTPEN));  // its own pen is back
+  zimHostDeletePrinterDC(second);
+}
+
 TEST_F(Printing, WithoutADeviceRecordNoPass) {
   zimShowPrintRender lone(nullptr);
   EXPECT_EQ(lone.BeginPass(kPassScene), E_FAIL);
