@@ -15,7 +15,8 @@
 //   triangles whose areas add up to the outline's area minus the holes'.
 //   The triangles meet edge to edge (no point lies inside another triangle's
 //   edge), and points on a straight stretch of an edge are kept.
-// - The time grows about as N log N, plus N for each hole.
+// - The time grows about as N log N; joining the holes adds up to N per
+//   hole, far less when many holes are spread over the polygon.
 // - Duplicate points, zero-width spikes, holes touching the outline or each
 //   other at points or along edges, and outlines touching themselves give
 //   the triangles of the region that is left.

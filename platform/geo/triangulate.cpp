@@ -4,7 +4,9 @@
 // linked list) running counter-clockwise. Each hole, made to run clockwise, is
 // joined to the ring by a bridge from its rightmost point to a point of the
 // ring it can see (found as David Eberly describes in "Triangulation by Ear
-// Clipping"), so the ring with its bridges goes around the holes. Then ears
+// Clipping"), so the ring with its bridges goes around the holes. With many
+// holes the edges are filed in horizontal strips, so that finding a bridge
+// only looks at the edges near the hole's height. Then ears
 // (a convex corner whose triangle holds no other point of the ring) are cut
 // off one by one. The corners that can stop an ear sit in a k-d tree, so that
 // the ear test only visits the boxes that meet the triangle.
