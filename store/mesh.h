@@ -205,8 +205,14 @@ class zimShowMeshBufferContainer : public zimShowBufferContainer {
   int SetupWires();
   int SetupTriangles();
   // Triangulates one polygon into `triangles` (store/triangulate.cpp).
-  void TriangulatePolygon(ULONG polygon);
+  // `corners` is what is left of the call's budget of corners: the entries
+  // of the polygons of one call never overlap, so a polygon that would use
+  // more (only a damaged file can make one) is left out.
+  void TriangulatePolygon(ULONG polygon, std::uint64_t& corners);
   void TriangulateCopy(zimShowMeshData& copy);
+  // Appends one triangle unless the prediction is used up: no real
+  // triangulation gives more, so only damaged records would go past it.
+  void PushTriangle(ULONG a, ULONG b, ULONG c);
   // Transforms vertices [first, first + count) by a host matrix.
   void TransformVertices(ULONG first, ULONG count, const double* m);
   // Checks every index read from a scene file and drops what points outside.

@@ -16,19 +16,20 @@ bool InRange(LONG start, std::uint64_t count, std::uint64_t size) {
   return start >= 0 && static_cast<std::uint64_t>(start) + count <= size;
 }
 
-void Push(zimShowBuffer<ULONG>& triangles, ULONG a, ULONG b, ULONG c) {
-  if (!triangles.EnsureRoom(3)) return;
+}  // namespace
+
+void zimShowMeshBufferContainer::PushTriangle(ULONG a, ULONG b, ULONG c) {
+  if (std::uint64_t{triangles.count} + 3 > triangleTotal || !triangles.EnsureRoom(3)) return;
   triangles.data[triangles.count++] = a;
   triangles.data[triangles.count++] = b;
   triangles.data[triangles.count++] = c;
 }
 
-}  // namespace
-
 void zimShowMeshBufferContainer::Trianglize() {
   if (triangles.count >= triangleTotal) return;
   triangles.Reserve(triangleTotal - triangles.count);
   statisticCount = static_cast<LONG>(triangleTotal / 3);
+  std::uint64_t corners = entries.count;
   for (ULONG i = trianglizedCount; i < meshes.count; ++i) {
     zimShowMeshData& mesh = meshes.data[i];
     if (mesh.trianglized != 0) continue;
@@ -44,7 +45,7 @@ void zimShowMeshBufferContainer::Trianglize() {
         ULONG pi = static_cast<ULONG>(mesh.startPolygon) + k;
         if (polygons.data[pi].kind == kPolygonHole) continue;
         ULONG before = triangles.count;
-        TriangulatePolygon(pi);
+        TriangulatePolygon(pi, corners);
         zimshowPolygonData& p = polygons.data[pi];
         p.startTriangle = static_cast<LONG>(before);
         p.triangleCount = static_cast<USHORT>(triangles.count - before);
@@ -80,8 +81,13 @@ void zimShowMeshBufferContainer::TriangulateCopy(zimShowMeshData& copy) {
       p.triangleCount = 0;
       continue;
     }
-    // Room first: the source indices are read from the same list.
-    if (!triangles.EnsureRoom(q.triangleCount)) continue;
+    // Room first: the source indices are read from the same list. No more
+    // than the prediction, as for any other mesh.
+    if (std::uint64_t{triangles.count} + q.triangleCount > triangleTotal ||
+        !triangles.EnsureRoom(q.triangleCount)) {
+      p.triangleCount = 0;
+      continue;
+    }
     ULONG shift = static_cast<ULONG>(p.startEntry) - static_cast<ULONG>(q.startEntry);
     for (ULONG j = 0; j < q.triangleCount; ++j) {
       ULONG index = triangles.data[static_cast<ULONG>(q.startTriangle) + j] + shift;
@@ -93,10 +99,11 @@ void zimShowMeshBufferContainer::TriangulateCopy(zimShowMeshData& copy) {
   copy.triangleCount = static_cast<USHORT>(triangles.count - start);
 }
 
-void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi) {
+void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi, std::uint64_t& corners) {
   const zimshowPolygonData& p = polygons.data[pi];
   ULONG n = p.vertexCount;
-  if (n < 3 || !InRange(p.startEntry, n, entries.count)) return;
+  if (n < 3 || !InRange(p.startEntry, n, entries.count) || n > corners) return;
+  corners -= n;
   ULONG e = static_cast<ULONG>(p.startEntry);
   for (ULONG i = 0; i < n; ++i) {
     if (entries.data[e + i].vertex >= vertices.count) return;
@@ -106,7 +113,7 @@ void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi) {
   };
 
   if (p.holes.count == 0 && n == 3) {
-    Push(triangles, e, e + 1, e + 2);
+    PushTriangle(e, e + 1, e + 2);
     return;
   }
   if (p.holes.count == 0 && n == 4) {
@@ -138,11 +145,11 @@ void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi) {
     double a = (u[1] - u[2]) * (v[2] - v[0]) - (v[1] - v[2]) * (u[2] - u[0]);
     double b = (u[3] - u[2]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[3] - v[2]);
     if (a * b <= 0.0) {
-      Push(triangles, e, e + 1, e + 2);
-      Push(triangles, e, e + 2, e + 3);
+      PushTriangle(e, e + 1, e + 2);
+      PushTriangle(e, e + 2, e + 3);
     } else {
-      Push(triangles, e + 1, e + 2, e + 3);
-      Push(triangles, e + 1, e + 3, e);
+      PushTriangle(e + 1, e + 2, e + 3);
+      PushTriangle(e + 1, e + 3, e);
     }
     return;
   }
@@ -157,7 +164,10 @@ void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi) {
     ULONG h = p.holes.data[k];
     if (h >= polygons.count) continue;
     const zimshowPolygonData& hole = polygons.data[h];
-    if (!InRange(hole.startEntry, hole.vertexCount, entries.count)) continue;
+    if (!InRange(hole.startEntry, hole.vertexCount, entries.count) || hole.vertexCount > corners) {
+      continue;
+    }
+    corners -= hole.vertexCount;
     ULONG he = static_cast<ULONG>(hole.startEntry);
     bool ok = true;
     for (ULONG j = 0; j < hole.vertexCount; ++j) ok = ok && entries.data[he + j].vertex < vertices.count;
@@ -181,7 +191,7 @@ void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi) {
       ok = ok && sum >= 0.0 && sum < static_cast<double>(entries.count);
       index[i] = ok ? static_cast<ULONG>(std::trunc(sum)) : 0;
     }
-    if (ok) Push(triangles, index[0], index[1], index[2]);
+    if (ok) PushTriangle(index[0], index[1], index[2]);
   }
 }
 

@@ -236,5 +236,28 @@ TEST_F(MeshTriangulation, BrokenReferencesAreSkipped) {
   }
 }
 
+TEST_F(MeshTriangulation, OverlappingRecordsCannotMultiplyTheWork) {
+  // Three pentagons, then damaged so that each claims all 15 entries.
+  meshes->CreateMesh(1);
+  std::vector<double> xyz;
+  for (int i = 0; i < 15; ++i) {
+    xyz.insert(xyz.end(), {std::cos(i * 0.4189) * (i % 2 + 1), std::sin(i * 0.4189) * (i % 2 + 1), 0});
+  }
+  meshes->AppendVertexs(xyz.data(), 15);
+  for (ULONG k = 0; k < 3; ++k) {
+    ULONG c[] = {5 * k, 5 * k + 1, 5 * k + 2, 5 * k + 3, 5 * k + 4};
+    meshes->AppendPolygon(c, nullptr, 5, 0);
+  }
+  for (ULONG k = 0; k < 3; ++k) {
+    meshes->polygons.data[k].startEntry = 0;
+    meshes->polygons.data[k].vertexCount = 15;
+  }
+  ASSERT_EQ(meshes->triangleTotal, 27u);
+  meshes->Trianglize();
+  EXPECT_EQ(meshes->triangles.count, 27u) << "never past the prediction";
+  EXPECT_EQ(meshes->polygons.data[1].triangleCount, 0) << "the corners were used up";
+  EXPECT_EQ(meshes->polygons.data[2].triangleCount, 0);
+}
+
 }  // namespace
 }  // namespace vorerar
