@@ -252,21 +252,21 @@ void WalkSegment(Emitter& e, const Pattern& pat, Walk& w, const zimShowVertex3d&
   }
 }
 
-// An upper estimate of the points a polyline adds, to refuse patterns far
-// too fine for their polyline (or lengths that are not finite).
-bool FitsBudget(const Pattern& pat, const zimShowVertex3d* v, unsigned first, unsigned end,
-                unsigned alreadyUsed) {
-  double total = 4.0;
-  if (alreadyUsed >= kMaxDashPoints) return false;
+// An upper estimate of the points a polyline adds, or 0 for a pattern far
+// too fine for its polyline (or lengths that are not finite).
+unsigned EstimatePoints(const Pattern& pat, const zimShowVertex3d* v, unsigned first,
+                        unsigned end, unsigned alreadyUsed) {
+  if (alreadyUsed >= kMaxDashPoints) return 0;
   double most = std::min<double>(kMaxDashPointsPerPolyline, kMaxDashPoints - alreadyUsed);
+  double total = 4.0;
   for (unsigned j = first + 1; j < end; ++j) {
     double d[3];
     Difference(v[j - 1], v[j], d);
     double R = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     total += (R / pat.dl + 2.0) * (pat.k + 2.0);
-    if (!(total <= most)) return false;
+    if (!(total <= most)) return 0;
   }
-  return true;
+  return static_cast<unsigned>(total);
 }
 
 }  // namespace
@@ -300,11 +300,15 @@ void BuildDashSegments(unsigned firstPen, zimShowCustomVertex3dBuffer& processed
       const zimShowVertex3d* v = vertices.data;
       unsigned first = p.startVertex;
       if (n >= 3 && (p.type & kPolylineTypeCircle) != 0) first += 1;
-      if (!FitsBudget(pat, v, first, p.endVertex, processed.count)) {
+      unsigned estimate = EstimatePoints(pat, v, first, p.endVertex, processed.count);
+      if (estimate == 0) {
         // Drawn solid: an empty processed range.
         p.startProcessed = p.endProcessed = processed.count;
         continue;
       }
+      // Room for the whole run at once: growing point by point past 1024
+      // points would copy the buffer over and over.
+      processed.EnsureRoom(estimate);
       p.startProcessed = processed.count;
       if (!e.Start(v[first])) {
         p.endProcessed = processed.count;

@@ -18,7 +18,7 @@ namespace vorerar {
 // polyline whose pattern is so fine that it would need more is drawn solid
 // instead.
 constexpr unsigned kMaxDashPointsPerPolyline = 1u << 20;
-constexpr unsigned kMaxDashPoints = 1u << 24;
+constexpr unsigned kMaxDashPoints = 1u << 23;
 
 // Rebuilds `processed` for the members of pens firstPen .. penCount - 1 that
 // are dashed (zimShowPen::Dashed) and sets each processed polyline's
