@@ -41,6 +41,39 @@ void zimShowD3DRender::BindVertices(IDirect3DVertexBuffer9* vb) const {
   d->SetFVF(kFvfPosition);
 }
 
+void zimShowD3DRender::BindBuffers(short kind) const {
+  IDirect3DDevice9* d = Device();
+  if (d == nullptr) return;
+  switch (kind) {
+    case kDrawWires:
+      BindVertices(wireVB);
+      d->SetIndices(wireIB);
+      break;
+    case kDrawPoints:
+      BindVertices(pointVB);
+      break;
+    case kDrawPolylines:
+      BindVertices(lineVB);
+      break;
+    case kDrawTextMeshes:
+      BindVertices(textVB);
+      d->SetIndices(textIB);
+      break;
+    case kDrawTempTextMeshes:
+      BindVertices(tempTextVB);
+      d->SetIndices(tempTextIB);
+      break;
+    case kDrawTempPoints:
+      BindVertices(tempPointVB);
+      break;
+    case kDrawTempPolylines:
+      BindVertices(tempLineVB);
+      break;
+    default:
+      break;
+  }
+}
+
 void zimShowD3DRender::CreateLine() {
   ReleaseObject(line);
   if (IDirect3DDevice9* d = Device()) {
@@ -159,43 +192,15 @@ int zimShowD3DRender::BeginDraw(short kind) {
     return E_FAIL;
   }
   if (FAILED(element->BeginDraw(kind))) return E_FAIL;
-  switch (kind) {
-    case kDrawWires:
-      BindVertices(wireVB);
-      d->SetIndices(wireIB);
-      break;
-    case kDrawTriangles:
-      if (pass == kPassPick) {
-        // Ids come from the flat colour alone: no blending, no normals.
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        d->SetFVF(kFvfPosition);
-      }
-      break;
-    case kDrawPoints:
-      BindVertices(pointVB);
-      break;
-    case kDrawPolylines:
-      BindVertices(lineVB);
-      break;
-    case kDrawTextMeshes:
-      d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-      BindVertices(textVB);
-      d->SetIndices(textIB);
-      break;
-    case kDrawTempTextMeshes:
-      d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-      BindVertices(tempTextVB);
-      d->SetIndices(tempTextIB);
-      break;
-    case kDrawTempPoints:
-      BindVertices(tempPointVB);
-      break;
-    case kDrawTempPolylines:
-      BindVertices(tempLineVB);
-      break;
-    default:
-      break;
+  if (kind == kDrawTriangles && pass == kPassPick) {
+    // Ids come from the flat colour alone: no blending, no normals.
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetFVF(kFvfPosition);
   }
+  if (kind == kDrawTextMeshes || kind == kDrawTempTextMeshes) {
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  }
+  BindBuffers(kind);
   if (kind == kDrawTextMeshes || kind == kDrawTempTextMeshes) UpdateTextScale();
   return 1;
 }
@@ -311,6 +316,8 @@ void zimShowD3DRender::DrawScreenPoints(const POINT* /*points*/, const zimShowVe
   if (d == nullptr || vertices == nullptr || count <= 0) return;
   d->SetFVF(kFvfPosition);
   d->DrawPrimitiveUP(D3DPT_POINTLIST, static_cast<UINT>(count), vertices, sizeof(zimShowVertex3d));
+  // Drawing from memory unbinds stream 0: the draw kind's buffers go back.
+  BindBuffers(drawKind);
 }
 
 void zimShowD3DRender::DrawPointList(int start, int count, int /*screenCoords*/) {
@@ -367,6 +374,7 @@ void zimShowD3DRender::DrawTextMeshUP(const zimShowVertex3d* vertices, int verte
   d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertexCount),
                             static_cast<UINT>(indexCount / 3), indices, D3DFMT_INDEX16, vertices,
                             sizeof(zimShowVertex3d));
+  BindBuffers(drawKind);
 }
 
 void zimShowD3DRender::ResetWorldTransform() { SetWorld(IdentityMatrix()); }

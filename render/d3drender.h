@@ -141,6 +141,8 @@ class zimShowD3DRender : public zimShowRender {
   IDirect3DDevice9* Device() const;
   void SetWorld(const D3DMATRIX& m) const;
   void BindVertices(IDirect3DVertexBuffer9* vb) const;
+  // Stream 0 and indices of a draw kind's buffers.
+  void BindBuffers(short kind) const;
   void ReleaseDeviceBuffers();
   void CreateLine();
   // Square grips: a 10-pixel wide line 10 pixels long at each point.

@@ -74,15 +74,22 @@ TEST_F(TextMeshTest, MeshesFromMemory) {
   render_->DrawTextMeshUP(glyph_, 3, outside, 3, Origin());  // refused by the device
   render_->EndDraw();
   zimShowVertex3d points[2] = {At(50, 10), At(50, 40)};
+  zimShowVertex3d stored = At(10, 40);
+  void* target = nullptr;
+  ASSERT_EQ(render_->LockPoints(&target, 1), 1);
+  render_->CopyPoints(target, &stored, 1);
+  render_->UnlockPoints();
   ASSERT_EQ(render_->BeginDraw(kDrawPoints), 1);
   render_->SetPointSize(3.0f);
   render_->DrawScreenPoints(nullptr, points, 2);
+  render_->DrawPointList(0, 1, 0);  // the kind's own buffer is bound again
   render_->EndDraw();
   render_->EndPass(0);
   std::vector<std::uint32_t> px = BackBuffer();
   EXPECT_EQ(Pixel(px, 22, 28), Rgb(0, 255, 0));
   EXPECT_EQ(Pixel(px, 50, 10), Rgb(0, 255, 0));
   EXPECT_EQ(Pixel(px, 51, 41), Rgb(0, 255, 0));
+  EXPECT_EQ(Pixel(px, 10, 40), Rgb(0, 255, 0));
 }
 
 TEST_F(TextMeshTest, HighlightNormalsFaceTheLight) {
