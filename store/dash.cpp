@@ -306,9 +306,12 @@ void BuildDashSegments(unsigned firstPen, zimShowCustomVertex3dBuffer& processed
         p.startProcessed = p.endProcessed = processed.count;
         continue;
       }
-      // Room for the whole run at once: growing point by point past 1024
-      // points would copy the buffer over and over.
-      processed.EnsureRoom(estimate);
+      // Room for the whole run at once, and at least as much again as is
+      // there: growing by the run alone (or point by point) past 1024 points
+      // would copy the buffer over and over.
+      if (std::uint64_t{processed.count} + estimate >= processed.growthThreshold) {
+        processed.EnsureRoom(std::max(estimate, processed.count));
+      }
       p.startProcessed = processed.count;
       if (!e.Start(v[first])) {
         p.endProcessed = processed.count;
