@@ -40,6 +40,8 @@ Scene& SceneFor(USHORT mode) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(-kWidth / 2.0, kWidth / 2.0), y(-kHeight / 2.0, kHeight / 2.0);
     std::uniform_real_distribution<double> step(-20, 20);
+    // Reserve first, as a host does before a large load.
+    ops::zimShowAllocBuffer(0, 0, 0, 0, 0, 0, 400000, 0);
     USHORT colors[3][3] = {{200, 30, 30}, {30, 120, 200}, {40, 160, 60}};
     ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, colors[0], 0);  // the highlight pen
     for (USHORT* c : colors) ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, c, 0);

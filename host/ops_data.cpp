@@ -12,6 +12,8 @@
 #include "render/render.h"
 #include "store/container.h"
 #include "store/mempool.h"
+#include "store/line.h"
+#include "store/mesh.h"
 
 namespace vorerar::ops {
 
@@ -134,7 +136,16 @@ void zimShowAllocBuffer(UINT c1, UINT c2, UINT c3, UINT c4, UINT c5, UINT c6, UI
                         UINT c8) noexcept {
   // Reserves room in the mesh and line containers before a large load; the
   // sixth and eighth counts are not used.
-  (void)c1, (void)c2, (void)c3, (void)c4, (void)c5, (void)c6, (void)c7, (void)c8;
+  (void)c6, (void)c8;
+  OnController([&](zimShowController& c) {
+    if (auto* meshes = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer))) {
+      meshes->AllocBuffer(c1, c2, c3, c4, c5);
+    }
+
+    if (auto* lines = dynamic_cast<zimShowLineBufferContainer*>(c.Container(kLineContainer))) {
+      lines->AllocBuffer(c7);  // c7 more vertices and c7 / 2 more polylines
+    }
+  });
 }
 
 void zimShowShowLineWidth(int on) noexcept { Settings().showLineWidth = on; }

@@ -244,6 +244,7 @@ TEST_F(DrawingCycle, LostDeviceIsResetByThePaint) {
 TEST_F(DrawingCycle, WithoutVideoMemoryThePaintFallsBackToGdi) {
   // A second recording renderer stands in for Direct3D.
   auto* d3d = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
+  delete controller->renderFactory->renders[0];
   controller->renderFactory->renders[0] = d3d;
   controller->renderFactory->SelectRender(0);
   controller->renderMode = 0;
@@ -258,6 +259,7 @@ TEST_F(DrawingCycle, WithoutVideoMemoryThePaintFallsBackToGdi) {
 
 TEST_F(DrawingCycle, RenderModeSwitchRebuildsThroughTheNewRenderer) {
   auto* print = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
+  delete controller->renderFactory->renders[2];
   controller->renderFactory->renders[2] = print;
   Settings().rememberedViewScale = 4.0;
   log.clear();
