@@ -303,11 +303,10 @@ void zimShowPointBufContainer::Serialize(zimShowSerializeFilter* f) {
     n = f->BoundCount(n, sizeof(zimShowVertex3d));
     vertices.Reserve(n);
     if (vertices.capacity < n) n = 0;
-    ULONG got = 0;
-    while (got < n && f->Read(&vertices.data[got], sizeof(zimShowVertex3d)) != 0) ++got;
+    auto got = static_cast<ULONG>(f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d)));
     vertices.count = got;
   } else {
-    for (ULONG i = 0; i < n; ++i) f->Write(&vertices.data[i], sizeof(zimShowVertex3d));
+    f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d));
   }
 
   ULONG pc = loading ? 0 : points.count;

@@ -1,5 +1,6 @@
 #include "persist/serialize.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/winbase.h"
@@ -169,8 +170,61 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   return ok;
 }
 
+std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t count,
+                                                    unsigned itemSize) {
+  if (count == 0) return 0;
+  auto* bytes = static_cast<unsigned char*>(data);
+  const std::uint64_t w = windowSize;
+  if (itemSize == 0 || bytes == nullptr) return 0;
+  if (itemSize > w) {
+    // Items that cannot keep the rule go one by one.
+    std::uint64_t done = 0;
+    while (done < count && Transfer(bytes + done * itemSize, itemSize) != 0) ++done;
+    return done;
+  }
+  if (counting_) {
+    // The same arithmetic as `count` single counts.
+    std::uint64_t room = position <= w ? (w - position) / itemSize : 0;
+    if (count <= room) {
+      position += static_cast<DWORD>(count * itemSize);
+      return count;
+    }
+    std::uint64_t rest = count - room;
+    std::uint64_t perWindow = w / itemSize;
+    std::uint64_t full = (rest - 1) / perWindow;
+    std::uint64_t offset = std::uint64_t{windowOffset} + w * (1 + full);
+    if (offset > 0xFFFFFFFFull) return 0;
+    windowOffset = static_cast<DWORD>(offset);
+    position = static_cast<DWORD>((rest - full * perWindow) * itemSize);
+    return count;
+  }
+  std::uint64_t done = 0;
+  while (done < count) {
+    if (std::uint64_t{position} + itemSize > w) {
+      // The next item starts the next window; only when the file has it.
+      Placement p = Place(windowOffset, position, itemSize, w);
+      if (p.end > fileLength || !NextWindow()) break;
+    }
+    if (view == nullptr) break;
+    std::uint64_t at = std::uint64_t{windowOffset} + position;
+    std::uint64_t inFile = at < fileLength ? (fileLength - at) / itemSize : 0;
+    std::uint64_t k = std::min<std::uint64_t>({count - done, (w - position) / itemSize, inFile});
+    if (k == 0) break;
+    std::size_t n = static_cast<std::size_t>(k * itemSize);
+    if (loading != 0) {
+      std::memcpy(bytes + done * itemSize, view + position, n);
+    } else {
+      std::memcpy(view + position, bytes + done * itemSize, n);
+    }
+    position += static_cast<DWORD>(n);
+    done += k;
+  }
+  return done;
+}
+
 zimShowSerializeFileSize::zimShowSerializeFileSize(DWORD startPosition, DWORD window)
     : countWindowSize(window) {
+  counting_ = true;
   loading = 0;
   position = startPosition;
   windowSize = window;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win/windef.h"
 
@@ -84,12 +85,37 @@ class zimShowSerializeFilter {
   // Read when loading. n = 0 is a no-op that returns 1.
   int Transfer(void* data, unsigned n) {
     if (n == 0) return 1;
+    // Most items fit into the rest of the window and the file: moved here
+    // without the window rule's slow path.
+    const std::uint64_t end = std::uint64_t{position} + n;
+    if (end <= windowSize && data != nullptr) {
+      if (counting_) {
+        position = static_cast<DWORD>(end);
+        return 1;
+      }
+      if (view != nullptr && std::uint64_t{windowOffset} + end <= fileLength) {
+        if (loading != 0) {
+          std::memcpy(data, view + position, n);
+        } else {
+          std::memcpy(view + position, data, n);
+        }
+        position = static_cast<DWORD>(end);
+        return 1;
+      }
+    }
     return loading != 0 ? Read(data, n) : Write(data, n);
   }
   template <typename T>
   int Item(T& value) {
     return Transfer(&value, static_cast<unsigned>(sizeof(T)));
   }
+
+  // Moves `count` consecutive items of `itemSize` bytes each from or to the
+  // array `data`, exactly as that many single transfers would (every item
+  // keeps the window rule), but copies the items that share a window at
+  // once. Returns the number of items moved; it stops at the first item
+  // that cannot be moved (a loading pass at the end of the file).
+  std::uint64_t TransferItems(void* data, std::uint64_t count, unsigned itemSize);
 
   int IsLoading() const { return loading != 0; }
   LONG Version() const { return version; }
@@ -126,6 +152,8 @@ class zimShowSerializeFilter {
   zimShowSerializeFilter() = default;
   // Moves to the window after the current one; false when it cannot be had.
   bool NextWindow();
+  // Set by the counting filter: TransferItems counts instead of copying.
+  bool counting_ = false;
 
  private:
   // The view is a mapped view (to flush and unmap) rather than a part of

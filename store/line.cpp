@@ -701,12 +701,11 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
     n = f->BoundCount(n, sizeof(zimShowVertex3d));
     vertices.Reserve(n);
     if (vertices.capacity < n) n = 0;
-    ULONG got = 0;
-    while (got < n && f->Read(&vertices.data[got], sizeof(zimShowVertex3d)) != 0) ++got;
+    auto got = static_cast<ULONG>(f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d)));
     vertices.lastStart = 0;
     vertices.count = got;
   } else {
-    for (ULONG i = 0; i < n; ++i) f->Write(&vertices.data[i], sizeof(zimShowVertex3d));
+    f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d));
   }
 
   // Polylines.
@@ -784,14 +783,11 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
     if (loading) {
       m = f->BoundCount(m, 4);
       pen.members.clear();
-      pen.members.reserve(m + 1);
-      for (ULONG j = 0; j < m; ++j) {
-        ULONG index = 0;
-        if (f->Read4(&index) == 0) break;
-        pen.members.push_back(index);
-      }
+      pen.members.reserve(m + std::size_t{1});
+      pen.members.resize(m);
+      pen.members.resize(static_cast<std::size_t>(f->TransferItems(pen.members.data(), m, 4)));
     } else {
-      for (ULONG j = 0; j < m; ++j) f->Write(&pen.members[j], 4);
+      f->TransferItems(pen.members.data(), m, 4);
     }
   }
 }

@@ -332,3 +332,53 @@ TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
 
 }  // namespace
 }  // namespace vorerar
+
+namespace vorerar {
+namespace {
+
+TEST(SerializeFilter, ItemRunsMatchSingleItems) {
+  // Runs of items land exactly where the same items one by one would, in
+  // the counting, writing and reading passes, across windows of 16 bytes.
+  struct Case {
+    DWORD start;
+    unsigned itemSize;
+    unsigned count;
+  };
+  const Case cases[] = {{0, 4, 9}, {13, 4, 5}, {0, 12, 7}, {5, 6, 11}, {16, 16, 3}, {0, 5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.itemSize << " " << c.count);
+    std::vector<unsigned char> items(c.itemSize * c.count);
+    for (std::size_t i = 0; i < items.size(); ++i) items[i] = static_cast<unsigned char>(i + 1);
+    zimShowSerializeFileSize one(c.start, 16);
+    for (unsigned i = 0; i < c.count; ++i) one.Write(&items[i * c.itemSize], c.itemSize);
+    zimShowSerializeFileSize run(c.start, 16);
+    EXPECT_EQ(run.TransferItems(items.data(), c.count, c.itemSize), c.count);
+    EXPECT_EQ(run.windowOffset, one.windowOffset);
+    EXPECT_EQ(run.position, one.position);
+
+    // The file laid out item by item, read back as one run, and a run
+    // that the file ends in the middle of.
+    std::vector<unsigned char> file(one.CountedLength(), 0);
+    zimShowSerializeFileSize lay(c.start, 16);
+    for (unsigned i = 0; i < c.count; ++i) {
+      DWORD before = lay.windowOffset + lay.position;
+      lay.Write(nullptr, c.itemSize);
+      DWORD at = lay.windowOffset + lay.position - c.itemSize;
+      (void)before;
+      std::memcpy(&file[at], &items[i * c.itemSize], c.itemSize);
+    }
+    zimShowSerializeFilter r(zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(file.size())}, 16, 5);
+    r.position = c.start;
+    std::vector<unsigned char> got(items.size(), 0);
+    EXPECT_EQ(r.TransferItems(got.data(), c.count, c.itemSize), c.count);
+    EXPECT_EQ(got, items);
+    EXPECT_EQ(r.windowOffset, one.windowOffset);
+    EXPECT_EQ(r.position, one.position);
+    zimShowSerializeFilter cut(zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(file.size() - 1)}, 16, 5);
+    cut.position = c.start;
+    EXPECT_EQ(cut.TransferItems(got.data(), c.count, c.itemSize), c.count - 1);
+  }
+}
+
+}  // namespace
+}  // namespace vorerar
