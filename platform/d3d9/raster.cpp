@@ -743,6 +743,7 @@ void RasterLineRows(const Line& l, const FragOps& f, const RasterState& rs, int 
 constexpr int kBandRows = 16;
 constexpr std::size_t kBatch = 1 << 16;
 constexpr std::size_t kChunk = 4096;
+constexpr std::size_t kSerialRecords = 64;
 
 template <typename Rec>
 struct ChunkOut {
@@ -856,13 +857,23 @@ void RunBatches(const Setup& s, std::size_t count, int bands, EmitFn emit, Raste
         }
       }
     });
-    ParallelFor(static_cast<std::size_t>(bands), 1, [&](std::size_t b0, std::size_t b1) {
+    auto rasterBands = [&](std::size_t b0, std::size_t b1) {
       for (std::size_t b = b0; b < b1; ++b) {
         const int row0 = static_cast<int>(b) * kBandRows, row1 = row0 + kBandRows - 1;
         for (std::size_t c = 0; c < nChunks; ++c)
           for (std::uint32_t r : chunks[c].bins[b]) raster(chunks[c].recs[r], row0, row1);
       }
-    });
+    };
+    // Waking the workers costs more than a few primitives take: draw calls
+    // of a handful of them (a polyline, a marker) stay on this thread. The
+    // bands are independent, so the pixels are the same either way.
+    std::size_t records = 0;
+    for (std::size_t c = 0; c < nChunks; ++c) records += chunks[c].recs.size();
+    if (records < kSerialRecords) {
+      rasterBands(0, static_cast<std::size_t>(bands));
+    } else {
+      ParallelFor(static_cast<std::size_t>(bands), 1, rasterBands);
+    }
   }
 }
 
