@@ -1,0 +1,101 @@
+// A polyline through the host's pointers on both screen renderers: where it
+// appears, what picking finds, what hiding its pen does, and a lost device.
+#include <gtest/gtest.h>
+
+#include "ZimGlobals.h"
+#include "platform/d3d9/d3d9faults.h"
+#include "platform/win/winhost.h"
+
+namespace {
+
+constexpr int kW = 200, kH = 150;
+constexpr LONG kLineId = 41;
+constexpr ULONG kNone = 0xFFFFFFFFu;
+
+class RenderModes : public ::testing::TestWithParam<USHORT> {
+ protected:
+  void SetUp() override {
+    window = zimHostCreateWindow(kW, kH);
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    zimShowOnSize(window, kW, kH);
+    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    double scale = 1.0;
+    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
+    zimShowRefreshCamera(0);
+    USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
+    zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
+    pen = zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+    double line[] = {-60, 20, 0, 60, 20, 0};
+    zimShowAppendPolylines(zimShowCreatePolylines(kLineId, line, 2, 0));
+    zimShowSetRender(GetParam());
+    ASSERT_EQ(zimShowGetCurRender(), GetParam());
+    zimShowPresent();
+    zimShowRendering(window);
+  }
+  void TearDown() override {
+    zimShowClear();
+    D3D9FaultsClear();
+    zimHostDestroyWindow(window);
+  }
+  // Whether the pen's red lies within a pixel of (x, y) on the window.
+  bool RedNear(LONG x, LONG y) const {
+    int w = 0, h = 0, pitch = 0;
+    const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        int xx = x + dx, yy = y + dy;
+        if (xx >= 0 && yy >= 0 && xx < w && yy < h && (px[yy * (pitch / 4) + xx] & 0xFFFFFF) == 0xFF0000) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  HWND window = nullptr;
+  ULONG pen = 0;
+};
+
+TEST_P(RenderModes, PolylineIsDrawnWhereItProjectsAndPicked) {
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, 30, 20, 0);
+  EXPECT_EQ(x, kW / 2 + 30);
+  EXPECT_EQ(y, kH / 2 - 20);
+  EXPECT_TRUE(RedNear(x, y));
+  EXPECT_FALSE(RedNear(x, y + 10));
+  EXPECT_EQ(zimShowPick(x, y), kLineId);
+  EXPECT_EQ(zimShowPick(x, y + 3), kLineId) << "a pick searches around the point";
+  EXPECT_EQ(zimShowPick(x, y + 30), -1);
+}
+
+TEST_P(RenderModes, HidingThePenRemovesItFromPictureAndPicks) {
+  zimShowShowDir(0, kNone, pen, kNone, 0);
+  zimShowPresent();
+  zimShowRendering(window);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, 0, 20, 0);
+  EXPECT_FALSE(RedNear(x, y));
+  EXPECT_EQ(zimShowPick(x, y), -1);
+  zimShowShowDir(0, kNone, pen, kNone, 1);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_TRUE(RedNear(x, y));
+}
+
+TEST_P(RenderModes, LostDeviceComesBackWithTheData) {
+  D3D9FaultLoseDeviceAtNextPresent(true);
+  zimShowRendering(window);
+  D3D9FaultLoseDeviceAtNextPresent(false);
+  zimShowRendering(window);
+  zimShowRendering(window);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, -30, 20, 0);
+  EXPECT_TRUE(RedNear(x, y));
+  EXPECT_EQ(zimShowPick(x, y), kLineId);
+}
+
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, RenderModes, ::testing::Values(USHORT{1}, USHORT{0}),
+                         [](const ::testing::TestParamInfo<USHORT>& info) {
+                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                         });
+
+}  // namespace
