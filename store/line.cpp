@@ -300,7 +300,8 @@ int zimShowLineBufferContainer::SetupRenderData() {
       }
     }
   }
-  constexpr std::uint64_t kMostVertices = 0x3FFFFFF0u;
+  // Bounds what a scene whose members repeat one long polyline can ask for.
+  constexpr std::uint64_t kMostVertices = std::uint64_t{1} << 27;
   if (needed > kMostVertices) needed = kMostVertices;
   std::uint64_t pointCount = std::uint64_t{processedVertices.count} + vertices.count;
   pointCount = std::max<std::uint64_t>(pointCount, needed / 2 + 1);
