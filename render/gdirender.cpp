@@ -133,13 +133,25 @@ bool zimShowGDIRender::CopyBitmap(HBITMAP from, HBITMAP to) {
   return StretchBlt(dst, 0, 0, w, h, src, 0, 0, w, h, SRCCOPY) != FALSE;
 }
 
+int zimShowGDIRender::Present() {
+  if (windowPending) {
+    windowPending = false;
+    CopyToWindow();
+  }
+  return 1;
+}
+
 bool zimShowGDIRender::CopyToWindow() {
   RECT rc;
-  if (backDC == nullptr || !ClientRect(&rc)) return false;
+  if (backBitmap == nullptr || !ClientRect(&rc)) return false;
+  // Outside a pass the back buffer needs a DC of its own for the copy.
+  BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
+  HDC src = backDC != nullptr ? backDC : temp.get();
+  if (src == nullptr) return false;
   windowDC = GetDC(window);
   if (windowDC == nullptr) return false;
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  BOOL ok = StretchBlt(windowDC, 0, 0, w, h, backDC, 0, 0, w, h, SRCCOPY);
+  BOOL ok = StretchBlt(windowDC, 0, 0, w, h, src, 0, 0, w, h, SRCCOPY);
   ReleaseDC(window, windowDC);
   windowDC = nullptr;
   return ok != FALSE;
@@ -205,9 +217,12 @@ void zimShowGDIRender::EndPass(int /*frameIndex*/) {
     case kPassTransient:
       if (ucsShown != 0) DrawUCSAxis();
       CopyToWindow();
+      windowPending = false;
       break;
     case kPassOverlay:
-      CopyToWindow();
+      // The transient pass follows and copies the picture to the window;
+      // Present copies it when that pass does not come.
+      windowPending = true;
       break;
     case kPassPick:
       ReadPickBuffer();

@@ -26,7 +26,7 @@ class zimShowGDIRender : public zimShowRender {
   int RestoreFrame() override;
   int RenderFrameSurface(int /*index*/) override { return 0; }
   int DrawCoordAxis() override;
-  int Present() override { return 1; }
+  int Present() override;
   int BeginDraw(short kind) override;
   void EndDraw() override;
   void SetColor(const zimShowColor* color) override;
@@ -159,6 +159,8 @@ class zimShowGDIRender : public zimShowRender {
   bool CopyBitmap(HBITMAP from, HBITMAP to);
   // The window DC for the span of one copy; false when the window is gone.
   bool CopyToWindow();
+  // An overlay pass ended without its picture on the window yet.
+  bool windowPending = false;
   void ReadPickBuffer();
   // Screen positions of `count` stored vertices into screenPoints: projected,
   // or taken as screen coordinates (x, height - third coordinate).

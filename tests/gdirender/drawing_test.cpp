@@ -12,16 +12,19 @@ namespace {
 using GdiDrawing = WindowTest;
 
 TEST_F(GdiDrawing, OnlyWindowPassesReachTheWindow) {
-  // Pass 0 makes the saved frame; passes 1, 4 and 5 copy to the window.
+  // Pass 0 makes the saved frame; passes 1 and 5 copy to the window, and
+  // pass 4 by the Present that ends the paint (unless pass 5 did).
   for (short pass : {kPassScene, kPassPick, kPassFrameRecord, kPassTrace}) {
     MakeRender();
     Pass(pass, [&](zimShowRender& r) { Line(r, {10, 20}, {60, 20}, {255, 0, 0}); });
+    render->Present();
     EXPECT_EQ(Pixel(30, 20), 0u) << "pass " << pass;
   }
   for (short pass : {kPassSceneUnsaved, kPassOverlay, kPassTransient}) {
     zimHostResizeWindow(window, kW, kH);  // cleared
     MakeRender();
     Pass(pass, [&](zimShowRender& r) { Line(r, {10, 20}, {60, 20}, {255, 0, 0}); });
+    render->Present();
     EXPECT_EQ(Pixel(30, 20), Px(255, 0, 0)) << "pass " << pass;
     EXPECT_EQ(Pixel(30, 21), 0u);
   }
@@ -468,12 +471,14 @@ TEST_F(GdiDrawing, SavedFrameRestoresAndReadsBack) {
   render->ClearBackground();
   EXPECT_EQ(render->RestoreFrame(), 1);
   Pass(kPassOverlay, [](zimShowRender&) {});
+  render->Present();
   EXPECT_EQ(Pixel(40, 50), 0u);  // the overlay pass cleared first in Pass()
 
   render->ClearBackground();
   render->RestoreFrame();
   ASSERT_EQ(render->BeginPass(kPassOverlay), 1);
   render->EndPass(0);
+  render->Present();
   EXPECT_EQ(Pixel(40, 50), Px(0, 0, 255));
 
   int pitch = 0;
