@@ -66,6 +66,9 @@ void zimShowCalStatistic(const char* buffer) noexcept {
 
 void zimShowClearBufofData() noexcept {
   OnController([](zimShowController& c) {
+    // The renderers keep screen buffers in the window's pool too: they go
+    // first, so nothing points into the pool released below.
+    c.ClearBufOfRenderAll(0);
     for (zimShowBufferContainer* x : c.containers) {
       if (x != nullptr) x->ClearBufofData();
     }

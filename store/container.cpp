@@ -11,4 +11,8 @@ void SerializeContainerBase(zimShowBufferContainer& container, zimShowSerializeF
   filter->Item(container.statisticCount);
 }
 
+void zimShowBufferContainer::Serialize(zimShowSerializeFilter* filter) {
+  SerializeContainerBase(*this, filter);
+}
+
 }  // namespace vorerar

@@ -26,9 +26,10 @@ class zimShowBufferContainer {
   virtual int SetupRenderData() = 0;
   virtual void Render() = 0;
   virtual void RenderPick() = 0;
-  // Stores or loads the container's scene-file section; the base part of
-  // every section is written with the serialize filter.
-  virtual void Serialize(zimShowSerializeFilter* /*filter*/) {}
+  // Stores or loads the container's scene-file section. The base part is
+  // the part every section begins with (SerializeContainerBase); derived
+  // containers call it first and go on with their own items.
+  virtual void Serialize(zimShowSerializeFilter* filter);
   virtual int UpdateScreenCoord(int /*force*/) { return 1; }
   virtual int IsEmpty() = 0;
   virtual ~zimShowBufferContainer() = default;

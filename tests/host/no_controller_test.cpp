@@ -43,7 +43,28 @@ void Check(int number, const char* name, R (*fn)(A...), Kind kind, long double e
   }
 }
 
+// Puts the process-wide settings a test changes back to their values at load,
+// so that tests sharing a process do not see each other's settings.
+struct RestoreSettings {
+  ~RestoreSettings() {
+    zimShowSetColorofBackground(0, 0, 0, 0);
+    zimShowSetColorModel(0);
+    zimShowShowLineWidth(0);
+    zimShowSetShowScaleofLineWidth(1);
+    zimShowShowPointSize(0);
+    zimShowSetShowScaleofPointSize(1);
+    zimShowHideInVisible(0);
+    zimShowSetTextScale(1.0f);
+    zimShowuseDirectXShow(1);
+    zimShowSetd3dMultiSampleType(0);
+    zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+    zimShowSetPrintArea(CRect(), CRect());
+    zimShowEndCreateShortLifeData();
+  }
+};
+
 TEST(NoController, EveryOperationGivesItsNoControllerResult) {
+  RestoreSettings restore;  // the sweep sets every setting to 0
   zimShowClear();
 #define ZIM_CHECK(num, name, R, ARGS, kind, value) Check(num, #name, name, kind, value);
   ZIM_OPERATIONS(ZIM_CHECK)
@@ -77,6 +98,7 @@ TEST(NoController, ProcessSettingsStartAtTheirInitialValues) {
 }
 
 TEST(NoController, ProcessSettingsWorkWithoutAController) {
+  RestoreSettings restore;
   zimShowSetColorofBackground(9, 10, 20, 30);
   const USHORT* bg = zimShowcolorofBackground();
   EXPECT_EQ(bg[0], 10);

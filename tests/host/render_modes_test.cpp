@@ -93,6 +93,32 @@ TEST_P(RenderModes, LostDeviceComesBackWithTheData) {
   EXPECT_EQ(zimShowPick(x, y), kLineId);
 }
 
+TEST_P(RenderModes, ClearingTheDataKeepsThePensDrawing) {
+  // Points fill screen buffers that the renderers keep themselves.
+  USHORT green[3] = {0, 200, 0};
+  zimShowCreatePointShape(green, 0, 500, 0);
+  for (int i = 0; i < 40; ++i) {
+    double p[3] = {-50.0 + 2 * i, -30, 0};
+    zimShowAppendPoint(zimShowCreatePoint(p, 100 + i), 1);
+  }
+  zimShowPresent();
+  zimShowRendering(window);
+  zimShowClearBufofData();
+  // New data right away, before anything is drawn again.
+  zimShowAppendPen(pen);
+  double again[] = {-60, -20, 0, 60, -20, 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kLineId + 1, again, 2, 0));
+  zimShowPresent();
+  zimShowRendering(window);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, 0, 20, 0);
+  EXPECT_FALSE(RedNear(x, y)) << "the old polyline is gone";
+  EXPECT_EQ(zimShowPick(x, y), -1);
+  zimShowW2S(x, y, 0, -20, 0);
+  EXPECT_TRUE(RedNear(x, y)) << "the kept pen draws the new polyline";
+  EXPECT_EQ(zimShowPick(x, y), kLineId + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, RenderModes, ::testing::Values(USHORT{1}, USHORT{0}),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
                            return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
