@@ -34,10 +34,6 @@ bool PassesDrawFilter(USHORT filter, short viewMode) {
   return viewMode == 1 ? filter == 1 : filter == 2;
 }
 
-bool PassesPickFilter(USHORT filter, short viewMode) {
-  if (filter == 0) return true;
-  return viewMode <= 1 ? filter == 1 : filter == 2;
-}
 
 }  // namespace
 
@@ -265,7 +261,7 @@ void zimShowPointBufContainer::RenderPick() {
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     const zimShowPointShape& s = shapes[i];
     if (s.noPick != 0 || s.visible == 0 || s.screenCoord != 0 ||
-        !PassesPickFilter(s.viewFilter, r.viewMode)) {
+        !PassesViewFilter(s.viewFilter, r.viewMode)) {
       continue;
     }
     r.SetPointSize(s.size);

@@ -15,12 +15,6 @@ DWORD* ScaledDashes() {
 
 LONG AddPixels(LONG a, long long b) { return CutToLong(static_cast<double>(a) + static_cast<double>(b)); }
 
-LONG CutToLong(double v) {
-  if (v != v) return 0;
-  if (v <= -2147483648.0) return INT32_MIN;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return static_cast<LONG>(v);
-}
 
 int ScaleDashes(const float* dashes, int count, float viewScale, float dashScale,
                 bool* solidBreak) {

@@ -26,8 +26,6 @@ DWORD* ScaledDashes();
 int ScaleDashes(const float* dashes, int count, float viewScale, float dashScale,
                 bool* solidBreak);
 
-// A float or double cut towards zero into the 32-bit range (NaN gives 0).
-LONG CutToLong(double v);
 // a + b kept within the 32-bit range, for coordinates far outside the view.
 LONG AddPixels(LONG a, long long b);
 COLORREF ToColorRef(const zimShowColor& c);

@@ -10,12 +10,6 @@ namespace vorerar {
 
 namespace {
 
-LONG Cut(float v) {
-  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-  if (!(v < 2147483647.0f)) return INT32_MAX;
-  return static_cast<LONG>(v);
-}
-
 // A point transformed by a row-vector matrix (translation in the last row),
 // as Direct3D applies a world matrix.
 D3DXVECTOR3 Transformed(const D3DMATRIX& m, const float* p) {
@@ -28,6 +22,13 @@ D3DXVECTOR3 Transformed(const D3DMATRIX& m, const float* p) {
 }
 
 }  // namespace
+
+LONG CutToLong(double v) {
+  if (v != v) return 0;
+  if (v <= -2147483648.0) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<LONG>(v);
+}
 
 zimShowRender::zimShowRender(zimShowDeviceRecord* deviceRecord) : device(deviceRecord) {
   shortLifeTransform = IdentityMatrix();
@@ -111,7 +112,7 @@ void zimShowRender::WorldToScreen(POINT* out, const float* points, int count) {
   if (out == nullptr || count <= 0) return;
   std::vector<float> xy(2 * static_cast<std::size_t>(count));
   Project(xy.data(), points, count, nullptr);
-  for (int i = 0; i < count; ++i) out[i] = POINT{Cut(xy[2 * i]), Cut(xy[2 * i + 1])};
+  for (int i = 0; i < count; ++i) out[i] = POINT{CutToLong(xy[2 * i]), CutToLong(xy[2 * i + 1])};
 }
 
 void zimShowRender::WorldToScreenRounded(POINT* out, const float* points, int count) {
@@ -126,7 +127,7 @@ void zimShowRender::WorldToScreenRounded(POINT* out, const float* points, int co
   std::vector<float> xy(2 * static_cast<std::size_t>(count));
   Project(xy.data(), swapped.data(), count, nullptr);
   for (int i = 0; i < count; ++i) {
-    out[i] = POINT{Cut(xy[2 * i] + 0.5f), Cut(xy[2 * i + 1] + 0.5f)};
+    out[i] = POINT{CutToLong(xy[2 * i] + 0.5f), CutToLong(xy[2 * i + 1] + 0.5f)};
   }
 }
 
@@ -147,7 +148,7 @@ void zimShowRender::ShortLifeToScreen(POINT* out, const float* points, int count
   if (out == nullptr || count <= 0) return;
   std::vector<float> xy(2 * static_cast<std::size_t>(count));
   Project(xy.data(), points, count, &shortLifeTransform);
-  for (int i = 0; i < count; ++i) out[i] = POINT{Cut(xy[2 * i]), Cut(xy[2 * i + 1])};
+  for (int i = 0; i < count; ++i) out[i] = POINT{CutToLong(xy[2 * i]), CutToLong(xy[2 * i + 1])};
 }
 
 void zimShowRender::SetFrameCache(int on) {

@@ -56,6 +56,10 @@ constexpr int kPolylineCircle = 0x1;
 constexpr int kPolylineClosed = 0x10;
 constexpr int kPolylineFilled = 0x1000;
 
+// A coordinate cut to a whole pixel, saturated to the 32-bit range; a value
+// that is not a number gives 0.
+LONG CutToLong(double v);
+
 class zimShowRender {
  public:
   explicit zimShowRender(zimShowDeviceRecord* deviceRecord);

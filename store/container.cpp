@@ -11,6 +11,10 @@ void SerializeContainerBase(zimShowBufferContainer& container, zimShowSerializeF
   filter->Item(container.statisticCount);
 }
 
+bool PassesViewFilter(USHORT viewFilter, short viewMode) {
+  return viewFilter == 0 || (viewMode <= 1 && viewFilter == 1) || (viewMode > 1 && viewFilter == 2);
+}
+
 void zimShowBufferContainer::Serialize(zimShowSerializeFilter* filter) {
   SerializeContainerBase(*this, filter);
 }

@@ -40,6 +40,10 @@ class zimShowBufferContainer {
   int modelToFit = 0;
 };
 
+// Whether a dir with this view filter is drawn (or picked) in the renderer's
+// view mode: 0 always, 1 in view modes up to 1, 2 in view modes above 1.
+bool PassesViewFilter(USHORT viewFilter, short viewMode);
+
 // The containers a controller creates, one maker each; each is defined with
 // its container. A maker returns null while its container is not part of
 // the library.

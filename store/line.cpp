@@ -39,12 +39,6 @@ void UseScreenTransforms(zimShowRender& r, bool screen) {
 // The number of line-list vertices a run of n points becomes.
 std::uint64_t LineListVertices(std::uint64_t n) { return n >= 2 ? 2 * (n - 1) : 0; }
 
-LONG Truncate(double v) {
-  if (!(v > -2147483648.0)) return std::numeric_limits<LONG>::min();
-  if (!(v < 2147483647.0)) return std::numeric_limits<LONG>::max();
-  return static_cast<LONG>(v);
-}
-
 bool OutsideRect(const RECT& b, LONG left, LONG top, LONG right, LONG bottom) {
   return b.right < left || b.left > right || b.bottom < top || b.top > bottom;
 }
@@ -496,11 +490,11 @@ void zimShowLineBufferContainer::ComputeScreenMetrics(zimShowPen& pen, double s)
   const zimShowSettings& settings = Settings();
   double width = pen.width;
   if (width < 0.0) {
-    pen.screenWidth = Truncate(-width * s);
+    pen.screenWidth = CutToLong(-width * s);
   } else if (width >= 100.0) {
-    pen.screenWidth = Truncate(width / 100.0);
+    pen.screenWidth = CutToLong(width / 100.0);
   } else if (settings.showLineWidth != 0) {
-    LONG w = Truncate(width * 1.8957 * settings.lineWidthScale);
+    LONG w = CutToLong(width * 1.8957 * settings.lineWidthScale);
     pen.screenWidth = w == 0 ? 1 : (w > 30 ? 30 : w);
   } else {
     pen.screenWidth = 1;
@@ -542,7 +536,7 @@ void zimShowLineBufferContainer::ComputeScreenMetrics(zimShowPen& pen, double s)
   pen.screenDashes.resize(total + 1);
   for (std::size_t i = 0; i < total; ++i) pen.screenDashes[i] = t[i % k];
   double extra = best * E - best * T;
-  LONG R = extra > 0.0 ? Truncate(std::min(extra, 1e6)) : 0;
+  LONG R = extra > 0.0 ? CutToLong(std::min(extra, 1e6)) : 0;
   if (total >= 2) {
     for (std::size_t pos = 1; R > 0; pos += 2) {
       if (pos >= total) pos = 1;
@@ -550,7 +544,7 @@ void zimShowLineBufferContainer::ComputeScreenMetrics(zimShowPen& pen, double s)
       --R;
     }
   }
-  pen.screenDashes[total] = Truncate(best * T);
+  pen.screenDashes[total] = CutToLong(best * T);
   pen.screenDashCount = static_cast<LONG>(total);
 }
 
@@ -575,11 +569,11 @@ void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int 
     }
     if (da == 0.0) return;
     if (s[0].*along < 0) {
-      s[0].*other += Truncate((0.0 - s[0].*along) * db / da);
+      s[0].*other += CutToLong((0.0 - s[0].*along) * db / da);
       s[0].*along = 0;
     }
     if (s[1].*along > limit) {
-      s[1].*other -= Truncate((static_cast<double>(s[1].*along) - limit) * db / da);
+      s[1].*other -= CutToLong((static_cast<double>(s[1].*along) - limit) * db / da);
       s[1].*along = limit;
     }
   };
@@ -611,8 +605,8 @@ void zimShowLineBufferContainer::ProjectFull(int W, int H) {
       const zimShowVertex3d* in = &vertices.data[p->startVertex];
       if (pen.screenCoord != 0) {
         for (int j = 0; j < n; ++j) {
-          out[j].x = Truncate(in[j].x);
-          out[j].y = Truncate(static_cast<double>(H) - in[j].z);
+          out[j].x = CutToLong(in[j].x);
+          out[j].y = CutToLong(static_cast<double>(H) - in[j].z);
         }
         continue;
       }
@@ -638,10 +632,10 @@ bool zimShowLineBufferContainer::ProjectIncremental(int W, int H) {
   camera.ScreenShift(dx, dy);
   if (r == 1.0 && dx == 0 && dy == 0) return false;
   if (screenPoints.count < vertices.count) return false;
-  LONG left = Truncate(W * 0.5 + dx - W * r * 0.6);
-  LONG right = Truncate(W * 0.5 + dx + W * r * 0.6);
-  LONG top = Truncate(H * 0.5 + dy - H * r * 0.6);
-  LONG bottom = Truncate(H * 0.5 + dy + H * r * 0.6);
+  LONG left = CutToLong(W * 0.5 + dx - W * r * 0.6);
+  LONG right = CutToLong(W * 0.5 + dx + W * r * 0.6);
+  LONG top = CutToLong(H * 0.5 + dy - H * r * 0.6);
+  LONG bottom = CutToLong(H * 0.5 + dy + H * r * 0.6);
   const bool culls = renderer->CullsTextsByView() == 1;
   for (std::size_t i = 1; i < pens.size(); ++i) {
     const zimShowPen& pen = pens[i];

@@ -154,10 +154,6 @@ zimShowMaterialData& zimShowMaterialData::operator=(zimShowMaterialData&& other)
   return *this;
 }
 
-bool PassesViewFilter(USHORT viewFilter, short viewMode) {
-  return viewFilter == 0 || (viewMode <= 1 && viewFilter == 1) || (viewMode > 1 && viewFilter == 2);
-}
-
 // ---- container -------------------------------------------------------------
 
 zimShowBufferContainer* MakeMeshContainer() { return new zimShowMeshBufferContainer(); }

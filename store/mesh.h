@@ -111,9 +111,6 @@ struct zimShowMaterialData {
   void CopyFields(const zimShowMaterialData& other);
 };
 
-// Whether a dir with this view filter is drawn in the renderer's view mode.
-bool PassesViewFilter(USHORT viewFilter, short viewMode);
-
 class zimShowMeshBufferContainer : public zimShowBufferContainer {
  public:
   zimShowMeshBufferContainer();
