@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: demo test deps build build-asan bench clean
+.PHONY: demo test deps build build-asan bench format clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,10 @@ test: build build-asan
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Applies the house style (.clang-format) to every C++ file of the tree.
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -157,15 +157,16 @@ struct D3DScene {
     IDirect3DSurface9* copy = nullptr;
     int n = 0;
     if (SUCCEEDED(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb)) &&
-        SUCCEEDED(dev->CreateRenderTarget(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE,
-                                          0, TRUE, &copy, nullptr)) &&
+        SUCCEEDED(dev->CreateRenderTarget(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                          TRUE, &copy, nullptr)) &&
         SUCCEEDED(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, bb, nullptr, nullptr,
                                              D3DX_DEFAULT, 0))) {
       D3DLOCKED_RECT lr{};
       if (SUCCEEDED(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
         for (int y = 0; y < kHeight; ++y)
           for (int x = 0; x < kWidth; ++x)
-            n += (static_cast<const std::uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] & 0xFFFFFF) != 0;
+            n += (static_cast<const std::uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] & 0xFFFFFF) !=
+                 0;
         copy->UnlockRect();
       }
     }
@@ -313,8 +314,7 @@ struct GlScene {
   void Frame() {
     const Mesh& m = TheMesh();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indices.size()), GL_UNSIGNED_INT,
-                   nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indices.size()), GL_UNSIGNED_INT, nullptr);
     glFinish();
   }
 

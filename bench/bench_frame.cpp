@@ -38,7 +38,8 @@ Scene& SceneFor(USHORT mode) {
     ops::zimShowSetCameraData(eye, target, up, 0, 40000, kWidth, kHeight, scale, 0);
     ops::zimShowRefreshCamera(0);
     std::mt19937 random(7);
-    std::uniform_real_distribution<double> x(-kWidth / 2.0, kWidth / 2.0), y(-kHeight / 2.0, kHeight / 2.0);
+    std::uniform_real_distribution<double> x(-kWidth / 2.0, kWidth / 2.0),
+        y(-kHeight / 2.0, kHeight / 2.0);
     std::uniform_real_distribution<double> step(-20, 20);
     // Reserve first, as a host does before a large load.
     ops::zimShowAllocBuffer(0, 0, 0, 0, 0, 0, 400000, 0);

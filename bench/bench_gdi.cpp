@@ -6,8 +6,6 @@
 // whole-frame BitBlt compares with a memcpy of the frame.
 #include <benchmark/benchmark.h>
 
-#include "ratio_reporter.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
+#include "ratio_reporter.h"
 
 #ifdef VORERAR_HAVE_CAIRO
 #include <cairo.h>
@@ -73,8 +72,8 @@ void BM_Gdi(benchmark::State& state) {
     for (const auto& line : lines) Polyline(dc, line.data(), static_cast<int>(line.size()));
     benchmark::ClobberMemory();
   }
-  state.counters["segments/s"] =
-      benchmark::Counter(static_cast<double>(kSegments), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["segments/s"] = benchmark::Counter(static_cast<double>(kSegments),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBitmap);
   DeleteObject(pen);
@@ -97,14 +96,15 @@ void BM_Cairo(benchmark::State& state) {
     for (const auto& line : lines) {
       // Through the pixel centres, as the GDI draws.
       cairo_move_to(cr, line[0].x + 0.5, line[0].y + 0.5);
-      for (std::size_t i = 1; i < line.size(); ++i) cairo_line_to(cr, line[i].x + 0.5, line[i].y + 0.5);
+      for (std::size_t i = 1; i < line.size(); ++i)
+        cairo_line_to(cr, line[i].x + 0.5, line[i].y + 0.5);
       cairo_stroke(cr);
     }
     cairo_surface_flush(surface);
     benchmark::ClobberMemory();
   }
-  state.counters["segments/s"] =
-      benchmark::Counter(static_cast<double>(kSegments), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["segments/s"] = benchmark::Counter(static_cast<double>(kSegments),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
@@ -114,7 +114,8 @@ void BM_Cairo(benchmark::State& state) {
 // saved frame, against one memcpy of the same bytes.
 void BM_GdiBitBltFrame(benchmark::State& state) {
   HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
-  HBITMAP ba = CreateBitmap(kWidth, kHeight, 1, 32, nullptr), bb = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+  HBITMAP ba = CreateBitmap(kWidth, kHeight, 1, 32, nullptr),
+          bb = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
   HGDIOBJ oa = SelectObject(a, ba), ob = SelectObject(b, bb);
   for (auto _ : state) {
     BitBlt(a, 0, 0, kWidth, kHeight, b, 0, 0, SRCCOPY);
@@ -150,7 +151,6 @@ BENCHMARK(BM_Gdi)->Apply(Args);
 BENCHMARK(BM_Cairo)->Apply(Args);
 #endif
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     if (it != reporter.times.end() && gdi > 0)
       std::printf("cairo / GDI, %s: %.2f\n", name.substr(7).c_str(), it->second / gdi);
   }
-  auto blit = reporter.times.find("BM_GdiBitBltFrame"), copy = reporter.times.find("BM_MemcpyFrame");
+  auto blit = reporter.times.find("BM_GdiBitBltFrame"),
+       copy = reporter.times.find("BM_MemcpyFrame");
   if (blit != reporter.times.end() && copy != reporter.times.end() && copy->second > 0)
     std::printf("BitBlt frame / memcpy frame: %.2f\n", blit->second / copy->second);
   benchmark::Shutdown();

@@ -74,8 +74,8 @@ void BM_Trianglize(benchmark::State& state) {
   state.counters["points"] = points;
   state.counters["triangles"] = static_cast<double>(triangles);
   state.counters["ns_per_point"] = benchmark::Counter(
-      static_cast<double>(points) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
+      static_cast<double>(points) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   vorerar::ReleaseAllPools();
 }
 BENCHMARK(BM_Trianglize)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,14 +3,13 @@
 // arrays that double while they grow. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
-#include "ratio_reporter.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "store/buffer.h"
 #include "store/mempool.h"
 
@@ -101,13 +100,13 @@ void BM_VectorGrowth(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::vector<zimShowVertex3d>> buffers(kBuffers);
     for (auto& b : buffers) {
-      for (unsigned i = 0; i < kVertices; ++i) b.push_back(zimShowVertex3d{static_cast<float>(i), 0.0f, 1.0f});
+      for (unsigned i = 0; i < kVertices; ++i)
+        b.push_back(zimShowVertex3d{static_cast<float>(i), 0.0f, 1.0f});
     }
     benchmark::DoNotOptimize(buffers.data());
   }
 }
 BENCHMARK(BM_VectorGrowth);
-
 
 }  // namespace
 

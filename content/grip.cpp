@@ -46,8 +46,8 @@ int zimShowGripBufferContainer::UpdateScreenCoord(int /*force*/) {
   std::vector<POINT> projected(vertices.count);
   renderer->WorldToScreen(projected.data(), &vertices.data[0].x, static_cast<int>(vertices.count));
   for (ULONG i = 0; i < vertices.count; ++i) {
-    gripScreen.data[i] = CUSTOMVERTEX2F{static_cast<float>(projected[i].x),
-                                        static_cast<float>(projected[i].y)};
+    gripScreen.data[i] =
+        CUSTOMVERTEX2F{static_cast<float>(projected[i].x), static_cast<float>(projected[i].y)};
   }
   gripScreen.count = vertices.count;
   return 1;

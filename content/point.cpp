@@ -34,7 +34,6 @@ bool PassesDrawFilter(USHORT filter, short viewMode) {
   return viewMode == 1 ? filter == 1 : filter == 2;
 }
 
-
 }  // namespace
 
 zimShowPointBufContainer::~zimShowPointBufContainer() { ClearDirs(); }

@@ -10,7 +10,8 @@ void zimShowTransientData::ReleaseTransientSet() { renderer = nullptr; }
 
 int zimShowTransientData::PrepareTempData(zimShowRender* /*render*/) { return 1; }
 
-void zimShowTransientData::DrawTempData(zimShowRender* /*render*/, zimShowBufferContainer* /*meshes*/) {}
+void zimShowTransientData::DrawTempData(zimShowRender* /*render*/,
+                                        zimShowBufferContainer* /*meshes*/) {}
 
 void zimShowTransientData::HandShortLifeData(zimShowRender* render) { renderer = render; }
 

@@ -97,7 +97,8 @@ POINT zimShowCamera::SoftwareProject(const D3DXVECTOR3& p) const {
   // comes back to itself.
   double d[3] = {double{p.x} - target.x, double{p.y} - target.y, double{p.z} - target.z};
   double along = direction.x * d[0] + direction.y * d[1] + direction.z * d[2];
-  double q[3] = {d[0] - direction.x * along, d[1] - direction.y * along, d[2] - direction.z * along};
+  double q[3] = {d[0] - direction.x * along, d[1] - direction.y * along,
+                 d[2] - direction.z * along};
   double across = right.x * q[0] + right.y * q[1] + right.z * q[2];
   double upwards = up.x * q[0] + up.y * q[1] + up.z * q[2];
   return POINT{Truncate(across * scale + width / 2), Truncate(height / 2 - upwards * scale)};
@@ -260,8 +261,8 @@ void BuildView(zimShowDeviceRecord& record) {
 void PlaceAxisPoint(zimShowDeviceRecord& record) {
   zimShowCamera& cam = record.camera;
   POINT origin = ProjectPoint(record, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-  bool inside = origin.x >= 50 && origin.x < cam.width - 50 && origin.y >= 50 &&
-                origin.y < cam.height - 50;
+  bool inside =
+      origin.x >= 50 && origin.x < cam.width - 50 && origin.y >= 50 && origin.y < cam.height - 50;
   POINT at = inside ? origin : POINT{60, cam.height - 60};
   cam.axisPoint = UnprojectPoint(record, at.x, at.y);
 }

@@ -321,7 +321,8 @@ LONG zimShowController::GetBitmap(unsigned char* pixels, int pixelWidth, int pix
   if (pixels != nullptr && pixelWidth > 0 && pixelHeight > 0) {
     // Never more than the caller's width x height x 4 bytes, whatever size
     // the saved frame has.
-    std::size_t room = static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4;
+    std::size_t room =
+        static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4;
     unsigned char* none = nullptr;
     int pitch = 0;
     int needed = r->GetDrawSurfaceData(&none, &pitch);
@@ -356,8 +357,8 @@ double zimShowController::SetPrintViewScale(double scale) {
   s.rememberedViewScale = previous;
   CRect& a = s.printArea[0];
   CRect& b = s.printArea[1];
-  LONG* corners[4][2] = {{&a.left, &a.top}, {&a.right, &a.bottom}, {&b.left, &b.top},
-                         {&b.right, &b.bottom}};
+  LONG* corners[4][2] = {
+      {&a.left, &a.top}, {&a.right, &a.bottom}, {&b.left, &b.top}, {&b.right, &b.bottom}};
   D3DXVECTOR3 world[4];
   for (int i = 0; i < 4; ++i) world[i] = UnprojectPoint(record, *corners[i][0], *corners[i][1]);
   camera.scale = scale;

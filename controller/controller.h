@@ -56,8 +56,8 @@ class zimShowController {
   double SetPrintViewScale(double scale);
 
   // The window-level operations.
-  void PresentAll();      // drop every renderer buffer, then setup
-  void RefreshScreen();   // refresh when there is a render factory
+  void PresentAll();     // drop every renderer buffer, then setup
+  void RefreshScreen();  // refresh when there is a render factory
   void ClearBufOfRenderAll(int flag);
   void OnSize(int width, int height);
   // Ends a drag through picking; both return -1 to the host.

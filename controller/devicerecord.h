@@ -21,16 +21,16 @@ struct zimShowDeviceRecord {
   int deviceAvailable = 1;  // 0 after a creation failed for lack of video memory
   D3DFORMAT displayFormat = D3DFMT_X8R8G8B8;
   HWND window = nullptr;
-  IDirect3D9* direct3D = nullptr;        // owned
-  IDirect3DDevice9* device = nullptr;    // owned; null when creation failed
+  IDirect3D9* direct3D = nullptr;      // owned
+  IDirect3DDevice9* device = nullptr;  // owned; null when creation failed
   D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
   DWORD behaviourFlags = 0x42;
   zimShowCamera camera;
   int lost = 0;
-  IDirect3DSurface9* pickSurface = nullptr;   // owned
-  IDirect3DSurface9* savedFrame = nullptr;    // owned
-  IDirect3DSurface9* traceSurface = nullptr;  // owned
-  IDirect3DSurface9* savedDepth = nullptr;    // owned
+  IDirect3DSurface9* pickSurface = nullptr;       // owned
+  IDirect3DSurface9* savedFrame = nullptr;        // owned
+  IDirect3DSurface9* traceSurface = nullptr;      // owned
+  IDirect3DSurface9* savedDepth = nullptr;        // owned
   std::vector<IDirect3DSurface9*> frameSurfaces;  // owned
   int savedDepthFlag = 0;
   int depthBiasCapable = 0;

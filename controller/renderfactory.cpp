@@ -19,11 +19,10 @@ bool ReadCaps(zimShowDeviceRecord& record, bool* hardwareTnL) {
   D3DCAPS9 caps{};
   bool ok = SUCCEEDED(record.direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps));
   *hardwareTnL = ok && (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
-  record.depthBiasCapable =
-      ok && (caps.RasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS) != 0 &&
-              (caps.RasterCaps & D3DPRASTERCAPS_DEPTHBIAS) != 0
-          ? 1
-          : 0;
+  record.depthBiasCapable = ok && (caps.RasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS) != 0 &&
+                                    (caps.RasterCaps & D3DPRASTERCAPS_DEPTHBIAS) != 0
+                                ? 1
+                                : 0;
   return ok;
 }
 
@@ -33,8 +32,8 @@ bool CheckDisplay(zimShowDeviceRecord& record, D3DPRESENT_PARAMETERS& pp, bool b
   if (FAILED(record.direct3D->GetAdapterDisplayMode(0, &mode))) return false;
   record.displayFormat = mode.Format;
   pp.BackBufferFormat = backBufferFromMode ? mode.Format : D3DFMT_UNKNOWN;
-  if (FAILED(record.direct3D->CheckDeviceType(0, record.deviceType, mode.Format, pp.BackBufferFormat,
-                                              TRUE))) {
+  if (FAILED(record.direct3D->CheckDeviceType(0, record.deviceType, mode.Format,
+                                              pp.BackBufferFormat, TRUE))) {
     // The Direct3D renderer cannot pick on such a display.
     record.displayFormat = D3DFMT_R5G6B5;
   }

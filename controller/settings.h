@@ -24,7 +24,8 @@ struct zimShowSettings {
   int shortLifeRedirect = 0;
   // Coordinate-axis indicator
   float axisColors0[2][4] = {{0.8f, 0.8f, 0.8f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
-  float axisColors1[3][4] = {{0.5f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}};
+  float axisColors1[3][4] = {
+      {0.5f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}};
   float axisSize[3] = {7.0f, 70.0f, 20.0f};
   // Print
   HDC printerDC = nullptr;

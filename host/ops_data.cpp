@@ -11,8 +11,8 @@
 #include "host/entries.h"
 #include "render/render.h"
 #include "store/container.h"
-#include "store/mempool.h"
 #include "store/line.h"
+#include "store/mempool.h"
 #include "store/mesh.h"
 
 namespace vorerar::ops {

@@ -26,9 +26,8 @@ void OnGrips(F&& f) noexcept {
 }  // namespace
 
 ULONG zimShowAppendGripPoints(double* xyz, ULONG count) noexcept {
-  return OnGrips(0xFFFFFFFFu, [&](zimShowGripBufferContainer& g) {
-    return g.AppendGripPoints(xyz, count);
-  });
+  return OnGrips(0xFFFFFFFFu,
+                 [&](zimShowGripBufferContainer& g) { return g.AppendGripPoints(xyz, count); });
 }
 
 void zimShowSetSelectGripPoint(ULONG grip) noexcept {

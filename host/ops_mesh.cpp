@@ -56,9 +56,8 @@ ULONG zimShowCreateMesh(LONG id) noexcept {
 }
 
 ULONG zimShowCopyMesh(ULONG mesh, LONG id, double* matrix) noexcept {
-  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
-    return m.CopyMesh(mesh, id, matrix);
-  });
+  return OnMeshes<ULONG>(
+      kNone, [&](zimShowMeshBufferContainer& m) { return m.CopyMesh(mesh, id, matrix); });
 }
 
 void zimShowTransformMeshBy(LONG id, ULONG mesh, double* matrix) noexcept {
@@ -74,9 +73,8 @@ void zimShowShowMesh(ULONG mesh, int show) noexcept {
 }
 
 ULONG zimShowGetVertexsofMesh(ULONG mesh, void*& vertices) noexcept {
-  return OnMeshes<ULONG>(0, [&](zimShowMeshBufferContainer& m) {
-    return m.GetVertexsofMesh(mesh, vertices);
-  });
+  return OnMeshes<ULONG>(
+      0, [&](zimShowMeshBufferContainer& m) { return m.GetVertexsofMesh(mesh, vertices); });
 }
 
 void zimShowAppendVertexs(double* points, int count) noexcept {
@@ -115,15 +113,13 @@ void* zimShowGetTriangleVertexBufofMesh() noexcept {
 }
 
 ULONG zimShowGetWiresofMesh(ULONG mesh, void*& indices) noexcept {
-  return OnMeshes<ULONG>(0, [&](zimShowMeshBufferContainer& m) {
-    return m.GetWiresofMesh(mesh, indices);
-  });
+  return OnMeshes<ULONG>(
+      0, [&](zimShowMeshBufferContainer& m) { return m.GetWiresofMesh(mesh, indices); });
 }
 
 ULONG zimShowGetTriangleIndexsofMesh(ULONG mesh, void*& indices) noexcept {
-  return OnMeshes<ULONG>(0, [&](zimShowMeshBufferContainer& m) {
-    return m.GetTriangleIndexsofMesh(mesh, indices);
-  });
+  return OnMeshes<ULONG>(
+      0, [&](zimShowMeshBufferContainer& m) { return m.GetTriangleIndexsofMesh(mesh, indices); });
 }
 
 }  // namespace vorerar::ops

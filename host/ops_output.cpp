@@ -34,9 +34,8 @@ void zimShowSaveFrameBackSurface() noexcept {
 }
 
 void zimShowTranceRecoderFrameSurface(ULONG index) noexcept {
-  OnController([&](zimShowController& c) {
-    c.DrawSceneInPass(kPassFrameRecord, static_cast<int>(index));
-  });
+  OnController(
+      [&](zimShowController& c) { c.DrawSceneInPass(kPassFrameRecord, static_cast<int>(index)); });
 }
 
 int zimShowRenderFrameSurface(ULONG index) noexcept {
@@ -54,7 +53,8 @@ void zimShowSetPrintInfo(HDC dc, HWND window, int a, int colorSwitch) noexcept {
 HDC zimShowGetSurfaceHDC() noexcept { return nullptr; }
 
 double zimShowSetPrintViewScale(double scale) noexcept {
-  return OnController<double>(0.0, [&](zimShowController& c) { return c.SetPrintViewScale(scale); });
+  return OnController<double>(0.0,
+                              [&](zimShowController& c) { return c.SetPrintViewScale(scale); });
 }
 
 void zimShowSetPrintArea(CRect first, CRect second) noexcept {
@@ -72,9 +72,8 @@ int zimShowGetDrawSurfaceData(unsigned char* pixels, int& size) noexcept {
 }
 
 LONG zimShowGetBitmap(unsigned char* pixels, int width, int height) noexcept {
-  return OnController<LONG>(1, [&](zimShowController& c) {
-    return c.GetBitmap(pixels, width, height);
-  });
+  return OnController<LONG>(
+      1, [&](zimShowController& c) { return c.GetBitmap(pixels, width, height); });
 }
 
 }  // namespace vorerar::ops

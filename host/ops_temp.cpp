@@ -47,7 +47,9 @@ void zimShowPresentTempData() noexcept {
 // no-controller result.
 
 void zimShowShortLifeDataTransFormby(double*) noexcept {}
-ULONG zimShowSetTempPen(ULONG, float, float*, int, float, SHORT, USHORT*, int) noexcept { return 0xFFFFFFFFu; }
+ULONG zimShowSetTempPen(ULONG, float, float*, int, float, SHORT, USHORT*, int) noexcept {
+  return 0xFFFFFFFFu;
+}
 void zimShowSetTempPenByIndex(ULONG) noexcept {}
 ULONG zimShowGetTempPen() noexcept { return 0xFFFFFFFFu; }
 void zimShowSetColorofTempTexts(USHORT*, int) noexcept {}
@@ -59,7 +61,10 @@ ULONG zimShowGetTempPointShape() noexcept { return 0xFFFFFFFFu; }
 void zimShowAppendTempPoints(double*, int) noexcept {}
 void zimShowAppendTempPolylines(double*, int, USHORT) noexcept {}
 ULONG zimShowAppendTempFont(LOGFONTA*, double) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowAppendTempText(const LONG&, const char* const, const double*, USHORT, ULONG, const double*, double*, USHORT) noexcept { return 0xFFFFFFFFu; }
+ULONG zimShowAppendTempText(const LONG&, const char* const, const double*, USHORT, ULONG,
+                            const double*, double*, USHORT) noexcept {
+  return 0xFFFFFFFFu;
+}
 LONG zimShowGetTempTextLength(ULONG) noexcept { return -1; }
 void zimShowAppendTempMesh(ULONG) noexcept {}
 ULONG zimShowCopyTextToTempData(ULONG) noexcept { return 0xFFFFFFFFu; }

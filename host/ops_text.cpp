@@ -6,8 +6,13 @@
 namespace vorerar::ops {
 
 ULONG zimShowAppendFont(LOGFONTA*, double) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowCreateText(const LONG&, const char* const, const double*, USHORT, ULONG, const double*, double*, USHORT) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowCopyText(LONG, ULONG, ULONG, double, double, double*, double*) noexcept { return 0xFFFFFFFFu; }
+ULONG zimShowCreateText(const LONG&, const char* const, const double*, USHORT, ULONG, const double*,
+                        double*, USHORT) noexcept {
+  return 0xFFFFFFFFu;
+}
+ULONG zimShowCopyText(LONG, ULONG, ULONG, double, double, double*, double*) noexcept {
+  return 0xFFFFFFFFu;
+}
 void zimShowAppendTextColor(ULONG) noexcept {}
 ULONG zimShowCreateTextColor(USHORT*, USHORT) noexcept { return 0xFFFFFFFFu; }
 void zimShowModifyTextColor(ULONG, USHORT*, USHORT) noexcept {}

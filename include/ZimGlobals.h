@@ -13,8 +13,8 @@
 extern "C" {
 
 #define ZIM_DECLARE_POINTER(num, name, R, ARGS, kind, value) \
-  typedef R(*name##_t) ARGS;                                   \
-  extern name##_t name;                                        \
+  typedef R(*name##_t) ARGS;                                 \
+  extern name##_t name;                                      \
   void ZimGSet_##name(name##_t entry);
 ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
 #undef ZIM_DECLARE_POINTER

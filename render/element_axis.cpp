@@ -21,8 +21,7 @@ D3DCOLORVALUE FromSetting(const float* c) { return D3DCOLORVALUE{c[0], c[1], c[2
 
 // ---- wire element ---------------------------------------------------------------
 
-zimRenderWireElement::zimRenderWireElement(zimShowDeviceRecord* record)
-    : zimRenderElement(record) {
+zimRenderWireElement::zimRenderWireElement(zimShowDeviceRecord* record) : zimRenderElement(record) {
   const zimShowSettings& s = Settings();
   const float h = s.axisSize[0], L = s.axisSize[1], H = s.axisSize[2];
   const float T = L + H, t = L - H, e = t + 2 * h;
@@ -32,39 +31,67 @@ zimRenderWireElement::zimRenderWireElement(zimShowDeviceRecord* record)
   // (0, 0, t) with the one before it.
   const zimShowVertex3d v[kAxisVertexCount] = {
       // coordinate-axis indicator: 22 vertices
-      {L, 0, h / 2}, {T, 0, 0}, {L, 0, -h / 2},   // 1
-      {h / 2, 0, L}, {0, 0, T}, {-h / 2, 0, L},   // 2
-      {L, 0, h}, {T, 0, 0}, {L, 0, -h},           // 3 (closed)
-      {-h, 0, 0}, {L, 0, 0},                      // 4
-      {h, 0, L}, {0, 0, T}, {-h, 0, L},           // 5 (closed)
-      {0, 0, -h}, {0, 0, L},                      // 6
-      {0, 0, 0}, {0, T, 0},                       // 7
-      {-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h},  // 8 (closed)
+      {L, 0, h / 2},
+      {T, 0, 0},
+      {L, 0, -h / 2},  // 1
+      {h / 2, 0, L},
+      {0, 0, T},
+      {-h / 2, 0, L},  // 2
+      {L, 0, h},
+      {T, 0, 0},
+      {L, 0, -h},  // 3 (closed)
+      {-h, 0, 0},
+      {L, 0, 0},  // 4
+      {h, 0, L},
+      {0, 0, T},
+      {-h, 0, L},  // 5 (closed)
+      {0, 0, -h},
+      {0, 0, L},  // 6
+      {0, 0, 0},
+      {0, T, 0},  // 7
+      {-h, 0, -h},
+      {h, 0, -h},
+      {h, 0, h},
+      {-h, 0, h},  // 8 (closed)
       // UCS indicator: 22 vertices
-      {t, 0, 2 * h}, {e, 0, 0}, {t, 0, -2 * h}, {t, 0, -h}, {-h, 0, -h}, {-h, 0, h},
-      {t, 0, h},                                   // 9 (closed)
-      {t - h, 0, -h}, {t + h, 0, h},               // 10
-      {t + h, 0, -h}, {t - h, 0, h},               // 11
-      {2 * h, 0, t}, {0, 0, e}, {-2 * h, 0, t}, {-h, 0, t}, {-h, 0, -h}, {h, 0, -h},
-      {h, 0, t},                                   // 12 (closed)
-      {h, 0, t + h}, {0, 0, t},                    // 13
-      {-h, 0, t + h}, {0, 0, t - h},               // 14: (-h, 0, t + h), (0, 0, t), (0, 0, t - h)
+      {t, 0, 2 * h},
+      {e, 0, 0},
+      {t, 0, -2 * h},
+      {t, 0, -h},
+      {-h, 0, -h},
+      {-h, 0, h},
+      {t, 0, h},  // 9 (closed)
+      {t - h, 0, -h},
+      {t + h, 0, h},  // 10
+      {t + h, 0, -h},
+      {t - h, 0, h},  // 11
+      {2 * h, 0, t},
+      {0, 0, e},
+      {-2 * h, 0, t},
+      {-h, 0, t},
+      {-h, 0, -h},
+      {h, 0, -h},
+      {h, 0, t},  // 12 (closed)
+      {h, 0, t + h},
+      {0, 0, t},  // 13
+      {-h, 0, t + h},
+      {0, 0, t - h},  // 14: (-h, 0, t + h), (0, 0, t), (0, 0, t - h)
   };
   static const USHORT kIndices[kAxisIndexCount] = {
-      0,  1,  2,                              // 1
-      3,  4,  5,                              // 2
-      6,  7,  8,  6,                          // 3
-      9,  10,                                 // 4
-      11, 12, 13, 11,                         // 5
-      14, 15,                                 // 6
-      16, 17,                                 // 7
-      18, 19, 20, 21, 18,                     // 8
-      22, 23, 24, 25, 26, 27, 28, 22,         // 9
-      29, 30,                                 // 10
-      31, 32,                                 // 11
-      33, 34, 35, 36, 37, 38, 39, 33,         // 12
-      40, 41,                                 // 13
-      42, 41, 43,                             // 14
+      0,  1,  2,                       // 1
+      3,  4,  5,                       // 2
+      6,  7,  8,  6,                   // 3
+      9,  10,                          // 4
+      11, 12, 13, 11,                  // 5
+      14, 15,                          // 6
+      16, 17,                          // 7
+      18, 19, 20, 21, 18,              // 8
+      22, 23, 24, 25, 26, 27, 28, 22,  // 9
+      29, 30,                          // 10
+      31, 32,                          // 11
+      33, 34, 35, 36, 37, 38, 39, 33,  // 12
+      40, 41,                          // 13
+      42, 41, 43,                      // 14
   };
   for (int i = 0; i < kAxisVertexCount; ++i) axisVertices[i] = v[i];
   for (int i = 0; i < kAxisIndexCount; ++i) axisIndices[i] = kIndices[i];
@@ -207,8 +234,8 @@ zimRenderMeshElement::zimRenderMeshElement(zimShowDeviceRecord* record)
     float ringAt, apexAt;
   };
   const Axis axes[3] = {
-      {0, 1, 2, 0.8f * L, sh + tip},                            // X: across (sin, cos)
-      {2, 0, 1, 0.8f * L, sh + tip},                            // third coordinate
+      {0, 1, 2, 0.8f * L, sh + tip},                                // X: across (sin, cos)
+      {2, 0, 1, 0.8f * L, sh + tip},                                // third coordinate
       {1, 0, 2, 0.8f * L + 0.8f * H / 3, sh + 0.8f * H / 3 + tip},  // second coordinate
   };
   auto put = [](float* p, int i, float value) { p[i] = value; };
@@ -255,8 +282,8 @@ zimRenderMeshElement::zimRenderMeshElement(zimShowDeviceRecord* record)
                                    zimShowVertex3d{0, 0, d}, zimShowVertex3d{d, 0, d}}) {
     v[n++] = zimShowVertexNormal{p, up};
   }
-  for (const zimShowVertex3d& p : {zimShowVertex3d{sh, 0, 0}, zimShowVertex3d{0, 0, sh},
-                                   zimShowVertex3d{0, sh, 0}}) {
+  for (const zimShowVertex3d& p :
+       {zimShowVertex3d{sh, 0, 0}, zimShowVertex3d{0, 0, sh}, zimShowVertex3d{0, sh, 0}}) {
     v[n++] = zimShowVertexNormal{{0, 0, 0}, up};
     v[n++] = zimShowVertexNormal{p, up};
   }

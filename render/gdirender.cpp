@@ -87,24 +87,21 @@ void zimShowGDIRender::BuildIndicatorTemplates() {
   const float* size = Settings().axisSize;
   const float h = size[0], L = size[1], H = size[2];
   const float T = L + H, t = L - H, e = t + 2 * h;
-  const zimShowVertex3d axis[25] = {
-      {L, 0, h / 2}, {T, 0, 0}, {L, 0, -h / 2},                 // 1: X arrow head
-      {h / 2, 0, L}, {0, 0, T}, {-h / 2, 0, L},                 // 2: Y arrow head
-      {L, 0, h}, {T, 0, 0}, {L, 0, -h}, {L, 0, h},              // 3
-      {-h, 0, 0}, {L, 0, 0},                                    // 4: X shaft
-      {h, 0, L}, {0, 0, T}, {-h, 0, L}, {h, 0, L},              // 5
-      {0, 0, -h}, {0, 0, L},                                    // 6: Y shaft
-      {0, 0, 0}, {0, T, 0},                                     // 7: Z axis
-      {-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {-h, 0, -h}};  // 8: box
+  const zimShowVertex3d axis[25] = {{L, 0, h / 2}, {T, 0, 0},  {L, 0, -h / 2},  // 1: X arrow head
+                                    {h / 2, 0, L}, {0, 0, T},  {-h / 2, 0, L},  // 2: Y arrow head
+                                    {L, 0, h},     {T, 0, 0},  {L, 0, -h},     {L, 0, h},  // 3
+                                    {-h, 0, 0},    {L, 0, 0},  // 4: X shaft
+                                    {h, 0, L},     {0, 0, T},  {-h, 0, L},     {h, 0, L},  // 5
+                                    {0, 0, -h},    {0, 0, L},  // 6: Y shaft
+                                    {0, 0, 0},     {0, T, 0},  // 7: Z axis
+                                    {-h, 0, -h},   {h, 0, -h}, {h, 0, h},      {-h, 0, h},
+                                    {-h, 0, -h}};  // 8: box
   const zimShowVertex3d ucs[25] = {
-      {t, 0, 2 * h}, {e, 0, 0}, {t, 0, -2 * h}, {t, 0, -h}, {-h, 0, -h}, {-h, 0, h}, {t, 0, h},
-      {t, 0, 2 * h},
-      {t - h, 0, -h}, {t + h, 0, h},
-      {t + h, 0, -h}, {t - h, 0, h},
-      {2 * h, 0, t}, {0, 0, e}, {-2 * h, 0, t}, {-h, 0, t}, {-h, 0, -h}, {h, 0, -h}, {h, 0, t},
-      {2 * h, 0, t},
-      {h, 0, t + h}, {0, 0, t},
-      {-h, 0, t + h}, {0, 0, t}, {0, 0, t - h}};
+      {t, 0, 2 * h},  {e, 0, 0},     {t, 0, -2 * h}, {t, 0, -h},     {-h, 0, -h},
+      {-h, 0, h},     {t, 0, h},     {t, 0, 2 * h},  {t - h, 0, -h}, {t + h, 0, h},
+      {t + h, 0, -h}, {t - h, 0, h}, {2 * h, 0, t},  {0, 0, e},      {-2 * h, 0, t},
+      {-h, 0, t},     {-h, 0, -h},   {h, 0, -h},     {h, 0, t},      {2 * h, 0, t},
+      {h, 0, t + h},  {0, 0, t},     {-h, 0, t + h}, {0, 0, t},      {0, 0, t - h}};
   std::copy(std::begin(axis), std::end(axis), axisTemplate);
   std::copy(std::begin(ucs), std::end(ucs), ucsTemplate);
 }
@@ -163,8 +160,8 @@ int zimShowGDIRender::ClearBackground() {
   BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
   HDC dc = backDC != nullptr ? backDC : temp.get();
   if (dc == nullptr) return E_FAIL;
-  HBRUSH brush = CreateSolidBrush(RGB(background[0] & 0xFF, background[1] & 0xFF,
-                                      background[2] & 0xFF));
+  HBRUSH brush =
+      CreateSolidBrush(RGB(background[0] & 0xFF, background[1] & 0xFF, background[2] & 0xFF));
   if (brush == nullptr) return E_FAIL;
   FillRect(dc, &rc, brush);
   DeleteObject(brush);
@@ -242,7 +239,8 @@ void zimShowGDIRender::ReadPickBuffer() {
   BITMAP bm{};
   if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return;
   if (bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
-      static_cast<long long>(bm.bmWidth) * bm.bmHeight > static_cast<long long>(pickBuffer.size())) {
+      static_cast<long long>(bm.bmWidth) * bm.bmHeight >
+          static_cast<long long>(pickBuffer.size())) {
     return;
   }
   BITMAPINFO info{};
@@ -579,8 +577,8 @@ POINT* zimShowGDIRender::Positions(const zimShowVertex3d* vertices, int count, i
   if (p == nullptr) return nullptr;
   if (screenCoords == 1) {
     for (int i = 0; i < count; ++i) {
-      p[i] = POINT{CutToLong(vertices[i].x),
-                   CutToLong(static_cast<double>(height) - vertices[i].z)};
+      p[i] =
+          POINT{CutToLong(vertices[i].x), CutToLong(static_cast<double>(height) - vertices[i].z)};
     }
   } else {
     WorldToScreen(p, Floats(vertices), count);
@@ -672,8 +670,8 @@ void zimShowGDIRender::DrawScreenPolyline(const POINT* points, const void* sourc
   } else if (count >= 2) {
     const POINT& c = points[0];
     const POINT& through = points[1];
-    double screen = std::hypot(static_cast<double>(through.x) - c.x,
-                               static_cast<double>(through.y) - c.y);
+    double screen =
+        std::hypot(static_cast<double>(through.x) - c.x, static_cast<double>(through.y) - c.y);
     if (penWidth < 3) {
       LONG r = CutToLong(offset + screen);
       // A negative radius is no circle.
@@ -732,7 +730,8 @@ int zimShowGDIRender::DrawGrips(const float* points, int count) {
 }
 
 int zimShowGDIRender::DrawSelectGrip(float x, float y) {
-  if (backDC != nullptr) FillSquare(AddPixels(CutToLong(x), -5), AddPixels(CutToLong(y), -5), 0x0000FF, 10);
+  if (backDC != nullptr)
+    FillSquare(AddPixels(CutToLong(x), -5), AddPixels(CutToLong(y), -5), 0x0000FF, 10);
   return 1;
 }
 

@@ -13,8 +13,9 @@ DWORD* ScaledDashes() {
   return dashes;
 }
 
-LONG AddPixels(LONG a, long long b) { return CutToLong(static_cast<double>(a) + static_cast<double>(b)); }
-
+LONG AddPixels(LONG a, long long b) {
+  return CutToLong(static_cast<double>(a) + static_cast<double>(b));
+}
 
 int ScaleDashes(const float* dashes, int count, float viewScale, float dashScale,
                 bool* solidBreak) {
@@ -124,7 +125,8 @@ void QueueText(std::vector<POLYTEXTA>& queue, int& queued, const POLYTEXTA& text
 void FlushTextQueue(HDC dc, std::vector<POLYTEXTA>& queue, int& queued) {
   if (queued <= 0) return;
   PolyTextOutA(dc, queue.data(), queued);
-  std::memset(static_cast<void*>(queue.data()), 0, sizeof(POLYTEXTA) * static_cast<std::size_t>(queued));
+  std::memset(static_cast<void*>(queue.data()), 0,
+              sizeof(POLYTEXTA) * static_cast<std::size_t>(queued));
   queued = 0;
 }
 

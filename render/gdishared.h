@@ -23,8 +23,7 @@ DWORD* ScaledDashes();
 // dashScale + 0.5, cut, at least 1. Returns how many were written;
 // `solidBreak` (may be null) tells whether a negative dash came out longer
 // than one pixel.
-int ScaleDashes(const float* dashes, int count, float viewScale, float dashScale,
-                bool* solidBreak);
+int ScaleDashes(const float* dashes, int count, float viewScale, float dashScale, bool* solidBreak);
 
 // a + b kept within the 32-bit range, for coordinates far outside the view.
 LONG AddPixels(LONG a, long long b);
@@ -46,8 +45,7 @@ int LockPointBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuff
                      void** out, int count);
 // CopyPoints / CopyTempPoints: appends the vertices and their projections.
 void CopyPointBuffers(zimShowRender& r, zimShowScreenPointBuffer& screen,
-                      zimShowCustomVertex3dBuffer& vertices, const zimShowVertex3d* src,
-                      int count);
+                      zimShowCustomVertex3dBuffer& vertices, const zimShowVertex3d* src, int count);
 // LockWires: both buffers sized to `count`; the vertex array goes to
 // *vertexOut. E_FAIL when the memory cannot be had.
 int LockWireBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuffer& vertices,

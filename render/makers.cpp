@@ -8,6 +8,8 @@ namespace vorerar {
 
 zimShowRender* MakeD3DRender(zimShowDeviceRecord* record) { return new zimShowD3DRender(record); }
 zimShowRender* MakeGDIRender(zimShowDeviceRecord* record) { return new zimShowGDIRender(record); }
-zimShowRender* MakePrintRender(zimShowDeviceRecord* record) { return new zimShowPrintRender(record); }
+zimShowRender* MakePrintRender(zimShowDeviceRecord* record) {
+  return new zimShowPrintRender(record);
+}
 
 }  // namespace vorerar

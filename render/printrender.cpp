@@ -77,8 +77,8 @@ int zimShowPrintRender::BeginPass(short newPass) {
   pass = newPass;
   if (device == nullptr) return E_FAIL;
   if (pass == kPassPick) {
-    pickBackground = RGB(printBackground[0] & 0xFF, printBackground[1] & 0xFF,
-                         printBackground[2] & 0xFF);
+    pickBackground =
+        RGB(printBackground[0] & 0xFF, printBackground[1] & 0xFF, printBackground[2] & 0xFF);
     printBackground[0] = printBackground[1] = printBackground[2] = 0;
     ClearBackground();
   }

@@ -140,7 +140,9 @@ class zimShowPrintRender : public zimShowRender {
   HDC Page();
   void ReleaseDrawObjects();
   void SelectPen(HPEN pen) { SelectOwn(Page(), pen, SelectionSlot{&savedPen, &ownPen}); }
-  void SelectBrush(HBRUSH brush) { SelectOwn(Page(), brush, SelectionSlot{&savedBrush, &ownBrush}); }
+  void SelectBrush(HBRUSH brush) {
+    SelectOwn(Page(), brush, SelectionSlot{&savedBrush, &ownBrush});
+  }
   void ReplacePointBrush(COLORREF color);
   // The print offset: (left, bottom) of the first print-area rectangle.
   static POINT PrintOffset();

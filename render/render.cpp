@@ -96,8 +96,9 @@ void zimShowRender::Project(float* out, const float* points, int count, const D3
     }
   }
   for (int i = 0; i < count; ++i) {
-    D3DXVECTOR3 p = world != nullptr ? Transformed(*world, points + 3 * i)
-                                     : D3DXVECTOR3(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+    D3DXVECTOR3 p = world != nullptr
+                        ? Transformed(*world, points + 3 * i)
+                        : D3DXVECTOR3(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
     POINT s = record.camera.SoftwareProject(p);
     out[2 * i] = static_cast<float>(s.x);
     out[2 * i + 1] = static_cast<float>(s.y);

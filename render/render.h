@@ -117,7 +117,8 @@ class zimShowRender {
   virtual void SetTextAlign(unsigned /*align*/) {}
   virtual int UpdateTextScale() { return E_FAIL; }
   virtual void DrawTextMeshUP(const zimShowVertex3d* /*vertices*/, int /*vertexCount*/,
-                              const USHORT* /*indices*/, int /*indexCount*/, D3DMATRIX /*matrix*/) {}
+                              const USHORT* /*indices*/, int /*indexCount*/, D3DMATRIX /*matrix*/) {
+  }
   virtual void ResetWorldTransform() {}
   virtual void ReservedA(int, int) {}
   virtual void ReservedB(int, int, int, int) {}
@@ -195,9 +196,7 @@ class zimShowRender {
   virtual void UnlockTempPoints() {}
   virtual int SetTempTextIndices(const USHORT* /*src*/, int /*count*/) { return 1; }
   virtual int SetTempLineVertices(const zimShowVertex3d* /*src*/, int /*count*/) { return 1; }
-  virtual int LockTempLineVertices(void** out, int pointCount) {
-    return NoBuffer(out, pointCount);
-  }
+  virtual int LockTempLineVertices(void** out, int pointCount) { return NoBuffer(out, pointCount); }
   virtual int CopyTempPolylineAsLines(zimShowVertex3d* /*dst*/, const zimShowVertex3d* /*src*/,
                                       int /*count*/) {
     return 0;

@@ -254,8 +254,8 @@ void WalkSegment(Emitter& e, const Pattern& pat, Walk& w, const zimShowVertex3d&
 
 // An upper estimate of the points a polyline adds, or 0 for a pattern far
 // too fine for its polyline (or lengths that are not finite).
-unsigned EstimatePoints(const Pattern& pat, const zimShowVertex3d* v, unsigned first,
-                        unsigned end, unsigned alreadyUsed) {
+unsigned EstimatePoints(const Pattern& pat, const zimShowVertex3d* v, unsigned first, unsigned end,
+                        unsigned alreadyUsed) {
   if (alreadyUsed >= kMaxDashPoints) return 0;
   double most = std::min<double>(kMaxDashPointsPerPolyline, kMaxDashPoints - alreadyUsed);
   double total = 4.0;

@@ -254,11 +254,12 @@ int zimShowLineBufferContainer::SetupRenderData() {
   lineVertexTotal = 0;
   for (zimShowPen& pen : pens) pen.lineStart = pen.lineEnd = 0;
   // Ranges of an earlier setup mean nothing in the buffer made now.
-  for (unsigned i = 0; i < polylines.count; ++i) polylines.data[i].lineStart = polylines.data[i].lineEnd = 0;
+  for (unsigned i = 0; i < polylines.count; ++i)
+    polylines.data[i].lineStart = polylines.data[i].lineEnd = 0;
   if (vertices.count == 0) return 1;
 
-  BuildDashSegments(1, processedVertices, vertices, pens.data(),
-                    static_cast<unsigned>(pens.size()), polylines);
+  BuildDashSegments(1, processedVertices, vertices, pens.data(), static_cast<unsigned>(pens.size()),
+                    polylines);
   processedScreenPoints.Reset();
   processedScreenPoints.Reserve(processedVertices.count);
 

@@ -47,9 +47,8 @@ struct zimShowPen {
   // The dash lengths that are really there (a count read from a file or
   // given by the host is not trusted beyond the array).
   unsigned DashesHeld() const {
-    return dashCount > 0 ? static_cast<unsigned>(
-                               std::min<std::size_t>(static_cast<std::size_t>(dashCount),
-                                                     dashes.size()))
+    return dashCount > 0 ? static_cast<unsigned>(std::min<std::size_t>(
+                               static_cast<std::size_t>(dashCount), dashes.size()))
                          : 0u;
   }
   // Whether dash processing lays this pen's polylines as dash segments:

@@ -102,7 +102,8 @@ void* AllocChunk(zimShowMemPool* pool, std::size_t s, unsigned& n) {
       // Out of system memory: carve from a free block of this size or larger.
       unsigned char* block = nullptr;
       std::size_t blockSize = 0;
-      for (unsigned k = static_cast<unsigned>(s / 8); k <= kPoolClassCount && block == nullptr; ++k) {
+      for (unsigned k = static_cast<unsigned>(s / 8); k <= kPoolClassCount && block == nullptr;
+           ++k) {
         block = static_cast<unsigned char*>(Pop(pool, k));
         blockSize = 8 * static_cast<std::size_t>(k);
       }

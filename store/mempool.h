@@ -18,8 +18,8 @@ struct SystemHeap {
 };
 SystemHeap& GetSystemHeap();
 
-constexpr unsigned kPoolClassCount = 128;   // classes of 8, 16, ..., 1024 bytes
-constexpr unsigned kPoolMaxBlock = 1024;    // larger blocks bypass the pool
+constexpr unsigned kPoolClassCount = 128;  // classes of 8, 16, ..., 1024 bytes
+constexpr unsigned kPoolMaxBlock = 1024;   // larger blocks bypass the pool
 constexpr unsigned kPoolRefillBlocks = 2000;
 
 struct zimShowMemPool {

@@ -84,7 +84,8 @@ bool zimShowIndexArray::Reserve(unsigned n) {
   std::uint64_t need = std::uint64_t{count} + n;
   if (need <= capacity) return true;
   if (need > 0x3FFFFFFFu) return false;
-  unsigned next = static_cast<unsigned>(std::max<std::uint64_t>(need, 2u * std::uint64_t{capacity}));
+  unsigned next =
+      static_cast<unsigned>(std::max<std::uint64_t>(need, 2u * std::uint64_t{capacity}));
   if (next < 4) next = 4;
   auto* fresh = static_cast<ULONG*>(PoolAlloc(std::size_t{next} * sizeof(ULONG)));
   if (fresh == nullptr) return false;
@@ -312,8 +313,8 @@ LONG zimShowMeshBufferContainer::CreateMaterial(SHORT tag, USHORT* color, float*
   m.tag = tag;
   if (color != nullptr) m.color = zimShowColor{color[0], color[1], color[2]};
   FillMaterial(m.material, ambient, diffuse, specular, emissive, power);
-  bool translucent = (diffuse != nullptr && diffuse[3] < 1.0f) ||
-                     (ambient != nullptr && ambient[3] < 1.0f);
+  bool translucent =
+      (diffuse != nullptr && diffuse[3] < 1.0f) || (ambient != nullptr && ambient[3] < 1.0f);
   LONG id;
   if (translucent) {
     m.viewFilter = viewFilter;
@@ -384,7 +385,8 @@ void zimShowMeshBufferContainer::TransformMeshBy(LONG id, ULONG mesh, const doub
     d->id = id;
     d->pickColor = PickColorOf(id);
   }
-  if (m != nullptr && d->vertexCount != 0 && InRange(d->startVertex, d->vertexCount, vertices.count)) {
+  if (m != nullptr && d->vertexCount != 0 &&
+      InRange(d->startVertex, d->vertexCount, vertices.count)) {
     TransformVertices(static_cast<ULONG>(d->startVertex), d->vertexCount, m);
   }
 }
@@ -405,7 +407,8 @@ ULONG zimShowMeshBufferContainer::CopyMesh(ULONG mesh, LONG id, const double* m)
   if (!InRange(s.startPolygon, s.polygonCount, polygons.count)) return kNone;
   if (!InRange(s.startWire, s.wireCount, wires.count)) return kNone;
   auto ownVertex = [&](ULONG v) {
-    return v >= static_cast<ULONG>(s.startVertex) && v - static_cast<ULONG>(s.startVertex) < vertexCount;
+    return v >= static_cast<ULONG>(s.startVertex) &&
+           v - static_cast<ULONG>(s.startVertex) < vertexCount;
   };
   std::uint64_t cornerTotal = 0;
   for (ULONG k = 0; k < s.polygonCount; ++k) {
@@ -625,7 +628,8 @@ ULONG zimShowMeshBufferContainer::AppendPolygon(const ULONG* vertexIndices,
 
   for (unsigned i = 0; i < n; ++i) {
     // A normal index that names no normal falls back to the face normal.
-    ULONG ni = normalIndices != nullptr && normalIndices[i] < normals.count ? normalIndices[i] : normal;
+    ULONG ni =
+        normalIndices != nullptr && normalIndices[i] < normals.count ? normalIndices[i] : normal;
     entries.data[b + i] = CUSTOMINDEXANDNORMAL{vertexIndices[i] + base, ni};
   }
   entries.lastStart = b;
@@ -634,7 +638,8 @@ ULONG zimShowMeshBufferContainer::AppendPolygon(const ULONG* vertexIndices,
   return index;
 }
 
-ULONG zimShowMeshBufferContainer::AppendHole(ULONG polygon, const ULONG* vertexIndices, UINT count) {
+ULONG zimShowMeshBufferContainer::AppendHole(ULONG polygon, const ULONG* vertexIndices,
+                                             UINT count) {
   zimShowMeshData* d = CurrentMesh();
   if (d == nullptr || vertexIndices == nullptr || polygon >= polygons.count || count < 3 ||
       count > kMaxCount16 || d->polygonCount == kMaxCount16) {
@@ -667,7 +672,8 @@ ULONG zimShowMeshBufferContainer::AppendHole(ULONG polygon, const ULONG* vertexI
   triangleTotal += 3 * count + 6;
   d->triangleCount = static_cast<USHORT>(d->triangleCount + 3 * count + 6);
   for (UINT i = 0; i < count; ++i) {
-    entries.data[b + i] = CUSTOMINDEXANDNORMAL{vertexIndices[i] + base, static_cast<ULONG>(outerNormal)};
+    entries.data[b + i] =
+        CUSTOMINDEXANDNORMAL{vertexIndices[i] + base, static_cast<ULONG>(outerNormal)};
   }
   entries.lastStart = b;
   entries.count = b + count;
@@ -723,8 +729,8 @@ int zimShowMeshBufferContainer::SetupRenderData() {
     m.renderTriangleStart = m.renderTriangleCount = 0;
   });
   for (ULONG i = 0; i < meshes.count; ++i) meshes.data[i].renderWireStart = 0;
-  if (vertices.count != 0 && FAILED(renderer->SetWireVertices(vertices.data,
-                                                              static_cast<int>(vertices.count)))) {
+  if (vertices.count != 0 &&
+      FAILED(renderer->SetWireVertices(vertices.data, static_cast<int>(vertices.count)))) {
     return E_FAIL;
   }
   if (wires.count != 0 && FAILED(SetupWires())) return E_FAIL;
@@ -855,7 +861,8 @@ void zimShowMeshBufferContainer::Render() {
       switchTransforms(m);
       if (m.highlight != 0) continue;
       if (!hideInvisible) r->SetMaterial(&m.material);
-      if (m.renderTriangleCount != 0) r->DrawTriangles(m.renderTriangleStart, m.renderTriangleCount);
+      if (m.renderTriangleCount != 0)
+        r->DrawTriangles(m.renderTriangleStart, m.renderTriangleCount);
     }
   };
 
@@ -878,7 +885,8 @@ void zimShowMeshBufferContainer::Render() {
           r->SetWorldTransform(DepthOffset(*r));
         }
         r->SetColor(&m.color);
-        if (m.renderWireCount != 0) r->DrawWires(m.renderWireStart, m.renderWireCount, screen ? 1 : 0);
+        if (m.renderWireCount != 0)
+          r->DrawWires(m.renderWireStart, m.renderWireCount, screen ? 1 : 0);
       };
       for (std::size_t i = 1; i < materials.size(); ++i) drawWires(materials[i]);
       for (zimShowMaterialData& m : translucentMaterials) drawWires(m);
@@ -923,7 +931,8 @@ void zimShowMeshBufferContainer::RenderPick() {
   };
   if (SUCCEEDED(r->BeginDraw(kDrawTriangles))) {
     each([&](zimShowMeshData& d) {
-      if (d.triangleCount == 0 || !InRange(d.startTriangle, d.triangleCount, triangles.count)) return;
+      if (d.triangleCount == 0 || !InRange(d.startTriangle, d.triangleCount, triangles.count))
+        return;
       r->SetColor(&d.pickColor);
       r->DrawTriangles(d.renderTriangleStart, d.triangleCount);
     });

@@ -42,7 +42,7 @@ struct zimshowPolygonData {
   LONG startTriangle = 0;
   USHORT triangleCount = 0;
   LONG normal = -1;
-  BYTE kind = 0;  // 0 polygon, 1 hole, 2 polygon appended with the flag
+  BYTE kind = 0;            // 0 polygon, 1 hole, 2 polygon appended with the flag
   zimShowIndexArray holes;  // polygon indices of the holes cut into it
 
   zimshowPolygonData() = default;
@@ -146,8 +146,7 @@ class zimShowMeshBufferContainer : public zimShowBufferContainer {
   void AppendVertexs(const double* points, int count);
   void AppendWires(const ULONG* indices, int count);
   ULONG AppendNormal(const double* xyz);
-  ULONG AppendPolygon(const ULONG* vertexIndices, const ULONG* normalIndices, int count,
-                      int flag);
+  ULONG AppendPolygon(const ULONG* vertexIndices, const ULONG* normalIndices, int count, int flag);
   ULONG AppendHole(ULONG polygon, const ULONG* vertexIndices, UINT count);
   void* GetVertexBufofMesh();
   void* GetTriangleVertexBufofMesh();

@@ -157,8 +157,8 @@ void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi, std::uint64_t& cor
   ZimGEO::geoPolygon outline;
   for (ULONG i = 0; i < n; ++i) {
     const zimShowVertex3d& c = corner(e + i);
-    outline.AppendPoint(ZimGEO::geoPoint(c.x, c.y, c.z, static_cast<double>(e),
-                                         static_cast<double>(i)));
+    outline.AppendPoint(
+        ZimGEO::geoPoint(c.x, c.y, c.z, static_cast<double>(e), static_cast<double>(i)));
   }
   for (ULONG k = 0; k < p.holes.count; ++k) {
     ULONG h = p.holes.data[k];
@@ -170,13 +170,14 @@ void zimShowMeshBufferContainer::TriangulatePolygon(ULONG pi, std::uint64_t& cor
     corners -= hole.vertexCount;
     ULONG he = static_cast<ULONG>(hole.startEntry);
     bool ok = true;
-    for (ULONG j = 0; j < hole.vertexCount; ++j) ok = ok && entries.data[he + j].vertex < vertices.count;
+    for (ULONG j = 0; j < hole.vertexCount; ++j)
+      ok = ok && entries.data[he + j].vertex < vertices.count;
     if (!ok) continue;
     outline.StartHole();
     for (ULONG j = 0; j < hole.vertexCount; ++j) {
       const zimShowVertex3d& c = corner(he + j);
-      outline.AppendPoint(ZimGEO::geoPoint(c.x, c.y, c.z, static_cast<double>(he),
-                                           static_cast<double>(j)));
+      outline.AppendPoint(
+          ZimGEO::geoPoint(c.x, c.y, c.z, static_cast<double>(he), static_cast<double>(j)));
     }
     outline.EndHole();
   }

@@ -92,7 +92,8 @@ void BuildDrawing() {
     corners[i][2] = st * y1 + ct * z;
   }
   zimShowAppendVertexs(&corners[0][0], 8);
-  ULONG faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  ULONG faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   ULONG edges[] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
   zimShowAppendWires(edges, 24);
   for (auto& f : faces) zimShowAppendPolygon(f, nullptr, 4, 0);
@@ -127,13 +128,14 @@ void ReportPicks(const char* renderer) {
   struct Probe {
     const char* what;
     double x, y;
-  } probes[] = {{"the red zigzag", -200, -100}, {"the third green point", -160, -40},
-                {"the orange box", 150, 90},    {"the plate", 60, -110},
+  } probes[] = {{"the red zigzag", -200, -100},  {"the third green point", -160, -40},
+                {"the orange box", 150, 90},     {"the plate", 60, -110},
                 {"the plate's hole", 160, -110}, {"empty space", -40, 60}};
   for (const Probe& p : probes) {
     POINT at = Pixel(p.x, p.y);
     LONG id = zimShowPick(at.x, at.y);
-    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y, p.what, id);
+    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y, p.what,
+                id);
   }
 }
 
@@ -157,7 +159,9 @@ int main() {
   BuildDrawing();
   char statistics[256] = {};
   zimShowCalStatistic(statistics);
-  std::printf("Built a drawing of pens, polylines, a circle, points, a box, a plate with a hole and grips.\n");
+  std::printf(
+      "Built a drawing of pens, polylines, a circle, points, a box, a plate with a hole and "
+      "grips.\n");
   std::printf("Statistics: %s\n", platform::Cp936ToUtf8(statistics).c_str());
 
   zimShowPresent();
@@ -204,7 +208,8 @@ int main() {
   if (gWritten.empty()) {
     std::printf("No picture was written.\n");
   } else {
-    std::printf("Wrote %zu picture%s in the current folder:\n", gWritten.size(), gWritten.size() == 1 ? "" : "s");
+    std::printf("Wrote %zu picture%s in the current folder:\n", gWritten.size(),
+                gWritten.size() == 1 ? "" : "s");
     for (const std::string& w : gWritten) std::printf("  %s\n", w.c_str());
   }
   zimShowClear();

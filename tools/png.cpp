@@ -21,8 +21,9 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
-      const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(
-          reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::size_t>(y) * pitchBytes);
+      const std::uint32_t* src =
+          reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(pixels) +
+                                                 static_cast<std::size_t>(y) * pitchBytes);
       for (int x = 0; x < width; ++x) {
         std::uint32_t p = src[x];
         row[3 * x] = static_cast<png_byte>((p >> 16) & 0xFF);

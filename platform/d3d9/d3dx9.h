@@ -65,9 +65,9 @@ struct D3DXVECTOR4 {
 struct D3DXMATRIX : D3DMATRIX {
   D3DXMATRIX() : D3DMATRIX{} {}
   D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}  // NOLINT: implicit as in D3DX
-  D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23,
-             float f24, float f31, float f32, float f33, float f34, float f41, float f42,
-             float f43, float f44);
+  D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23, float f24,
+             float f31, float f32, float f33, float f34, float f41, float f42, float f43,
+             float f44);
   explicit D3DXMATRIX(const float* f16);
 
   float& operator()(UINT row, UINT col) { return m[row][col]; }
@@ -91,8 +91,7 @@ D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DX
 // A zero vector normalises to the zero vector.
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV);
 // (x, y, z, 1) * M, divided by the resulting w.
-D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
-                                    const D3DXMATRIX* pM);
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM);
 // (x, y, z, 0) * M: a direction, without translation.
 D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
                                      const D3DXMATRIX* pM);
@@ -183,8 +182,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* pDestSurface,
 struct ID3DXLine : IUnknown {
   virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
   virtual HRESULT Begin() = 0;
-  virtual HRESULT Draw(const D3DXVECTOR2* pVertexList, DWORD dwVertexListCount,
-                       D3DCOLOR Color) = 0;
+  virtual HRESULT Draw(const D3DXVECTOR2* pVertexList, DWORD dwVertexListCount, D3DCOLOR Color) = 0;
   virtual HRESULT SetPattern(DWORD dwPattern) = 0;
   virtual DWORD GetPattern() = 0;
   virtual HRESULT SetPatternScale(float fPatternScale) = 0;
@@ -215,8 +213,8 @@ struct ID3DXFont : IUnknown {
   // the text in pixels, 0 on failure. Supported flags: DT_CALCRECT,
   // DT_NOCLIP, DT_LEFT, DT_CENTER, DT_RIGHT, DT_TOP, DT_VCENTER, DT_BOTTOM,
   // DT_SINGLELINE; line breaks at '\n'.
-  virtual INT DrawTextA(ID3DXSprite* pSprite, LPCSTR pString, INT Count, LPRECT pRect,
-                        DWORD Format, D3DCOLOR Color) = 0;
+  virtual INT DrawTextA(ID3DXSprite* pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format,
+                        D3DCOLOR Color) = 0;
   virtual HRESULT OnLostDevice() = 0;
   virtual HRESULT OnResetDevice() = 0;
 };
@@ -226,8 +224,7 @@ typedef ID3DXFont* LPD3DXFONT;
 // an empty or null face name the default face.
 HRESULT D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width, UINT Weight,
                         UINT MipLevels, BOOL Italic, DWORD CharSet, DWORD OutputPrecision,
-                        DWORD Quality, DWORD PitchAndFamily, LPCSTR pFaceName,
-                        ID3DXFont** ppFont);
+                        DWORD Quality, DWORD PitchAndFamily, LPCSTR pFaceName, ID3DXFont** ppFont);
 
 // ---------------------------------------------------------------------------
 // Meshes

@@ -94,8 +94,10 @@ bool ClipSegment(double ax, double ay, double bx, double by, double x0, double y
       continue;
     }
     const double r = q[i] / p[i];
-    if (p[i] < 0) lo = std::max(lo, r);
-    else hi = std::min(hi, r);
+    if (p[i] < 0)
+      lo = std::max(lo, r);
+    else
+      hi = std::min(hi, r);
     if (lo > hi) return false;
   }
   *t0 = lo;

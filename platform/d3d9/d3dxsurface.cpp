@@ -10,8 +10,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dstI, const PALETTEENTRY*,
   d3d9sw::Surface* src = d3d9sw::AsSurface(srcI);
   if (dst == nullptr || src == nullptr || dst->IsDepth() || src->IsDepth())
     return D3DERR_INVALIDCALL;
-  if (dst->locked || src->locked || d3d9sw::GetFaults().surfaceCopyFails)
-    return D3DERR_INVALIDCALL;
+  if (dst->locked || src->locked || d3d9sw::GetFaults().surfaceCopyFails) return D3DERR_INVALIDCALL;
   RECT sr, dr;
   if (!d3d9sw::SurfaceRect(*src, srcRect, &sr) || !d3d9sw::SurfaceRect(*dst, dstRect, &dr))
     return D3DERR_INVALIDCALL;

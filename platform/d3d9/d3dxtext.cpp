@@ -47,8 +47,7 @@ class Font final : public ID3DXFont, public Object {
                 D3DCOLOR color) override;
 
  private:
-  void DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
-                D3DCOLOR color);
+  void DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip, D3DCOLOR color);
 
   Device* device_;
   platform::text::FontPtr font_;
@@ -133,8 +132,10 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   D3DVIEWPORT9 vp{};
   device_->GetViewport(&vp);
   RECT clip{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
-            static_cast<LONG>(std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.X) + vp.Width, rt->width)),
-            static_cast<LONG>(std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.Y) + vp.Height, rt->height))};
+            static_cast<LONG>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.X) + vp.Width, rt->width)),
+            static_cast<LONG>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.Y) + vp.Height, rt->height))};
   if (!(format & DT_NOCLIP) && rect != nullptr) {
     clip.left = std::max(clip.left, box.left);
     clip.top = std::max(clip.top, box.top);
@@ -143,12 +144,16 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   }
   if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
   int top = box.top;
-  if (format & DT_BOTTOM) top = box.bottom - height;
-  else if (format & DT_VCENTER) top = box.top + (box.bottom - box.top - height) / 2;
+  if (format & DT_BOTTOM)
+    top = box.bottom - height;
+  else if (format & DT_VCENTER)
+    top = box.top + (box.bottom - box.top - height) / 2;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int x = box.left;
-    if (format & DT_RIGHT) x = box.right - widths[i];
-    else if (format & DT_CENTER) x = box.left + (box.right - box.left - widths[i]) / 2;
+    if (format & DT_RIGHT)
+      x = box.right - widths[i];
+    else if (format & DT_CENTER)
+      x = box.left + (box.right - box.left - widths[i]) / 2;
     DrawLine(lines[i], x, top + static_cast<int>(i) * lineHeight + m.ascent, clip, color);
   }
   return height;
@@ -306,9 +311,9 @@ void AddGlyph(const platform::text::GlyphOutline& g, float penX, float depth,
     for (std::size_t t = 0; t + 2 < tri.size(); t += 3) {
       const std::size_t a = vertexOf(tri[t]), b = vertexOf(tri[t + 1]), c = vertexOf(tri[t + 2]);
       // Counter-clockwise in (x, y): clockwise as seen from +z, in front.
-      faces.insert(faces.end(), {static_cast<std::uint32_t>(first + a),
-                                 static_cast<std::uint32_t>(first + c),
-                                 static_cast<std::uint32_t>(first + b)});
+      faces.insert(faces.end(),
+                   {static_cast<std::uint32_t>(first + a), static_cast<std::uint32_t>(first + c),
+                    static_cast<std::uint32_t>(first + b)});
       faces.insert(faces.end(), {static_cast<std::uint32_t>(first + perFace + a),
                                  static_cast<std::uint32_t>(first + perFace + b),
                                  static_cast<std::uint32_t>(first + perFace + c)});

@@ -66,9 +66,14 @@ D3DFORMAT DisplayFormat() { return GetFaults().display16 ? D3DFMT_R5G6B5 : D3DFM
 UINT FvfSize(DWORD fvf) {
   UINT size = 0;
   switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: size = 12; break;
-    case D3DFVF_XYZRHW: size = 16; break;
-    default: return 0;
+    case D3DFVF_XYZ:
+      size = 12;
+      break;
+    case D3DFVF_XYZRHW:
+      size = 16;
+      break;
+    default:
+      return 0;
   }
   if (fvf & D3DFVF_NORMAL) size += 12;
   if (fvf & D3DFVF_PSIZE) size += 4;
@@ -104,13 +109,19 @@ VertexLayout Layout(DWORD fvf) {
 
 std::size_t VerticesFor(D3DPRIMITIVETYPE t, std::size_t prims) {
   switch (t) {
-    case D3DPT_POINTLIST: return prims;
-    case D3DPT_LINELIST: return 2 * prims;
-    case D3DPT_LINESTRIP: return prims + 1;
-    case D3DPT_TRIANGLELIST: return 3 * prims;
+    case D3DPT_POINTLIST:
+      return prims;
+    case D3DPT_LINELIST:
+      return 2 * prims;
+    case D3DPT_LINESTRIP:
+      return prims + 1;
+    case D3DPT_TRIANGLELIST:
+      return 3 * prims;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return prims + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+      return prims + 2;
+    default:
+      return 0;
   }
 }
 
@@ -151,8 +162,9 @@ struct Colour {
 };
 
 Colour FromD3DColor(D3DCOLOR c) {
-  return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-          static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+  return {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
+          static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
+          static_cast<float>(c >> 24) / 255.0f};
 }
 
 Colour FromValue(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
@@ -343,8 +355,8 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapt
   return D3D_OK;
 }
 
-HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format,
-                                             BOOL, D3DMULTISAMPLE_TYPE ms, DWORD* quality) {
+HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL,
+                                             D3DMULTISAMPLE_TYPE ms, DWORD* quality) {
   if (quality != nullptr) *quality = 0;
   if (dead || adapter != 0) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
@@ -394,9 +406,9 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD
     return D3DERR_INVALIDCALL;
   HWND target = pp->hDeviceWindow != nullptr ? pp->hDeviceWindow : window;
   if (!IsWindow(window) || !IsWindow(target)) return D3DERR_INVALIDCALL;
-  const DWORD vp = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                               D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                               D3DCREATE_MIXED_VERTEXPROCESSING);
+  const DWORD vp =
+      behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                  D3DCREATE_MIXED_VERTEXPROCESSING);
   if (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
       vp != D3DCREATE_MIXED_VERTEXPROCESSING)
     return D3DERR_INVALIDCALL;
@@ -656,13 +668,13 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 namespace {
 
 HRESULT NewSurface(Device* dev, UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                   DWORD quality, DWORD usage, D3DPOOL pool, bool lockable,
-                   IDirect3DSurface9** out, Surface** made) {
+                   DWORD quality, DWORD usage, D3DPOOL pool, bool lockable, IDirect3DSurface9** out,
+                   Surface** made) {
   if (w == 0 || h == 0 || w > kMaxSurfaceSize || h > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
   if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
-    *made = new Surface(dev, false, w, h, format, SampleCount(ms), ms, quality, usage, pool,
-                        lockable);
+    *made =
+        new Surface(dev, false, w, h, format, SampleCount(ms), ms, quality, usage, pool, lockable);
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
@@ -690,9 +702,9 @@ HRESULT Device::CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAM
   return hr;
 }
 
-HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format,
-                                          D3DMULTISAMPLE_TYPE ms, DWORD quality, BOOL,
-                                          IDirect3DSurface9** out, HANDLE* shared) {
+HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                                          DWORD quality, BOOL, IDirect3DSurface9** out,
+                                          HANDLE* shared) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (dead_ || shared != nullptr || format != D3DFMT_D16 || !MultiSampleSupported(ms))
@@ -715,8 +727,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3
       pool > D3DPOOL_SCRATCH)
     return D3DERR_INVALIDCALL;
   Surface* s = nullptr;
-  const HRESULT hr =
-      NewSurface(this, w, h, format, D3DMULTISAMPLE_NONE, 0, 0, pool, true, out, &s);
+  const HRESULT hr = NewSurface(this, w, h, format, D3DMULTISAMPLE_NONE, 0, 0, pool, true, out, &s);
   if (SUCCEEDED(hr)) {
     AddRef();
     if (pool == D3DPOOL_DEFAULT) ++liveDefault_;
@@ -759,8 +770,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
     return D3DERR_INVALIDCALL;
   if (GetFaults().surfaceCopyFails) return D3DERR_INVALIDCALL;
   // A multisampled destination takes no scaling, as documented.
-  if (dst->samples > 1 && (sr.right - sr.left != dr.right - dr.left ||
-                           sr.bottom - sr.top != dr.bottom - dr.top))
+  if (dst->samples > 1 &&
+      (sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top))
     return D3DERR_INVALIDCALL;
   if (lost_) return D3D_OK;
   CopyColor(*src, sr, *dst, dr, filter == D3DTEXF_LINEAR);
@@ -883,20 +894,34 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
   if (dead_ || m == nullptr) return D3DERR_INVALIDCALL;
   switch (static_cast<int>(state)) {
-    case D3DTS_VIEW: view_ = *m; return D3D_OK;
-    case D3DTS_PROJECTION: proj_ = *m; return D3D_OK;
-    case 256: world_ = *m; return D3D_OK;
-    default: return D3DERR_INVALIDCALL;
+    case D3DTS_VIEW:
+      view_ = *m;
+      return D3D_OK;
+    case D3DTS_PROJECTION:
+      proj_ = *m;
+      return D3D_OK;
+    case 256:
+      world_ = *m;
+      return D3D_OK;
+    default:
+      return D3DERR_INVALIDCALL;
   }
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
   if (dead_ || m == nullptr) return D3DERR_INVALIDCALL;
   switch (static_cast<int>(state)) {
-    case D3DTS_VIEW: *m = view_; return D3D_OK;
-    case D3DTS_PROJECTION: *m = proj_; return D3D_OK;
-    case 256: *m = world_; return D3D_OK;
-    default: return D3DERR_INVALIDCALL;
+    case D3DTS_VIEW:
+      *m = view_;
+      return D3D_OK;
+    case D3DTS_PROJECTION:
+      *m = proj_;
+      return D3D_OK;
+    case 256:
+      *m = world_;
+      return D3D_OK;
+    default:
+      return D3DERR_INVALIDCALL;
   }
 }
 
@@ -994,8 +1019,7 @@ HRESULT Device::GetFVF(DWORD* fvf) {
   return D3D_OK;
 }
 
-HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset,
-                                UINT stride) {
+HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset, UINT stride) {
   if (dead_ || stream != 0) return D3DERR_INVALIDCALL;
   VertexBuffer* b = static_cast<VertexBuffer*>(vb);
   if (b != nullptr && (b->core.dead || b->core.device != this)) return D3DERR_INVALIDCALL;
@@ -1087,9 +1111,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* 
     if (static_cast<std::uint64_t>(startIndex) + need > indexCount) return D3DERR_INVALIDCALL;
     std::int64_t mn = INT64_MAX, mx = INT64_MIN;
     for (std::size_t i = 0; i < need; ++i) {
-      const std::int64_t v = index32
-                                 ? static_cast<const std::uint32_t*>(indices)[startIndex + i]
-                                 : static_cast<const std::uint16_t*>(indices)[startIndex + i];
+      const std::int64_t v = index32 ? static_cast<const std::uint32_t*>(indices)[startIndex + i]
+                                     : static_cast<const std::uint16_t*>(indices)[startIndex + i];
       mn = std::min(mn, v);
       mx = std::max(mx, v);
     }
@@ -1204,7 +1227,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* 
   ParallelFor(primCount, 65536, [&](std::size_t b, std::size_t e) {
     for (std::size_t i = b; i < e; ++i) {
       switch (type) {
-        case D3DPT_POINTLIST: pr[i] = vertexOf(i); break;
+        case D3DPT_POINTLIST:
+          pr[i] = vertexOf(i);
+          break;
         case D3DPT_LINELIST:
           pr[2 * i] = vertexOf(2 * i);
           pr[2 * i + 1] = vertexOf(2 * i + 1);
@@ -1230,7 +1255,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* 
           pr[3 * i + 1] = vertexOf(i + 2);
           pr[3 * i + 2] = vertexOf(0);
           break;
-        default: break;
+        default:
+          break;
       }
     }
   });
@@ -1267,9 +1293,9 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const voi
                                 UINT stride) {
   if (dead_ || !inScene_ || data == nullptr) return D3DERR_INVALIDCALL;
   const std::size_t n = VerticesFor(type, primCount);
-  const HRESULT hr = Draw(type, primCount, static_cast<const std::uint8_t*>(data),
-                          n == 0 ? 0 : (n - 1) * stride + FvfSize(fvf_), stride, nullptr, false,
-                          0, 0, 0, 0);
+  const HRESULT hr =
+      Draw(type, primCount, static_cast<const std::uint8_t*>(data),
+           n == 0 ? 0 : (n - 1) * stride + FvfSize(fvf_), stride, nullptr, false, 0, 0, 0, 0);
   // As documented, stream zero is unset afterwards.
   stream_ = nullptr;
   streamOffset_ = streamStride_ = 0;
@@ -1277,8 +1303,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const voi
 }
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
-                                       UINT primCount, const void* indexData,
-                                       D3DFORMAT indexFormat, const void* data, UINT stride) {
+                                       UINT primCount, const void* indexData, D3DFORMAT indexFormat,
+                                       const void* data, UINT stride) {
   if (dead_ || !inScene_ || data == nullptr || indexData == nullptr) return D3DERR_INVALIDCALL;
   if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   const std::size_t n = VerticesFor(type, primCount);
@@ -1287,9 +1313,8 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
       minIndex + numVertices == 0
           ? 0
           : (static_cast<std::size_t>(minIndex) + numVertices - 1) * stride + FvfSize(fvf_);
-  const HRESULT hr =
-      Draw(type, primCount, static_cast<const std::uint8_t*>(data), vertexBytes, stride, indexData,
-           indexFormat == D3DFMT_INDEX32, n, 0, 0, 0);
+  const HRESULT hr = Draw(type, primCount, static_cast<const std::uint8_t*>(data), vertexBytes,
+                          stride, indexData, indexFormat == D3DFMT_INDEX32, n, 0, 0, 0);
   stream_ = nullptr;
   streamOffset_ = streamStride_ = 0;
   indices_ = nullptr;
@@ -1330,7 +1355,8 @@ HRESULT Device::DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t
     outcodes_[i] = Outcode(c, gx, gy);
     prims_[i] = static_cast<std::uint32_t>(i);
   }
-  const std::size_t per = prim == d3d9sw::Prim::Triangles ? 3 : (prim == d3d9sw::Prim::Lines ? 2 : 1);
+  const std::size_t per =
+      prim == d3d9sw::Prim::Triangles ? 3 : (prim == d3d9sw::Prim::Lines ? 2 : 1);
   d3d9sw::Draw(CurrentTargets(), r, prim, verts_.data(), outcodes_.data(), prims_.data(), n / per);
   return D3D_OK;
 }

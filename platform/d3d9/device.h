@@ -15,13 +15,12 @@ class Direct3D final : public IDirect3D9, public Object {
   HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override;
   HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT AdapterFormat,
                           D3DFORMAT BackBufferFormat, BOOL bWindowed) override;
-  HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType,
-                                     D3DFORMAT SurfaceFormat, BOOL Windowed,
-                                     D3DMULTISAMPLE_TYPE MultiSampleType,
+  HRESULT CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT SurfaceFormat,
+                                     BOOL Windowed, D3DMULTISAMPLE_TYPE MultiSampleType,
                                      DWORD* pQualityLevels) override;
   HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override;
-  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow,
-                       DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters,
+  HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                       D3DPRESENT_PARAMETERS* pPresentationParameters,
                        IDirect3DDevice9** ppReturnedDeviceInterface) override;
 
   ULONG refs = 1;
@@ -127,16 +126,15 @@ class Device final : public IDirect3DDevice9, public Object {
     float x, y, z;
     D3DCOLOR color;
   };
-  HRESULT DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t vertexCount,
-                     bool blend);
+  HRESULT DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t vertexCount, bool blend);
 
  private:
   ~Device() override = default;
   void Destroy();
   void ResetState();
-  HRESULT Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* vdata,
-               std::size_t vbytes, UINT stride, const void* indices, bool index32,
-               std::size_t indexCount, UINT startIndex, INT baseVertex, UINT startVertex);
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* vdata, std::size_t vbytes,
+               UINT stride, const void* indices, bool index32, std::size_t indexCount,
+               UINT startIndex, INT baseVertex, UINT startVertex);
   RasterState MakeRasterState() const;
   Target CurrentTargets();
 

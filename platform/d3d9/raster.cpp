@@ -188,21 +188,28 @@ std::uint16_t Outcode(const ClipVertex& v, float gx, float gy) {
 
 namespace {
 
-constexpr std::uint16_t kNeedsClip = kOutNear | kOutFar | kOutGuardLeft | kOutGuardRight |
-                                     kOutGuardTop | kOutGuardBottom | kOutW;
-constexpr std::uint16_t kRejectMask = 0x3F | kOutGuardLeft | kOutGuardRight | kOutGuardTop |
-                                      kOutGuardBottom | kOutW;
+constexpr std::uint16_t kNeedsClip =
+    kOutNear | kOutFar | kOutGuardLeft | kOutGuardRight | kOutGuardTop | kOutGuardBottom | kOutW;
+constexpr std::uint16_t kRejectMask =
+    0x3F | kOutGuardLeft | kOutGuardRight | kOutGuardTop | kOutGuardBottom | kOutW;
 
 // Signed distance of a vertex to clip plane p (inside >= 0).
 float PlaneDist(const ClipVertex& v, int p, float gx, float gy) {
   switch (p) {
-    case 0: return v.z;
-    case 1: return v.w - v.z;
-    case 2: return v.x + gx * v.w;
-    case 3: return gx * v.w - v.x;
-    case 4: return v.y + gy * v.w;
-    case 5: return gy * v.w - v.y;
-    default: return v.w - kMinW;
+    case 0:
+      return v.z;
+    case 1:
+      return v.w - v.z;
+    case 2:
+      return v.x + gx * v.w;
+    case 3:
+      return gx * v.w - v.x;
+    case 4:
+      return v.y + gy * v.w;
+    case 5:
+      return gy * v.w - v.y;
+    default:
+      return v.w - kMinW;
   }
 }
 
@@ -220,7 +227,8 @@ bool Before(const ClipVertex& a, const ClipVertex& b) {
 // exactly.
 ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, int p, float gx, float gy) {
   const double da = PlaneDist(a, p, gx, gy), db = PlaneDist(b, p, gx, gy);
-  const bool fromA = std::fabs(da) < std::fabs(db) || (std::fabs(da) == std::fabs(db) && Before(a, b));
+  const bool fromA =
+      std::fabs(da) < std::fabs(db) || (std::fabs(da) == std::fabs(db) && Before(a, b));
   const ClipVertex& n = fromA ? a : b;
   const ClipVertex& f = fromA ? b : a;
   const double dn = fromA ? da : db, df = fromA ? db : da;
@@ -238,13 +246,27 @@ ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, int p, float gx, 
   r.b = lerp(n.b, f.b);
   r.a = lerp(n.a, f.a);
   switch (p) {
-    case 0: r.z = 0; break;
-    case 1: r.z = r.w; break;
-    case 2: r.x = -gx * r.w; break;
-    case 3: r.x = gx * r.w; break;
-    case 4: r.y = -gy * r.w; break;
-    case 5: r.y = gy * r.w; break;
-    default: r.w = std::max(r.w, kMinW); break;
+    case 0:
+      r.z = 0;
+      break;
+    case 1:
+      r.z = r.w;
+      break;
+    case 2:
+      r.x = -gx * r.w;
+      break;
+    case 3:
+      r.x = gx * r.w;
+      break;
+    case 4:
+      r.y = -gy * r.w;
+      break;
+    case 5:
+      r.y = gy * r.w;
+      break;
+    default:
+      r.w = std::max(r.w, kMinW);
+      break;
   }
   return r;
 }
@@ -253,9 +275,8 @@ ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, int p, float gx, 
 // vertex count of the clipped polygon in `out` (at most 3 + 7).
 int ClipPolygon(ClipVertex* poly, int n, std::uint16_t planes, float gx, float gy,
                 ClipVertex* scratch) {
-  static const std::uint16_t kPlaneBits[7] = {kOutNear,       kOutFar,      kOutGuardLeft,
-                                              kOutGuardRight, kOutGuardBottom, kOutGuardTop,
-                                              kOutW};
+  static const std::uint16_t kPlaneBits[7] = {
+      kOutNear, kOutFar, kOutGuardLeft, kOutGuardRight, kOutGuardBottom, kOutGuardTop, kOutW};
   ClipVertex* in = poly;
   ClipVertex* out = scratch;
   for (int p = 0; p < 7 && n > 0; ++p) {
@@ -278,15 +299,16 @@ int ClipPolygon(ClipVertex* poly, int n, std::uint16_t planes, float gx, float g
 
 // Clips segment a-b against the flagged planes; false when nothing is left.
 bool ClipLine(ClipVertex& a, ClipVertex& b, std::uint16_t planes, float gx, float gy) {
-  static const std::uint16_t kPlaneBits[7] = {kOutNear,       kOutFar,      kOutGuardLeft,
-                                              kOutGuardRight, kOutGuardBottom, kOutGuardTop,
-                                              kOutW};
+  static const std::uint16_t kPlaneBits[7] = {
+      kOutNear, kOutFar, kOutGuardLeft, kOutGuardRight, kOutGuardBottom, kOutGuardTop, kOutW};
   for (int p = 0; p < 7; ++p) {
     if (!(planes & kPlaneBits[p])) continue;
     const float da = PlaneDist(a, p, gx, gy), db = PlaneDist(b, p, gx, gy);
     if (da < 0 && db < 0) return false;
-    if (da < 0) a = Intersect(a, b, p, gx, gy);
-    else if (db < 0) b = Intersect(a, b, p, gx, gy);
+    if (da < 0)
+      a = Intersect(a, b, p, gx, gy);
+    else if (db < 0)
+      b = Intersect(a, b, p, gx, gy);
   }
   return true;
 }
@@ -327,10 +349,10 @@ struct Tri {
   std::int32_t x[3], y[3];  // 24.8 fixed point, oriented so the area is positive
   std::int32_t bias[3];     // 1 for top-left edges (edge i runs from vertex i to i + 1)
   int rowMin, rowMax, colMin, colMax;
-  double ox, oy;             // reference point of the planes (vertex 0)
-  double z0, dzdx, dzdy;     // depth including bias
+  double ox, oy;          // reference point of the planes (vertex 0)
+  double z0, dzdx, dzdy;  // depth including bias
   bool flat;
-  std::uint32_t color;       // flat colour (ARGB)
+  std::uint32_t color;  // flat colour (ARGB)
   // Colour planes; under perspective (w differing between the vertices)
   // they are planes of colour / w, divided per pixel by the plane of 1 / w.
   float c0[4], dcdx[4], dcdy[4];
@@ -359,8 +381,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 std::int32_t ToFixed(float v) { return static_cast<std::int32_t>(std::lrint(v * kSub)); }
 
 // Triangle setup from three screen vertices; false when nothing can be drawn.
-bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst,
-                   Tri& t) {
+bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
   std::int32_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
     X[i] = ToFixed(s[i].x);
@@ -465,30 +486,49 @@ struct FragOps {
 
 inline bool DepthPass(int func, std::uint32_t z, std::uint32_t d) {
   switch (func) {
-    case 1: return false;
-    case 2: return z < d;
-    case 3: return z == d;
-    case 4: return z <= d;
-    case 5: return z > d;
-    case 6: return z != d;
-    case 7: return z >= d;
-    default: return true;
+    case 1:
+      return false;
+    case 2:
+      return z < d;
+    case 3:
+      return z == d;
+    case 4:
+      return z <= d;
+    case 5:
+      return z > d;
+    case 6:
+      return z != d;
+    case 7:
+      return z >= d;
+    default:
+      return true;
   }
 }
 
 inline std::uint32_t Factor(int f, std::uint32_t sc, std::uint32_t sa, std::uint32_t dc) {
   switch (f) {
-    case 1: return 0;
-    case 2: return 255;
-    case 3: return sc;
-    case 4: return 255 - sc;
-    case 5: return sa;
-    case 6: return 255 - sa;
-    case 7: return 255;  // X8 targets read alpha as one
-    case 8: return 0;
-    case 9: return dc;
-    case 10: return 255 - dc;
-    default: return 255;
+    case 1:
+      return 0;
+    case 2:
+      return 255;
+    case 3:
+      return sc;
+    case 4:
+      return 255 - sc;
+    case 5:
+      return sa;
+    case 6:
+      return 255 - sa;
+    case 7:
+      return 255;  // X8 targets read alpha as one
+    case 8:
+      return 0;
+    case 9:
+      return dc;
+    case 10:
+      return 255 - dc;
+    default:
+      return 255;
   }
 }
 
@@ -524,14 +564,19 @@ inline void Fragment(const FragOps& f, std::size_t i, std::uint32_t z, std::uint
 // Standard sample offsets in 1/16 pixel.
 const int kOffsets2[2][2] = {{4, 4}, {-4, -4}};
 const int kOffsets4[4][2] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
-const int kOffsets8[8][2] = {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
+const int kOffsets8[8][2] = {{1, -3}, {-1, 3},  {5, 1}, {-3, -5},
+                             {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
 
 const int (*SampleOffsets(int samples))[2] {
   switch (samples) {
-    case 2: return kOffsets2;
-    case 4: return kOffsets4;
-    case 8: return kOffsets8;
-    default: return nullptr;
+    case 2:
+      return kOffsets2;
+    case 4:
+      return kOffsets4;
+    case 8:
+      return kOffsets8;
+    default:
+      return nullptr;
   }
 }
 
@@ -588,7 +633,7 @@ bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
 
 void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
   const int S = f.t.samples;
-  const int (*offs)[2] = SampleOffsets(S);
+  const int(*offs)[2] = SampleOffsets(S);
   const int y0 = std::max(row0, t.rowMin), y1 = std::min(row1, t.rowMax);
   const float dzdx = static_cast<float>(t.dzdx);
   for (int py = y0; py <= y1; ++py) {
@@ -642,8 +687,8 @@ void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
         int lo, hi;
         if (!Span(t, py, ox, oy, &lo, &hi)) continue;
         startColors(lo);
-        const double zs = zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) +
-                          t.dzdy * (oy / double(kSub));
+        const double zs =
+            zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
         for (int px = lo; px <= hi; ++px)
           Fragment(f, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * (px - lo)), colorAt(px));
       }
@@ -674,8 +719,10 @@ bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& 
   if (dx == 0 && dy == 0) return false;
   int lo = std::min(s, e), hi = std::max(s, e);
   if (!rs.lastPixel) {
-    if (e > s) --hi;
-    else ++lo;
+    if (e > s)
+      --hi;
+    else
+      ++lo;
   }
   if (l.xMajor) {
     lo = std::max(lo, rs.clipX0);
@@ -905,9 +952,8 @@ void Draw(const Target& t, const RasterState& rs, Prim prim, const ClipVertex* v
                       [&](const Tri& tr, int r0, int r1) { RasterTriRows(tr, f, r0, r1); });
       break;
     case Prim::Lines:
-      RunBatches<Line>(s, count, bands, EmitLine, [&](const Line& l, int r0, int r1) {
-        RasterLineRows(l, f, rs, r0, r1);
-      });
+      RunBatches<Line>(s, count, bands, EmitLine,
+                       [&](const Line& l, int r0, int r1) { RasterLineRows(l, f, rs, r0, r1); });
       break;
   }
 }

@@ -29,18 +29,18 @@ struct ClipVertex {
 
 // Outcode bits of a clip-space vertex.
 enum : std::uint16_t {
-  kOutLeft = 1,       // outside the viewport volume (trivial reject only)
+  kOutLeft = 1,  // outside the viewport volume (trivial reject only)
   kOutRight = 2,
   kOutTop = 4,
   kOutBottom = 8,
-  kOutNear = 16,      // needs clipping
+  kOutNear = 16,  // needs clipping
   kOutFar = 32,
   kOutGuardLeft = 64,
   kOutGuardRight = 128,
   kOutGuardTop = 256,
   kOutGuardBottom = 512,
-  kOutW = 1024,       // w not positive
-  kOutBad = 2048,     // not a finite number: primitives using it are dropped
+  kOutW = 1024,    // w not positive
+  kOutBad = 2048,  // not a finite number: primitives using it are dropped
 };
 
 struct Target {

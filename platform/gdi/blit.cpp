@@ -10,21 +10,44 @@ using namespace platform::gdi;
 
 namespace {
 
-enum class Rop { kSrcCopy, kSrcPaint, kSrcAnd, kSrcInvert, kNotSrcCopy, kDstInvert, kPatCopy, kPatInvert, kBlack, kWhite, kNone };
+enum class Rop {
+  kSrcCopy,
+  kSrcPaint,
+  kSrcAnd,
+  kSrcInvert,
+  kNotSrcCopy,
+  kDstInvert,
+  kPatCopy,
+  kPatInvert,
+  kBlack,
+  kWhite,
+  kNone
+};
 
 Rop RopOf(DWORD rop) {
   switch (rop) {
-    case SRCCOPY: return Rop::kSrcCopy;
-    case SRCPAINT: return Rop::kSrcPaint;
-    case SRCAND: return Rop::kSrcAnd;
-    case SRCINVERT: return Rop::kSrcInvert;
-    case NOTSRCCOPY: return Rop::kNotSrcCopy;
-    case DSTINVERT: return Rop::kDstInvert;
-    case PATCOPY: return Rop::kPatCopy;
-    case PATINVERT: return Rop::kPatInvert;
-    case BLACKNESS: return Rop::kBlack;
-    case WHITENESS: return Rop::kWhite;
-    default: return Rop::kNone;
+    case SRCCOPY:
+      return Rop::kSrcCopy;
+    case SRCPAINT:
+      return Rop::kSrcPaint;
+    case SRCAND:
+      return Rop::kSrcAnd;
+    case SRCINVERT:
+      return Rop::kSrcInvert;
+    case NOTSRCCOPY:
+      return Rop::kNotSrcCopy;
+    case DSTINVERT:
+      return Rop::kDstInvert;
+    case PATCOPY:
+      return Rop::kPatCopy;
+    case PATINVERT:
+      return Rop::kPatInvert;
+    case BLACKNESS:
+      return Rop::kBlack;
+    case WHITENESS:
+      return Rop::kWhite;
+    default:
+      return Rop::kNone;
   }
 }
 
@@ -35,17 +58,28 @@ bool UsesSource(Rop r) {
 
 inline std::uint32_t Apply(Rop r, std::uint32_t d, std::uint32_t s) {
   switch (r) {
-    case Rop::kSrcCopy: return s;
-    case Rop::kSrcPaint: return d | s;
-    case Rop::kSrcAnd: return d & s;
-    case Rop::kSrcInvert: return d ^ s;
-    case Rop::kNotSrcCopy: return ~s;
-    case Rop::kDstInvert: return ~d;
-    case Rop::kPatCopy: return s;
-    case Rop::kPatInvert: return d ^ s;
-    case Rop::kBlack: return 0;
-    case Rop::kWhite: return 0x00FFFFFF;
-    case Rop::kNone: return d;
+    case Rop::kSrcCopy:
+      return s;
+    case Rop::kSrcPaint:
+      return d | s;
+    case Rop::kSrcAnd:
+      return d & s;
+    case Rop::kSrcInvert:
+      return d ^ s;
+    case Rop::kNotSrcCopy:
+      return ~s;
+    case Rop::kDstInvert:
+      return ~d;
+    case Rop::kPatCopy:
+      return s;
+    case Rop::kPatInvert:
+      return d ^ s;
+    case Rop::kBlack:
+      return 0;
+    case Rop::kWhite:
+      return 0x00FFFFFF;
+    case Rop::kNone:
+      return d;
   }
   return d;
 }
@@ -78,7 +112,8 @@ bool PatternOp(Dc& dc, long x, long y, long w, long h, Rop rop) {
       const std::uint32_t p =
           paint.pattern == nullptr
               ? paint.pixel
-              : paint.pattern->pixels[static_cast<std::size_t>(yy % paint.pattern->height) * paint.pattern->width +
+              : paint.pattern->pixels[static_cast<std::size_t>(yy % paint.pattern->height) *
+                                          paint.pattern->width +
                                       static_cast<std::size_t>(xx % paint.pattern->width)];
       row[xx] = Apply(rop, row[xx], p);
     }
@@ -91,7 +126,9 @@ struct SourceView {
   const std::uint32_t* bits;
   int width, height, stride;
   std::vector<std::uint32_t> copy;
-  std::uint32_t At(long x, long y) const { return bits[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+  std::uint32_t At(long x, long y) const {
+    return bits[static_cast<std::ptrdiff_t>(y) * stride + x];
+  }
 };
 
 SourceView ViewOf(const Surface& src, const Surface& dst) {
@@ -146,7 +183,8 @@ bool Blit(HDC dst, long x, long y, long w, long h, HDC srcDc, long sx, long sy, 
     const SourceView src = ViewOf(s, d);
     for (long yy = cy0; yy < cy1; ++yy) {
       std::uint32_t* out = d.Row(static_cast<int>(yy)) + cx0;
-      const std::uint32_t* in = src.bits + static_cast<std::ptrdiff_t>(yy + dy) * src.stride + cx0 + dx;
+      const std::uint32_t* in =
+          src.bits + static_cast<std::ptrdiff_t>(yy + dy) * src.stride + cx0 + dx;
       switch (rop) {
         case Rop::kSrcPaint:
           for (std::size_t i = 0; i < n; ++i) out[i] |= in[i];
@@ -220,7 +258,8 @@ bool Blit(HDC dst, long x, long y, long w, long h, HDC srcDc, long sx, long sy, 
     return spos + static_cast<long>(std::floor((i + 0.5) * static_cast<double>(ssize) / dsize));
   };
   std::vector<long> cols(static_cast<std::size_t>(x1 - x0));
-  for (long xx = x0; xx < x1; ++xx) cols[static_cast<std::size_t>(xx - x0)] = sourceOf(xx - x, w, sx, sw, mirrorX);
+  for (long xx = x0; xx < x1; ++xx)
+    cols[static_cast<std::size_t>(xx - x0)] = sourceOf(xx - x, w, sx, sw, mirrorX);
   for (long yy = y0; yy < y1; ++yy) {
     const long syy = sourceOf(yy - y, h, sy, sh, mirrorY);
     if (syy < 0 || syy >= s.height) continue;
@@ -258,14 +297,16 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop) {
-  return Guarded(
-      [&] { return Blit(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, rop, true); });
+  return Guarded([&] {
+    return Blit(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, rop, true);
+  });
 }
 
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
               UINT usage) {
   Bitmap* b = GetBitmapObject(bitmap);
-  if (GetDcObject(hdc) == nullptr || b == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return 0;
+  if (GetDcObject(hdc) == nullptr || b == nullptr || info == nullptr || usage != DIB_RGB_COLORS)
+    return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
   if (bits == nullptr) {
     h.biWidth = b->width;
@@ -276,9 +317,11 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBI
     h.biSizeImage = static_cast<DWORD>(b->width) * 4u * static_cast<DWORD>(b->height);
     return b->height;
   }
-  if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0) return 0;
+  if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0)
+    return 0;
   const bool bottomUp = h.biHeight > 0;
-  const long rows = std::min<long>(bottomUp ? h.biHeight : -static_cast<long>(h.biHeight), b->height);
+  const long rows =
+      std::min<long>(bottomUp ? h.biHeight : -static_cast<long>(h.biHeight), b->height);
   const long cols = std::min<long>(h.biWidth, b->width);
   const std::size_t stride = static_cast<std::size_t>(h.biWidth) * 4;
   auto* out = static_cast<unsigned char*>(bits);

@@ -30,12 +30,24 @@ void InitDashes(const Pen& pen, Dashes* d) {
     case PS_USERSTYLE:
       d->Init(pen.dashes.data(), pen.dashes.size());
       return;
-    case PS_DASH: d->Init(kDash, 2); return;
-    case PS_DOT: d->Init(kDot, 2); return;
-    case PS_DASHDOT: d->Init(kDashDot, 4); return;
-    case PS_DASHDOTDOT: d->Init(kDashDotDot, 6); return;
-    case PS_ALTERNATE: d->Init(kAlternate, 2); return;
-    default: d->Init(nullptr, 0); return;
+    case PS_DASH:
+      d->Init(kDash, 2);
+      return;
+    case PS_DOT:
+      d->Init(kDot, 2);
+      return;
+    case PS_DASHDOT:
+      d->Init(kDashDot, 4);
+      return;
+    case PS_DASHDOTDOT:
+      d->Init(kDashDotDot, 6);
+      return;
+    case PS_ALTERNATE:
+      d->Init(kAlternate, 2);
+      return;
+    default:
+      d->Init(nullptr, 0);
+      return;
   }
 }
 
@@ -55,14 +67,26 @@ bool MakeStroke(const Dc& dc, PenStroke* out) {
   out->thin = pen->width <= 1;
   out->style.width = pen->width;
   switch (pen->style & PS_ENDCAP_MASK) {
-    case PS_ENDCAP_SQUARE: out->style.cap = Cap::kSquare; break;
-    case PS_ENDCAP_FLAT: out->style.cap = Cap::kFlat; break;
-    default: out->style.cap = Cap::kRound; break;
+    case PS_ENDCAP_SQUARE:
+      out->style.cap = Cap::kSquare;
+      break;
+    case PS_ENDCAP_FLAT:
+      out->style.cap = Cap::kFlat;
+      break;
+    default:
+      out->style.cap = Cap::kRound;
+      break;
   }
   switch (pen->style & PS_JOIN_MASK) {
-    case PS_JOIN_BEVEL: out->style.join = Join::kBevel; break;
-    case PS_JOIN_MITER: out->style.join = Join::kMiter; break;
-    default: out->style.join = Join::kRound; break;
+    case PS_JOIN_BEVEL:
+      out->style.join = Join::kBevel;
+      break;
+    case PS_JOIN_MITER:
+      out->style.join = Join::kMiter;
+      break;
+    default:
+      out->style.join = Join::kRound;
+      break;
   }
   out->style.dashes = &out->dashes;
   return true;
@@ -170,7 +194,8 @@ bool PolylineImpl(Dc& dc, const POINT* points, int count, bool closed) {
     if (!MakeStroke(dc, &st)) return true;
     if (st.thin) {
       for (int i = 1; i < count; ++i)
-        DrawLine(s, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, st.paint, &st.dashes);
+        DrawLine(s, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, st.paint,
+                 &st.dashes);
       return true;
     }
   }
@@ -246,7 +271,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   if (dc == nullptr) return FALSE;
   return Guarded([&] {
     if (dc->pathOpen) {
-      const double cx = (static_cast<double>(left) + right) / 2, cy = (static_cast<double>(top) + bottom) / 2;
+      const double cx = (static_cast<double>(left) + right) / 2,
+                   cy = (static_cast<double>(top) + bottom) / 2;
       const double a = std::fabs(static_cast<double>(right) - left) / 2;
       const double b = std::fabs(static_cast<double>(bottom) - top) / 2;
       std::vector<PointD> pts = ArcPoints(0, 0, std::max(a, b), 0, 360);
@@ -264,8 +290,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     const bool hasFill = BrushPaint(*dc, &fill);
     PenStroke st;
     const bool hasPen = MakeStroke(*dc, &st);
-    DrawEllipse(s, left, top, right, bottom, hasFill ? &fill : nullptr, hasPen ? &st.paint : nullptr,
-                hasPen ? static_cast<int>(st.style.width) : 1);
+    DrawEllipse(s, left, top, right, bottom, hasFill ? &fill : nullptr,
+                hasPen ? &st.paint : nullptr, hasPen ? static_cast<int>(st.style.width) : 1);
     return true;
   });
 }
@@ -275,7 +301,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (dc == nullptr) return FALSE;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  const POINT corners[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+  const POINT corners[4] = {
+      {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
   if (dc->pathOpen) return Polygon(hdc, corners, 4);
   return Guarded([&] {
     Surface s;

@@ -28,9 +28,7 @@ struct Bitmap final : Object {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // top row first, pitch = width
-  Surface AsSurface() {
-    return Surface{pixels.data(), width, height, width};
-  }
+  Surface AsSurface() { return Surface{pixels.data(), width, height, width}; }
 };
 
 // What a brush or a pen paints with: a colour or a pattern of pixels.
@@ -49,10 +47,10 @@ struct Brush final : Object {
 
 struct Pen final : Object {
   Pen() : Object(Kind::kPen) {}
-  bool extended = false;  // made by ExtCreatePen
+  bool extended = false;   // made by ExtCreatePen
   DWORD style = PS_SOLID;  // full style bits
   int width = 1;
-  BrushData brush;  // colour or pattern
+  BrushData brush;            // colour or pattern
   std::vector<DWORD> dashes;  // on/off lengths in pixels; empty = solid
 };
 

@@ -2,10 +2,10 @@
 // brushes, fonts, DC state, window and printer DCs.
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/gdiobjects.h"
@@ -101,11 +101,21 @@ HGDIOBJ Stock(int index) {
     return b;
   };
   switch (index) {
-    case WHITE_BRUSH: o = MakeBrush(solid(0xFFFFFF)); break;
-    case LTGRAY_BRUSH: o = MakeBrush(solid(0xC0C0C0)); break;
-    case GRAY_BRUSH: o = MakeBrush(solid(0x808080)); break;
-    case DKGRAY_BRUSH: o = MakeBrush(solid(0x404040)); break;
-    case BLACK_BRUSH: o = MakeBrush(solid(0)); break;
+    case WHITE_BRUSH:
+      o = MakeBrush(solid(0xFFFFFF));
+      break;
+    case LTGRAY_BRUSH:
+      o = MakeBrush(solid(0xC0C0C0));
+      break;
+    case GRAY_BRUSH:
+      o = MakeBrush(solid(0x808080));
+      break;
+    case DKGRAY_BRUSH:
+      o = MakeBrush(solid(0x404040));
+      break;
+    case BLACK_BRUSH:
+      o = MakeBrush(solid(0));
+      break;
     case NULL_BRUSH: {
       BrushData b;
       b.style = BS_NULL;
@@ -118,9 +128,15 @@ HGDIOBJ Stock(int index) {
       o = MakeBrush(b);
       break;
     }
-    case WHITE_PEN: o = MakePen(PS_SOLID, 1, solid(0xFFFFFF), false); break;
-    case BLACK_PEN: o = MakePen(PS_SOLID, 1, solid(0), false); break;
-    case NULL_PEN: o = MakePen(PS_NULL, 1, solid(0), false); break;
+    case WHITE_PEN:
+      o = MakePen(PS_SOLID, 1, solid(0xFFFFFF), false);
+      break;
+    case BLACK_PEN:
+      o = MakePen(PS_SOLID, 1, solid(0), false);
+      break;
+    case NULL_PEN:
+      o = MakePen(PS_NULL, 1, solid(0), false);
+      break;
     case DC_PEN: {
       BrushData b;
       b.dcColor = true;
@@ -135,7 +151,8 @@ HGDIOBJ Stock(int index) {
       o = MakeFont(lf);
       break;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
   if (o == nullptr) return nullptr;
   o->stock = true;
@@ -215,7 +232,8 @@ bool DcSurface(Dc& dc, Surface* out) {
     case DcType::kPrinter:
       *out = Surface(dc.page.data(), dc.pageWidth, dc.pageHeight, dc.pageWidth);
       return true;
-    case DcType::kScreen: return false;
+    case DcType::kScreen:
+      return false;
   }
   return false;
 }
@@ -280,7 +298,8 @@ extern "C" HDC zimHostCreatePrinterDC(int width, int height) {
   Dc* dc = NewDc(DcType::kPrinter);
   if (dc == nullptr) return nullptr;
   try {
-    dc->page.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFFu);
+    dc->page.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                    0x00FFFFFFu);
   } catch (const std::bad_alloc&) {
     DestroyDc(dc);
     return nullptr;
@@ -444,8 +463,9 @@ LOGFONTA MakeLogFont(int height, int width, int escapement, int orientation, int
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
-  LOGFONTA lf = MakeLogFont(height, width, escapement, orientation, weight, italic, underline,
-                            strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily);
+  LOGFONTA lf =
+      MakeLogFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                  charSet, outPrecision, clipPrecision, quality, pitchAndFamily);
   if (faceName != nullptr) std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
   return CreateFontIndirectA(&lf);
 }
@@ -453,8 +473,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName) {
-  LOGFONTA lf = MakeLogFont(height, width, escapement, orientation, weight, italic, underline,
-                            strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily);
+  LOGFONTA lf =
+      MakeLogFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                  charSet, outPrecision, clipPrecision, quality, pitchAndFamily);
   if (faceName != nullptr && faceName[0] != 0) {
     char name[4 * LF_FACESIZE] = {};
     int n = 0;
@@ -486,16 +507,23 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   if (dc == nullptr || o == nullptr) return nullptr;
   Object** slot = nullptr;
   switch (o->kind) {
-    case Kind::kPen: slot = &dc->pen; break;
-    case Kind::kBrush: slot = &dc->brush; break;
-    case Kind::kFont: slot = &dc->font; break;
+    case Kind::kPen:
+      slot = &dc->pen;
+      break;
+    case Kind::kBrush:
+      slot = &dc->brush;
+      break;
+    case Kind::kFont:
+      slot = &dc->font;
+      break;
     case Kind::kBitmap:
       // Only into memory DCs, and into one DC at a time.
       if (dc->type != DcType::kMemory) return nullptr;
       if (o->selected > 0 && !o->stock && dc->bitmap != o) return nullptr;
       slot = &dc->bitmap;
       break;
-    case Kind::kDc: return nullptr;
+    case Kind::kDc:
+      return nullptr;
   }
   Object* previous = *slot;
   if (previous != o) {
@@ -519,11 +547,16 @@ DWORD GetObjectType(HGDIOBJ obj) {
   Object* o = Lookup(obj);
   if (o == nullptr) return 0;
   switch (o->kind) {
-    case Kind::kPen: return static_cast<Pen*>(o)->extended ? OBJ_EXTPEN : OBJ_PEN;
-    case Kind::kBrush: return OBJ_BRUSH;
-    case Kind::kFont: return OBJ_FONT;
-    case Kind::kBitmap: return OBJ_BITMAP;
-    case Kind::kDc: return static_cast<Dc*>(o)->type == DcType::kMemory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::kPen:
+      return static_cast<Pen*>(o)->extended ? OBJ_EXTPEN : OBJ_PEN;
+    case Kind::kBrush:
+      return OBJ_BRUSH;
+    case Kind::kFont:
+      return OBJ_FONT;
+    case Kind::kBitmap:
+      return OBJ_BITMAP;
+    case Kind::kDc:
+      return static_cast<Dc*>(o)->type == DcType::kMemory ? OBJ_MEMDC : OBJ_DC;
   }
   return 0;
 }
@@ -586,7 +619,8 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID buffer) {
                     entries * sizeof(DWORD));
       return CopyOut(rec.data(), total, size, buffer);
     }
-    case Kind::kDc: return 0;
+    case Kind::kDc:
+      return 0;
   }
   return 0;
 }
@@ -598,11 +632,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   if (dc == nullptr) return nullptr;
   switch (type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN: return dc->pen != nullptr ? dc->pen->handle : nullptr;
-    case OBJ_BRUSH: return dc->brush != nullptr ? dc->brush->handle : nullptr;
-    case OBJ_FONT: return dc->font != nullptr ? dc->font->handle : nullptr;
-    case OBJ_BITMAP: return dc->bitmap != nullptr ? dc->bitmap->handle : nullptr;
-    default: return nullptr;
+    case OBJ_EXTPEN:
+      return dc->pen != nullptr ? dc->pen->handle : nullptr;
+    case OBJ_BRUSH:
+      return dc->brush != nullptr ? dc->brush->handle : nullptr;
+    case OBJ_FONT:
+      return dc->font != nullptr ? dc->font->handle : nullptr;
+    case OBJ_BITMAP:
+      return dc->bitmap != nullptr ? dc->bitmap->handle : nullptr;
+    default:
+      return nullptr;
   }
 }
 

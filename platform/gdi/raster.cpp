@@ -144,13 +144,16 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
   const int sM = (xMajor ? dx : dy) > 0 ? 1 : -1;
   const int sm = (xMajor ? dy : dx) >= 0 ? 1 : -1;
   const std::int64_t A = xMajor ? ady : adx, B = n;
-  const std::int64_t cMlo = xMajor ? s.clipLeft : s.clipTop, cMhi = xMajor ? s.clipRight : s.clipBottom;
-  const std::int64_t cmlo = xMajor ? s.clipTop : s.clipLeft, cmhi = xMajor ? s.clipBottom : s.clipRight;
+  const std::int64_t cMlo = xMajor ? s.clipLeft : s.clipTop,
+                     cMhi = xMajor ? s.clipRight : s.clipBottom;
+  const std::int64_t cmlo = xMajor ? s.clipTop : s.clipLeft,
+                     cmhi = xMajor ? s.clipBottom : s.clipRight;
 
   // Steps i in [ilo, ihi] whose major coordinate is inside.
   std::int64_t ilo = 0, ihi = n - 1;
-  const bool inside = x0 >= s.clipLeft && x0 < s.clipRight && x1 >= s.clipLeft && x1 < s.clipRight &&
-                      y0 >= s.clipTop && y0 < s.clipBottom && y1 >= s.clipTop && y1 < s.clipBottom;
+  const bool inside = x0 >= s.clipLeft && x0 < s.clipRight && x1 >= s.clipLeft &&
+                      x1 < s.clipRight && y0 >= s.clipTop && y0 < s.clipBottom && y1 >= s.clipTop &&
+                      y1 < s.clipBottom;
   if (inside) {
     // Nothing to clip: the common case.
   } else if (sM > 0) {
@@ -177,7 +180,8 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
       kmax = m0 - cmlo;
     }
     if (kmax < 0) return;
-    if (kmin >= 1) ilo = std::max(ilo, CeilDiv(static_cast<i128>(2 * kmin - 1) * B, static_cast<i128>(2) * A));
+    if (kmin >= 1)
+      ilo = std::max(ilo, CeilDiv(static_cast<i128>(2 * kmin - 1) * B, static_cast<i128>(2) * A));
     ihi = std::min(ihi, CeilDiv(static_cast<i128>(2 * kmax + 1) * B, static_cast<i128>(2) * A) - 1);
     if (ilo > ihi) return;
   }
@@ -336,13 +340,19 @@ void FillContours(const Surface& s, const std::vector<std::vector<PointD>>& cont
         std::swap(a, b);
         dir = -1;
       }
-      Edge e{a.x, a.y, b.x, b.y, dir, CentreAtOrAfter(a.y, s.clipTop, s.clipBottom),
+      Edge e{a.x,
+             a.y,
+             b.x,
+             b.y,
+             dir,
+             CentreAtOrAfter(a.y, s.clipTop, s.clipBottom),
              CentreAtOrAfter(b.y, s.clipTop, s.clipBottom)};
       if (e.first < e.last) edges.push_back(e);
     }
   }
   if (edges.empty()) return;
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
+  std::sort(edges.begin(), edges.end(),
+            [](const Edge& a, const Edge& b) { return a.first < b.first; });
   long yEnd = 0;
   for (const Edge& e : edges) yEnd = std::max(yEnd, e.last);
   std::vector<const Edge*> active;
@@ -350,15 +360,17 @@ void FillContours(const Surface& s, const std::vector<std::vector<PointD>>& cont
   std::size_t next = 0;
   for (long y = edges[0].first; y < yEnd; ++y) {
     while (next < edges.size() && edges[next].first <= y) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->last <= y; }),
-                 active.end());
+    active.erase(
+        std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->last <= y; }),
+        active.end());
     if (active.empty()) {
       if (next < edges.size()) y = edges[next].first - 1;
       continue;
     }
     const double yc = y + 0.5;
     xs.clear();
-    for (const Edge* e : active) xs.emplace_back(e->xa + (yc - e->ya) * (e->xb - e->xa) / (e->yb - e->ya), e->dir);
+    for (const Edge* e : active)
+      xs.emplace_back(e->xa + (yc - e->ya) * (e->xb - e->xa) / (e->yb - e->ya), e->dir);
     std::sort(xs.begin(), xs.end());
     int winding = 0;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -376,7 +388,8 @@ namespace {
 
 // Pixels of row y whose centres lie strictly inside the ellipse around
 // (cx, cy) with radii a, b: [*x0, *x1). False when none.
-bool EllipseSpan(const Surface& s, double cx, double cy, double a, double b, long y, long* x0, long* x1) {
+bool EllipseSpan(const Surface& s, double cx, double cy, double a, double b, long y, long* x0,
+                 long* x1) {
   if (a <= 0 || b <= 0) return false;
   const double d = (y + 0.5 - cy) / b;
   if (!(d * d < 1)) return false;
@@ -553,8 +566,8 @@ struct Stroker {
 
 }  // namespace
 
-void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, const StrokeStyle& style,
-                const Paint& paint) {
+void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed,
+                const StrokeStyle& style, const Paint& paint) {
   if (n == 0 || s.ClipEmpty() || !(style.width > 0)) return;
   std::vector<PointD> p;
   p.reserve(n + 1);
@@ -563,7 +576,8 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, 
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
     if (p.empty() || q.x != p.back().x || q.y != p.back().y) p.push_back(q);
   }
-  if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y) p.pop_back();
+  if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y)
+    p.pop_back();
   Stroker st{s, style, paint, style.width / 2};
   if (p.size() == 1) {
     if (style.cap == Cap::kRound && !closed) FillDisc(s, p[0], st.hw, paint);
@@ -594,7 +608,9 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, 
   // that runs on through a vertex gets the join there instead.
   const double period = static_cast<double>(dashes->period);
   const std::size_t elements = dashes->count % 2 == 0 ? dashes->count : 2 * dashes->count;
-  auto lengthOf = [&](std::size_t e) { return static_cast<double>(dashes->lengths[e % dashes->count]); };
+  auto lengthOf = [&](std::size_t e) {
+    return static_cast<double>(dashes->lengths[e % dashes->count]);
+  };
   double phase = static_cast<double>(dashes->phase);
   for (std::size_t i = 0; i < segments; ++i) {
     double len;
@@ -620,8 +636,8 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed, 
         if (e % 2 == 0 && step > 0) {
           const bool capStart = !(t == 0 && joinsBefore && !atElementStart);
           const bool capEnd = !(t + step >= len && joinsAfter && left > step);
-          st.Quad({a.x + d.x * t, a.y + d.y * t}, {a.x + d.x * (t + step), a.y + d.y * (t + step)}, d,
-                  capStart, capEnd);
+          st.Quad({a.x + d.x * t, a.y + d.y * t}, {a.x + d.x * (t + step), a.y + d.y * (t + step)},
+                  d, capStart, capEnd);
         }
         t += step;
         left -= step;

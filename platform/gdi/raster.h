@@ -68,8 +68,8 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
 // Fills a convex polygon (corner coordinates).
 void FillConvex(const Surface& s, const PointD* points, std::size_t count, const Paint& paint);
 // Fills any set of closed contours by the even-odd or the non-zero rule.
-void FillContours(const Surface& s, const std::vector<std::vector<PointD>>& contours,
-                  bool nonZero, const Paint& paint);
+void FillContours(const Surface& s, const std::vector<std::vector<PointD>>& contours, bool nonZero,
+                  const Paint& paint);
 // Fills the disc of radius r around c (centres strictly inside).
 void FillDisc(const Surface& s, PointD c, double r, const Paint& paint);
 

@@ -92,7 +92,9 @@ void DrawLayout(const Dc& dc, const Surface& s, const text::Font& font, const La
     const PointD q[4] = {at(a0, b0), at(a1, b0), at(a1, b1), at(a0, b1)};
     FillConvex(s, q, 4, p);
   };
-  if (dc.bkMode == OPAQUE) band(0, static_cast<double>(l.width), -m.ascent, m.descent, Paint{PixelOf(dc.bkColor), nullptr});
+  if (dc.bkMode == OPAQUE)
+    band(0, static_cast<double>(l.width), -m.ascent, m.descent,
+         Paint{PixelOf(dc.bkColor), nullptr});
 
   const std::uint32_t pixel = PixelOf(dc.textColor);
   const Paint ink{pixel, nullptr};
@@ -124,7 +126,8 @@ void DrawLayout(const Dc& dc, const Surface& s, const text::Font& font, const La
     const long px = std::lround(std::clamp(o.x, -1e15, 1e15)) + g->left;
     const long py = std::lround(std::clamp(o.y, -1e15, 1e15)) - g->top;
     const long x0 = std::max<long>(px, s.clipLeft), x1 = std::min<long>(px + g->width, s.clipRight);
-    const long y0 = std::max<long>(py, s.clipTop), y1 = std::min<long>(py + g->height, s.clipBottom);
+    const long y0 = std::max<long>(py, s.clipTop),
+               y1 = std::min<long>(py + g->height, s.clipBottom);
     for (long yy = y0; yy < y1; ++yy) {
       const std::uint8_t* cov = g->coverage + static_cast<std::ptrdiff_t>(yy - py) * g->pitch - px;
       std::uint32_t* row = s.Row(static_cast<int>(yy));
@@ -134,9 +137,11 @@ void DrawLayout(const Dc& dc, const Surface& s, const text::Font& font, const La
   }
   const LOGFONTA& lf = font.Request();
   if (lf.lfUnderline != 0)
-    band(0, static_cast<double>(l.width), m.underlineOffset, m.underlineOffset + m.underlineThickness, ink);
+    band(0, static_cast<double>(l.width), m.underlineOffset,
+         m.underlineOffset + m.underlineThickness, ink);
   if (lf.lfStrikeOut != 0)
-    band(0, static_cast<double>(l.width), -m.strikeoutOffset, -m.strikeoutOffset + m.strikeoutThickness, ink);
+    band(0, static_cast<double>(l.width), -m.strikeoutOffset,
+         -m.strikeoutOffset + m.strikeoutThickness, ink);
 }
 
 bool TextOutImpl(Dc& dc, int x, int y, const char* textBytes, int length, UINT options,
@@ -147,8 +152,10 @@ bool TextOutImpl(Dc& dc, int x, int y, const char* textBytes, int length, UINT o
   const text::Font* font = EngineFont(dc);
   if (font == nullptr) return false;
   if (rect != nullptr && (options & ETO_OPAQUE) != 0)
-    FillRectangle(s, rect->left, rect->top, rect->right, rect->bottom, Paint{PixelOf(dc.bkColor), nullptr});
-  if (rect != nullptr && (options & ETO_CLIPPED) != 0) s.Clip(rect->left, rect->top, rect->right, rect->bottom);
+    FillRectangle(s, rect->left, rect->top, rect->right, rect->bottom,
+                  Paint{PixelOf(dc.bkColor), nullptr});
+  if (rect != nullptr && (options & ETO_CLIPPED) != 0)
+    s.Clip(rect->left, rect->top, rect->right, rect->bottom);
   if (length == 0 || s.ClipEmpty()) return true;
   const Layout l = LayOut(*font, textBytes, static_cast<std::size_t>(length), dx);
   double rx = x, ry = y;
@@ -186,8 +193,8 @@ BOOL PolyTextOutA(HDC hdc, const POLYTEXTA* texts, int count) {
         continue;
       }
       const UINT options = t.uiFlags & (ETO_CLIPPED | ETO_OPAQUE);
-      ok = TextOutImpl(*dc, t.x, t.y, t.lpstr, static_cast<int>(t.n), options, options != 0 ? &t.rcl : nullptr,
-                       t.pdx) &&
+      ok = TextOutImpl(*dc, t.x, t.y, t.lpstr, static_cast<int>(t.n), options,
+                       options != 0 ? &t.rcl : nullptr, t.pdx) &&
            ok;
     }
     return ok;
@@ -219,7 +226,8 @@ int DrawTextA(HDC hdc, LPCSTR textBytes, int length, LPRECT rect, UINT format) {
         continue;
       }
       lines.back().push_back(c);
-      if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < n) lines.back().push_back(textBytes[++i]);
+      if (static_cast<unsigned char>(c) >= 0x81 && i + 1 < n)
+        lines.back().push_back(textBytes[++i]);
     }
     const text::Metrics& m = font->GetMetrics();
     const long lineHeight = m.height;
@@ -254,8 +262,8 @@ int DrawTextA(HDC hdc, LPCSTR textBytes, int length, LPRECT rect, UINT format) {
       } else if ((format & DT_RIGHT) != 0) {
         left = rect->right - l.width;
       }
-      DrawLayout(*dc, s, *font, l, static_cast<double>(left), static_cast<double>(top + lineHeight * static_cast<long>(i)),
-                 TA_LEFT | TA_TOP);
+      DrawLayout(*dc, s, *font, l, static_cast<double>(left),
+                 static_cast<double>(top + lineHeight * static_cast<long>(i)), TA_LEFT | TA_TOP);
     }
     return static_cast<int>(std::max<long>(total, 1));
   } catch (...) {
@@ -265,7 +273,8 @@ int DrawTextA(HDC hdc, LPCSTR textBytes, int length, LPRECT rect, UINT format) {
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR textBytes, int length, LPSIZE size) {
   Dc* dc = GetDcObject(hdc);
-  if (dc == nullptr || size == nullptr || length < 0 || (textBytes == nullptr && length > 0)) return FALSE;
+  if (dc == nullptr || size == nullptr || length < 0 || (textBytes == nullptr && length > 0))
+    return FALSE;
   return Guarded([&] {
     const text::Font* font = EngineFont(*dc);
     if (font == nullptr) return false;

@@ -126,11 +126,12 @@ struct FaceChoice {
 bool IsChineseFaceName(const std::string& utf8) {
   for (unsigned char c : utf8)
     if (c >= 0x80) return true;
-  static const char* const kNames[] = {"simsun", "nsimsun", "simhei", "fangsong", "kaiti",
-                                       "microsoft yahei", "dengxian", "fangsong_gb2312",
-                                       "kaiti_gb2312", "stsong", "stheiti"};
+  static const char* const kNames[] = {
+      "simsun",   "nsimsun",         "simhei",       "fangsong", "kaiti",  "microsoft yahei",
+      "dengxian", "fangsong_gb2312", "kaiti_gb2312", "stsong",   "stheiti"};
   std::string lower;
-  for (char c : utf8) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : utf8)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   for (const char* n : kNames)
     if (lower == n) return true;
   return false;
@@ -333,7 +334,8 @@ void FontImpl::SetupSize() {
   if (h > 0) {
     h = std::min(h, kMaxEmPixels);
     em = h * upem / static_cast<double>(winAscent + winDescent);
-    ascent = static_cast<int>(std::lround(h * winAscent / static_cast<double>(winAscent + winDescent)));
+    ascent =
+        static_cast<int>(std::lround(h * winAscent / static_cast<double>(winAscent + winDescent)));
     descent = static_cast<int>(h) - ascent;
   } else {
     em = std::min(-static_cast<double>(h), static_cast<double>(kMaxEmPixels));
@@ -370,14 +372,14 @@ void FontImpl::SetupSize() {
   metrics_.avgCharWidth = request_.lfWidth > 0
                               ? static_cast<int>(std::min<long>(request_.lfWidth, kMaxEmPixels))
                               : std::max(1, static_cast<int>(std::lround(naturalAvg)));
-  metrics_.maxCharWidth = std::max(
-      metrics_.avgCharWidth,
-      static_cast<int>(std::lround((face->bbox.xMax - face->bbox.xMin) * xem / upem)));
+  metrics_.maxCharWidth =
+      std::max(metrics_.avgCharWidth,
+               static_cast<int>(std::lround((face->bbox.xMax - face->bbox.xMin) * xem / upem)));
   const double thick = face->underline_thickness > 0 ? face->underline_thickness : upem / 20;
   metrics_.underlineThickness = std::max(1, static_cast<int>(std::lround(thick * em / upem)));
-  metrics_.underlineOffset = std::max(
-      1, static_cast<int>(std::lround(-face->underline_position * em / upem)) -
-             metrics_.underlineThickness / 2);
+  metrics_.underlineOffset =
+      std::max(1, static_cast<int>(std::lround(-face->underline_position * em / upem)) -
+                      metrics_.underlineThickness / 2);
   metrics_.strikeoutThickness = metrics_.underlineThickness;
   double strike = os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutPosition > 0
                       ? os2->yStrikeoutPosition
@@ -449,8 +451,8 @@ void FontImpl::Rasterize(char32_t ch, RenderMode mode, CachedGlyph* g) const {
   FT_UInt gi = 0;
   const SizedFace* f = FaceFor(ch, &gi);
   if (ch < 0x20 && gi == 0) return;
-  FT_Int32 flags = (mode == RenderMode::kMono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL) |
-                   FT_LOAD_NO_BITMAP;
+  FT_Int32 flags =
+      (mode == RenderMode::kMono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL) | FT_LOAD_NO_BITMAP;
   if (FT_Load_Glyph(f->face, gi, flags) != 0) return;
   FT_GlyphSlot slot = f->face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
@@ -460,8 +462,8 @@ void FontImpl::Rasterize(char32_t ch, RenderMode mode, CachedGlyph* g) const {
     FT_Outline_Transform(&slot->outline, &shear);
   }
   if (rotated_) FT_Outline_Transform(&slot->outline, &rotation_);
-  if (FT_Render_Glyph(slot, mode == RenderMode::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) !=
-      0)
+  if (FT_Render_Glyph(slot,
+                      mode == RenderMode::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
     return;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.width == 0 || bm.rows == 0) return;
@@ -469,7 +471,8 @@ void FontImpl::Rasterize(char32_t ch, RenderMode mode, CachedGlyph* g) const {
   g->pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
   for (int y = 0; y < h; ++y) {
     const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-    std::uint8_t* dst = g->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    std::uint8_t* dst =
+        g->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
     if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
       for (int x = 0; x < w; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
     } else {
@@ -532,7 +535,8 @@ int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
   const int n = Flattener::Segments(std::hypot(ddx, ddy) / 4.0, f->tolerance);
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n, u = 1 - t;
-    f->Add(u * u * x0 + 2 * u * t * c->x + t * t * to->x, u * u * y0 + 2 * u * t * c->y + t * t * to->y);
+    f->Add(u * u * x0 + 2 * u * t * c->x + t * t * to->x,
+           u * u * y0 + 2 * u * t * c->y + t * t * to->y);
   }
   f->last = *to;
   return 0;
@@ -548,7 +552,8 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n, u = 1 - t;
     const double a = u * u * u, b = 3 * u * u * t, cc = 3 * u * t * t, d = t * t * t;
-    f->Add(a * x0 + b * c1->x + cc * c2->x + d * to->x, a * y0 + b * c1->y + cc * c2->y + d * to->y);
+    f->Add(a * x0 + b * c1->x + cc * c2->x + d * to->x,
+           a * y0 + b * c1->y + cc * c2->y + d * to->y);
   }
   f->last = *to;
   return 0;
@@ -662,7 +667,8 @@ FontPtr OpenCached(const LOGFONTA& request) {
   auto font = std::make_shared<FontImpl>(request, c->second, face);
   if (cache.size() >= kCacheSize) {
     // Drop fonts nobody else holds.
-    for (auto e = cache.begin(); e != cache.end();) e = e->second.use_count() == 1 ? cache.erase(e) : ++e;
+    for (auto e = cache.begin(); e != cache.end();)
+      e = e->second.use_count() == 1 ? cache.erase(e) : ++e;
   }
   cache.emplace(key, font);
   return font;

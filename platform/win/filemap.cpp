@@ -26,8 +26,8 @@ enum class Kind { kFile, kMapping };
 
 struct KernelObject {
   Kind kind;
-  int fd;           // owned descriptor
-  DWORD access;     // file: GENERIC_* ; mapping: PAGE_*
+  int fd;              // owned descriptor
+  DWORD access;        // file: GENERIC_* ; mapping: PAGE_*
   std::uint64_t size;  // mapping: its size in bytes
 };
 
@@ -51,18 +51,26 @@ std::map<std::uintptr_t, View>& Views() {
 
 DWORD FromErrno(int e) {
   switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC:
-    case EFBIG: return ERROR_DISK_FULL;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    default: return ERROR_INVALID_PARAMETER;
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    default:
+      return ERROR_INVALID_PARAMETER;
   }
 }
 
@@ -107,10 +115,17 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
   int flags = O_CLOEXEC;
   flags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (creationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
     case TRUNCATE_EXISTING:
       if (!write) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -202,8 +217,8 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD
   return Register(object);
 }
 
-LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh,
-                     DWORD fileOffsetLow, SIZE_T numberOfBytesToMap) {
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
+                     SIZE_T numberOfBytesToMap) {
   std::lock_guard<std::mutex> guard(Lock());
   KernelObject* m = Find(mapping, Kind::kMapping);
   if (m == nullptr) {
@@ -270,9 +285,8 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
   }
   std::uintptr_t a = reinterpret_cast<std::uintptr_t>(baseAddress);
   std::uintptr_t end = it->first + it->second.length;
-  std::uintptr_t stop = numberOfBytesToFlush == 0 || numberOfBytesToFlush > end - a
-                            ? end
-                            : a + numberOfBytesToFlush;
+  std::uintptr_t stop =
+      numberOfBytesToFlush == 0 || numberOfBytesToFlush > end - a ? end : a + numberOfBytesToFlush;
   std::uintptr_t page = a - (a - it->first) % kPageSize;
   if (it->second.writable && stop > page &&
       ::msync(reinterpret_cast<void*>(page), stop - page, MS_SYNC) != 0) {
@@ -340,8 +354,7 @@ void GetSystemInfo(LPSYSTEM_INFO systemInfo) {
   *systemInfo = SYSTEM_INFO{};
   systemInfo->dwPageSize = kPageSize;
   systemInfo->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(std::uintptr_t{0x10000});
-  systemInfo->lpMaximumApplicationAddress =
-      reinterpret_cast<LPVOID>(std::uintptr_t{0x7FFEFFFF});
+  systemInfo->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(std::uintptr_t{0x7FFEFFFF});
   systemInfo->dwActiveProcessorMask = 1;
   systemInfo->dwNumberOfProcessors = 1;
   systemInfo->dwProcessorType = 586;

@@ -113,8 +113,8 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD pro
 // FILE_MAP_COPY. The offset must be a multiple of the allocation
 // granularity; 0 bytes maps from the offset to the end of the mapping; a
 // view that would reach past the mapping fails (ERROR_ACCESS_DENIED).
-LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh,
-                     DWORD fileOffsetLow, SIZE_T numberOfBytesToMap);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
+                     SIZE_T numberOfBytesToMap);
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
 // Writes the dirty pages of [base, base + bytes) of a view to the file
 // (bytes 0: to the end of the view). `base` may lie anywhere in a view.

@@ -137,7 +137,7 @@ TEST(Camera, SectionWithValuesThatAreNotFiniteLoadsTheDefaultView) {
     double value;
     bool asFloat;
   } cases[] = {
-      {"eye x", 0, nan, true},        {"axis point z", 44, nan, true},
+      {"eye x", 0, nan, true},         {"axis point z", 44, nan, true},
       {"spare value", 56, nan, false}, {"infinite scale", 64, inf, false},
       {"zero scale", 64, 0.0, false},
   };

@@ -56,8 +56,8 @@ class DrawingCycle : public ::testing::Test {
 TEST_F(DrawingCycle, RefreshDrawsPickIdsThenTheSavedScene) {
   log.clear();
   ops::zimShowRefreshScreen();
-  const Log expected = {"clear",    "begin 2",  "c1 pick",  "c0 pick",   "c2 pick",
-                        "c3 pick",  "end 2",    "clear",    "begin 0",   "c1 render",
+  const Log expected = {"clear",     "begin 2",   "c1 pick",   "c0 pick", "c2 pick",
+                        "c3 pick",   "end 2",     "clear",     "begin 0", "c1 render",
                         "c0 render", "c2 render", "c3 render", "end 0"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(controller->lastRefresh, 1);
@@ -88,9 +88,10 @@ TEST_F(DrawingCycle, PickModeOneInWireFramePicksOnlyMeshFaces) {
   ops::zimShowUpdatePickSurface(1);
   log.clear();
   ops::zimShowRefreshScreen();
-  EXPECT_EQ(Only("containers"), (std::vector<std::string>{"c0 setup", "c0 pick", "c0 setup", "c1 setup",
-                                                  "c2 setup", "c3 setup", "c1 render",
-                                                  "c0 render", "c2 render", "c3 render"}));
+  EXPECT_EQ(
+      Only("containers"),
+      (std::vector<std::string>{"c0 setup", "c0 pick", "c0 setup", "c1 setup", "c2 setup",
+                                "c3 setup", "c1 render", "c0 render", "c2 render", "c3 render"}));
   EXPECT_EQ(Only("state"), (std::vector<std::string>{"state 1", "state 0"}));
 }
 
@@ -220,7 +221,8 @@ TEST_F(DrawingCycle, StatisticsTextIsCodePage936WithoutTerminator) {
   char buffer[64];
   std::memset(buffer, '#', sizeof buffer);
   ops::zimShowCalStatistic(buffer);
-  const char expected[] = "\xc8\xfd\xbd\xc7\xc3\xe6:12,\xd6\xb1\xcf\xdf:0,\xce\xc4\xd7\xd6:0,\xb5\xe3:7";
+  const char expected[] =
+      "\xc8\xfd\xbd\xc7\xc3\xe6:12,\xd6\xb1\xcf\xdf:0,\xce\xc4\xd7\xd6:0,\xb5\xe3:7";
   EXPECT_EQ(std::string(buffer, sizeof expected - 1), expected);
   EXPECT_EQ(buffer[sizeof expected - 1], '#') << "no terminating zero is written";
 }

@@ -8,10 +8,10 @@
 #include "content/grip.h"
 #include "controller/controller.h"
 #include "controller/renderfactory.h"
-#include "render/render.h"
-#include "store/container.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win/winuser.h"
+#include "render/render.h"
+#include "store/container.h"
 
 namespace vorerar::testing {
 

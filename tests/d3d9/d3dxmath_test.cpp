@@ -184,9 +184,9 @@ TEST(D3DXVector, ProjectMapsToViewportPixels) {
     D3DXVECTOR3 in;
     float x, y, z;
   } cases[] = {
-      {{0, 0, 0}, 320, 240, 0.5f},     // target: centre, mid-depth
-      {{64, 0, 0}, 384, 240, 0.5f},    // 64 right: ndc 0.2
-      {{0, 0, 48}, 320, 192, 0.5f},    // 48 up: ndc 0.2, rows grow downwards
+      {{0, 0, 0}, 320, 240, 0.5f},       // target: centre, mid-depth
+      {{64, 0, 0}, 384, 240, 0.5f},      // 64 right: ndc 0.2
+      {{0, 0, 48}, 320, 192, 0.5f},      // 48 up: ndc 0.2, rows grow downwards
       {{0, 10000, 0}, 320, 240, 0.25f},  // halfway to the eye
   };
   for (const Case& c : cases) {

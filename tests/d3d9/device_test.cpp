@@ -14,10 +14,9 @@ class Device : public DeviceTest {};
 // multisample type.
 int ProbeMaxMultiSample(IDirect3D9* d3d) {
   int maximum = 16;
-  while (maximum != 0 &&
-         FAILED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                static_cast<D3DMULTISAMPLE_TYPE>(maximum),
-                                                nullptr)))
+  while (maximum != 0 && FAILED(d3d->CheckDeviceMultiSampleType(
+                             0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                             static_cast<D3DMULTISAMPLE_TYPE>(maximum), nullptr)))
     maximum /= 2;
   return maximum;
 }
@@ -126,9 +125,9 @@ TEST_F(Device, InjectedFaultsFailTheCallsTheyName) {
   IDirect3DSurface9* rt = nullptr;
   IDirect3DSurface9* bb = nullptr;
   ASSERT_EQ(dev_->CreateVertexBuffer(48, 0, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
-  ASSERT_EQ(dev_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt,
-                                     nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      dev_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr),
+      D3D_OK);
   dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
   struct Case {
     const char* name;
@@ -153,25 +152,25 @@ TEST_F(Device, InjectedFaultsFailTheCallsTheyName) {
        D3DERR_OUTOFVIDEOMEMORY, [&] { ib->Release(); }},
       {"render target", D3D9FaultResourceCreationFails,
        [&] {
-         return dev_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                         &made, nullptr);
+         return dev_->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &made,
+                                         nullptr);
        },
        D3DERR_OUTOFVIDEOMEMORY, [&] { made->Release(); }},
-      {"buffer lock", D3D9FaultLockFails, [&] { return vb->Lock(0, 0, &p, 0); },
-       D3DERR_INVALIDCALL, [&] { vb->Unlock(); }},
+      {"buffer lock", D3D9FaultLockFails, [&] { return vb->Lock(0, 0, &p, 0); }, D3DERR_INVALIDCALL,
+       [&] { vb->Unlock(); }},
       {"surface lock", D3D9FaultLockFails, [&] { return rt->LockRect(&lr, nullptr, 0); },
        D3DERR_INVALIDCALL, [&] { rt->UnlockRect(); }},
       {"load surface", D3D9FaultSurfaceCopyFails,
        [&] {
-         return D3DXLoadSurfaceFromSurface(rt, nullptr, nullptr, bb, nullptr, &small,
-                                           D3DX_DEFAULT, 0);
+         return D3DXLoadSurfaceFromSurface(rt, nullptr, nullptr, bb, nullptr, &small, D3DX_DEFAULT,
+                                           0);
        },
        D3DERR_INVALIDCALL, [] {}},
       {"colour stretch", D3D9FaultSurfaceCopyFails,
-       [&] { return dev_->StretchRect(bb, &small, rt, nullptr, D3DTEXF_NONE); },
-       D3DERR_INVALIDCALL, [] {}},
-      {"begin scene", D3D9FaultSceneFails, [&] { return dev_->BeginScene(); },
-       D3DERR_INVALIDCALL, [&] { dev_->EndScene(); }},
+       [&] { return dev_->StretchRect(bb, &small, rt, nullptr, D3DTEXF_NONE); }, D3DERR_INVALIDCALL,
+       [] {}},
+      {"begin scene", D3D9FaultSceneFails, [&] { return dev_->BeginScene(); }, D3DERR_INVALIDCALL,
+       [&] { dev_->EndScene(); }},
       {"clear", D3D9FaultSceneFails,
        [&] { return dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); }, D3DERR_INVALIDCALL,
        [] {}},
@@ -241,8 +240,8 @@ TEST_F(Device, PresentCopiesTheBackBufferIntoTheWindow) {
   zimHostResizeWindow(window_, 128, 96);
   ASSERT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   px = zimHostWindowPixels(window_, &w, &h, &pitch);
-  EXPECT_EQ(px[5 * w + 5] & 0xFFFFFF, 0xFF0000u);     // back buffer pixel (2, 2)
-  EXPECT_EQ(px[5 * w + 25] & 0xFFFFFF, 0x204060u);    // (12, 2), right of the triangle
+  EXPECT_EQ(px[5 * w + 5] & 0xFFFFFF, 0xFF0000u);   // back buffer pixel (2, 2)
+  EXPECT_EQ(px[5 * w + 25] & 0xFFFFFF, 0x204060u);  // (12, 2), right of the triangle
   // A 16-bit display keeps 5, 6 and 5 bits.
   D3D9FaultDisplayMode16(true);
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123457u, 1.0f, 0);
@@ -253,9 +252,9 @@ TEST_F(Device, PresentCopiesTheBackBufferIntoTheWindow) {
 
 TEST_F(Device, LostAtPresentUntilReset) {
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(dev_->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vb,
-                                     nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      dev_->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vb, nullptr),
+      D3D_OK);
   D3D9FaultLoseDeviceAtNextPresent(true);
   EXPECT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   EXPECT_EQ(dev_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
@@ -294,9 +293,9 @@ TEST_F(Device, ResetFollowsAResizedWindow) {
 
 TEST_F(Device, RenderTargetRoundTripsThroughLockRect) {
   IDirect3DSurface9* rt = nullptr;
-  ASSERT_EQ(dev_->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt,
-                                     nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      dev_->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr),
+      D3D_OK);
   D3DLOCKED_RECT lr{};
   ASSERT_EQ(rt->LockRect(&lr, nullptr, 0), D3D_OK);
   EXPECT_EQ(lr.Pitch, 32);
@@ -344,7 +343,8 @@ TEST_F(Device, DepthCopiesThroughStretchRect) {
   dev_->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_TARGET, 0, 1.0f, 0);
   ASSERT_EQ(dev_->StretchRect(saved, nullptr, ds, nullptr, D3DTEXF_NONE), D3D_OK);
   // A quad at depth 0.5 is now hidden.
-  const XyzColor q[3] = {{0, 0, 0.5f, 0xFFFF0000u}, {30, 0, 0.5f, 0xFFFF0000u}, {0, 30, 0.5f, 0xFFFF0000u}};
+  const XyzColor q[3] = {
+      {0, 0, 0.5f, 0xFFFF0000u}, {30, 0, 0.5f, 0xFFFF0000u}, {0, 30, 0.5f, 0xFFFF0000u}};
   DrawUnlit(D3DPT_TRIANGLELIST, 1, q);
   EXPECT_EQ(Pixel(ReadBack(), 3, 3), 0u);
   // Depth and colour do not mix, rectangles are refused, and the fault fails it.
@@ -414,8 +414,7 @@ TEST_F(Device, InvalidCallsFailCleanly) {
   // A device on something that is not a window.
   D3DPRESENT_PARAMETERS pp = DefaultParams();
   IDirect3DDevice9* other = nullptr;
-  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x42, &pp, &other),
-            D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x42, &pp, &other), D3DERR_INVALIDCALL);
   EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, 0x42, nullptr, &other),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(other, nullptr);

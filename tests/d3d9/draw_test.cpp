@@ -125,9 +125,10 @@ TEST_F(Draw, StripsAndFansKeepTheirWindingUnderCulling) {
   // Both build the square [4, 14) x [4, 14) from clockwise triangles; with
   // counter-clockwise culling every triangle must survive.
   dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  const XyzColor strip[4] = {{4, 4, 0, kRed}, {14, 4, 0, kRed}, {4, 14, 0, kRed}, {14, 14, 0, kRed}};
-  const XyzColor fan[4] = {{4, 4, 0, kGreen}, {14, 4, 0, kGreen}, {14, 14, 0, kGreen},
-                           {4, 14, 0, kGreen}};
+  const XyzColor strip[4] = {
+      {4, 4, 0, kRed}, {14, 4, 0, kRed}, {4, 14, 0, kRed}, {14, 14, 0, kRed}};
+  const XyzColor fan[4] = {
+      {4, 4, 0, kGreen}, {14, 4, 0, kGreen}, {14, 14, 0, kGreen}, {4, 14, 0, kGreen}};
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   DrawUnlit(D3DPT_TRIANGLESTRIP, 2, strip);
   EXPECT_EQ(Count(ReadBack(), 0xFF0000), 100);
@@ -148,7 +149,7 @@ TEST_F(Draw, StripsAndFansKeepTheirWindingUnderCulling) {
 
 TEST_F(Draw, DepthTestKeepsTheNearerSurfaceAtD16Precision) {
   auto quad = [](float z, D3DCOLOR c, std::vector<XyzColor>& out) {
-    const XyzColor q[6] = {{0, 0, z, c}, {20, 0, z, c}, {20, 20, z, c},
+    const XyzColor q[6] = {{0, 0, z, c}, {20, 0, z, c},  {20, 20, z, c},
                            {0, 0, z, c}, {20, 20, z, c}, {0, 20, z, c}};
     out.assign(q, q + 6);
   };
@@ -156,10 +157,10 @@ TEST_F(Draw, DepthTestKeepsTheNearerSurfaceAtD16Precision) {
     float first, second;
     std::uint32_t expected;
   } cases[] = {
-      {0.25f, 0.75f, 0xFF0000},                  // farther second quad hidden
-      {0.75f, 0.25f, 0x00FF00},                  // nearer second quad shown
-      {0.5f, 0.5f + 2.0f / 65535, 0xFF0000},     // two D16 steps apart: resolved
-      {0.5f, 0.5f + 0.1f / 65535, 0x00FF00},     // same D16 value: LESSEQUAL passes
+      {0.25f, 0.75f, 0xFF0000},               // farther second quad hidden
+      {0.75f, 0.25f, 0x00FF00},               // nearer second quad shown
+      {0.5f, 0.5f + 2.0f / 65535, 0xFF0000},  // two D16 steps apart: resolved
+      {0.5f, 0.5f + 0.1f / 65535, 0x00FF00},  // same D16 value: LESSEQUAL passes
   };
   for (const Case& c : cases) {
     dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -182,7 +183,7 @@ TEST_F(Draw, DepthTestKeepsTheNearerSurfaceAtD16Precision) {
 
 TEST_F(Draw, DepthBiasMovesASurfaceTowardsTheViewer) {
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-  const XyzColor red[6] = {{0, 0, 0.5f, kRed}, {20, 0, 0.5f, kRed}, {20, 20, 0.5f, kRed},
+  const XyzColor red[6] = {{0, 0, 0.5f, kRed}, {20, 0, 0.5f, kRed},  {20, 20, 0.5f, kRed},
                            {0, 0, 0.5f, kRed}, {20, 20, 0.5f, kRed}, {0, 20, 0.5f, kRed}};
   DrawUnlit(D3DPT_TRIANGLELIST, 2, red);
   XyzColor green[6];
@@ -398,14 +399,14 @@ TEST_F(Draw, PointOfSizeThreeIsASquare) {
 TEST_F(Draw, HugeCoordinatesAreClippedAnalytically) {
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   // A triangle reaching a billion pixels out covers the whole window.
-  const XyzColor big[3] = {{-1e9f, -1e9f, 0.5f, kRed}, {3e9f, -1e9f, 0.5f, kRed},
-                           {-1e9f, 3e9f, 0.5f, kRed}};
+  const XyzColor big[3] = {
+      {-1e9f, -1e9f, 0.5f, kRed}, {3e9f, -1e9f, 0.5f, kRed}, {-1e9f, 3e9f, 0.5f, kRed}};
   DrawUnlit(D3DPT_TRIANGLELIST, 1, big);
   EXPECT_EQ(Count(ReadBack(), 0xFF0000), width_ * height_);
   // Half-plane: the edge through (30, -1e12) and (30, 1e12) splits at x = 30.
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-  const XyzColor half[3] = {{30, -1e12f, 0.5f, kGreen}, {30, 1e12f, 0.5f, kGreen},
-                            {-1e12f, 0, 0.5f, kGreen}};
+  const XyzColor half[3] = {
+      {30, -1e12f, 0.5f, kGreen}, {30, 1e12f, 0.5f, kGreen}, {-1e12f, 0, 0.5f, kGreen}};
   DrawUnlit(D3DPT_TRIANGLELIST, 1, half);
   auto px = ReadBack();
   EXPECT_EQ(Pixel(px, 29, 20), 0x00FF00u);
@@ -444,7 +445,8 @@ TEST_F(Draw, PointsLandWhereVec3ProjectSays) {
   for (const D3DXVECTOR3& p : pts) {
     D3DXVECTOR3 s;
     D3DXVec3Project(&s, &p, &vp, &proj, &view, &world);
-    const int x = static_cast<int>(std::floor(s.x + 0.5f)), y = static_cast<int>(std::floor(s.y + 0.5f));
+    const int x = static_cast<int>(std::floor(s.x + 0.5f)),
+              y = static_cast<int>(std::floor(s.y + 0.5f));
     EXPECT_EQ(Pixel(px, x, y), 0xFF0000u) << p.x << "," << p.z << " at " << s.x << "," << s.y;
   }
   // The target sits at the centre of the viewport: (4 + 20, 6 + 15).
@@ -478,7 +480,7 @@ TEST_F(Draw, NonFiniteVerticesDropTheirPrimitives) {
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
   const float nan = std::nanf("");
   const float inf = INFINITY;
-  const XyzColor t[6] = {{0, 0, 0, kRed}, {nan, 0, 0, kRed}, {0, 20, 0, kRed},
+  const XyzColor t[6] = {{0, 0, 0, kRed},   {nan, 0, 0, kRed},  {0, 20, 0, kRed},
                          {0, 0, 0, kGreen}, {20, 0, 0, kGreen}, {inf, 20, 0, kGreen}};
   DrawUnlit(D3DPT_TRIANGLELIST, 2, t);
   auto px = ReadBack();
@@ -490,7 +492,7 @@ TEST_F(Draw, NearPlaneClipsWhatLiesBehindTheViewer) {
   dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   dev_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   // Depth runs from -1 at x = 0 to 1 at x = 40: only x >= 20 survives.
-  const XyzColor t[6] = {{0, 0, -1, kRed}, {40, 0, 1, kRed}, {40, 40, 1, kRed},
+  const XyzColor t[6] = {{0, 0, -1, kRed}, {40, 0, 1, kRed},  {40, 40, 1, kRed},
                          {0, 0, -1, kRed}, {40, 40, 1, kRed}, {0, 40, -1, kRed}};
   DrawUnlit(D3DPT_TRIANGLELIST, 2, t);
   auto px = ReadBack();
@@ -506,11 +508,11 @@ TEST_F(Draw, IndexedDrawsFromBuffers) {
   ASSERT_EQ(dev_->CreateVertexBuffer(5 * sizeof(XyzColor), D3DUSAGE_WRITEONLY, kXyzColor,
                                      D3DPOOL_DEFAULT, &vb, nullptr),
             D3D_OK);
-  ASSERT_EQ(dev_->CreateIndexBuffer(6 * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_DEFAULT,
-                                    &ib, nullptr),
+  ASSERT_EQ(dev_->CreateIndexBuffer(6 * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_DEFAULT, &ib,
+                                    nullptr),
             D3D_OK);
-  const XyzColor v[5] = {{0, 0, 0, 0}, {4, 4, 0, kRed}, {14, 4, 0, kRed}, {14, 14, 0, kRed},
-                         {4, 14, 0, kRed}};
+  const XyzColor v[5] = {
+      {0, 0, 0, 0}, {4, 4, 0, kRed}, {14, 4, 0, kRed}, {14, 14, 0, kRed}, {4, 14, 0, kRed}};
   const std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
   void* p = nullptr;
   ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);

@@ -65,12 +65,12 @@ std::vector<std::uint32_t> DeviceTest::ReadBack() {
   EXPECT_EQ(dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
   D3DSURFACE_DESC desc{};
   bb->GetDesc(&desc);
-  EXPECT_EQ(dev_->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE,
-                                     0, TRUE, &copy, nullptr),
+  EXPECT_EQ(dev_->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0,
+                                     TRUE, &copy, nullptr),
             D3D_OK);
-  EXPECT_EQ(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, bb, nullptr, nullptr,
-                                       D3DX_DEFAULT, 0),
-            D3D_OK);
+  EXPECT_EQ(
+      D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, bb, nullptr, nullptr, D3DX_DEFAULT, 0),
+      D3D_OK);
   D3DLOCKED_RECT lr{};
   EXPECT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
   out.resize(static_cast<std::size_t>(desc.Width) * desc.Height);

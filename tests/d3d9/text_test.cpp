@@ -48,8 +48,7 @@ TEST_F(Font, MeasuresAndDrawsInsideTheMeasuredBox) {
 
 TEST_F(Font, AlignsWithinTheRectangleAndClipsToIt) {
   ID3DXFont* font = nullptr;
-  ASSERT_EQ(D3DXCreateFontA(dev_, -14, 0, FW_BOLD, 0, FALSE, 0, 0, 0, 0, "Arial", &font),
-            D3D_OK);
+  ASSERT_EQ(D3DXCreateFontA(dev_, -14, 0, FW_BOLD, 0, FALSE, 0, 0, 0, 0, "Arial", &font), D3D_OK);
   RECT m{0, 0, 0, 0};
   font->DrawTextA(nullptr, "W", -1, &m, DT_CALCRECT, 0xFFFFFFFFu);
   const int w = m.right;

@@ -49,7 +49,8 @@ class CheckingRender : public zimShowRender {
     return 1;
   }
   void UnlockWires() override {
-    for (ULONG i : wireIndices) Check(static_cast<int>(i) < wireVertexCount || i == 0, "wire index");
+    for (ULONG i : wireIndices)
+      Check(static_cast<int>(i) < wireVertexCount || i == 0, "wire index");
   }
   int SetMeshVertices(const zimShowVertex3d*, int positions, const zimShowVertex3d*, int normals,
                       const ULONG* pairs, int count) override {
@@ -71,12 +72,14 @@ class CheckingRender : public zimShowRender {
     return 1;
   }
   void UnlockMeshIndices() override {
-    for (ULONG i : triangleIndices) Check(i < static_cast<ULONG>(pairCount) || i == 0, "triangle index");
+    for (ULONG i : triangleIndices)
+      Check(i < static_cast<ULONG>(pairCount) || i == 0, "triangle index");
   }
   void DrawWires(int start, int count, int) override {
-    Check(start >= 0 && count >= 0 &&
-              static_cast<std::size_t>(start) + static_cast<std::size_t>(count) <= wireIndices.size(),
-          "wire range");
+    Check(
+        start >= 0 && count >= 0 &&
+            static_cast<std::size_t>(start) + static_cast<std::size_t>(count) <= wireIndices.size(),
+        "wire range");
   }
   void DrawTriangles(int start, int count) override {
     Check(start >= 0 && count >= 0 &&
@@ -112,7 +115,8 @@ inline void ExerciseMeshSection(const std::uint8_t* data, std::size_t size) {
   {
     zimShowMeshBufferContainer c;
     zimShowSerializeFilter reader(
-        zimShowSerializeFilter::MemoryImage{data + 1, static_cast<DWORD>(size - 1)}, window, version);
+        zimShowSerializeFilter::MemoryImage{data + 1, static_cast<DWORD>(size - 1)}, window,
+        version);
     c.Serialize(&reader);
     for (int renderer = 0; renderer < 2; ++renderer) {
       CheckingRender r;

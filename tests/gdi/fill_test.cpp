@@ -61,7 +61,8 @@ TEST_F(Fill, PolygonFillsCentresInsideByTheAlternateRule) {
   POINT star[5];
   for (int i = 0; i < 5; ++i) {
     const double a = -M_PI / 2 + i * 4 * M_PI / 5;
-    star[i] = POINT{static_cast<LONG>(32 + 30 * std::cos(a)), static_cast<LONG>(32 + 30 * std::sin(a))};
+    star[i] =
+        POINT{static_cast<LONG>(32 + 30 * std::cos(a)), static_cast<LONG>(32 + 30 * std::sin(a))};
   }
   ASSERT_TRUE(Polygon(dc, star, 5));
   EXPECT_EQ(At(32, 33), 0u);
@@ -98,7 +99,7 @@ TEST_F(Fill, EllipseCoversCentresInsideWithTheOutlineOnItsEdgePixels) {
   ASSERT_TRUE(Ellipse(dc, 0, 0, 20, 20));
   // Every covered pixel has its centre inside the circle of radius 10.
   for (auto [x, y] : Painted()) EXPECT_LT(std::hypot(x + 0.5 - 10, y + 0.5 - 10), 10.0);
-  EXPECT_EQ(At(0, 9), kWhite);   // leftmost column of the middle row
+  EXPECT_EQ(At(0, 9), kWhite);  // leftmost column of the middle row
   EXPECT_EQ(At(19, 10), kWhite);
   EXPECT_EQ(At(10, 0), kWhite);
   EXPECT_EQ(At(1, 9), kBlue);
@@ -193,9 +194,9 @@ TEST_F(TwoCanvases, BlitsTakeOnlyTheSourceThatExistsAndOverlapEitherWay) {
   ASSERT_TRUE(BitBlt(dc, 0, 0, 32, 32, src, 20, 24, SRCCOPY));
   EXPECT_EQ(At(0, 0), Px(20, 24, 7));
   EXPECT_EQ(At(11, 7), Px(31, 31, 7));
-  EXPECT_EQ(At(12, 0), 0u);             // beyond the source's right edge
-  EXPECT_EQ(At(0, 8), 0u);              // and below its bottom
-  EXPECT_EQ(At(20, 20), Px(9, 9, 9));   // untouched
+  EXPECT_EQ(At(12, 0), 0u);            // beyond the source's right edge
+  EXPECT_EQ(At(0, 8), 0u);             // and below its bottom
+  EXPECT_EQ(At(20, 20), Px(9, 9, 9));  // untouched
   // Within one DC, shifting up and left reads each pixel before it is overwritten.
   ASSERT_TRUE(BitBlt(src, 0, 0, 30, 30, src, 2, 2, SRCCOPY));
   EXPECT_EQ(GetPixel(src, 0, 0), RGB(2, 2, 7));

@@ -80,7 +80,8 @@ TEST_F(Lines, ClippedLineMatchesTheSameLineDrawnWhole) {
 TEST_F(Lines, UserStyleOfOneLengthAlternatesOnAndOffAndRunsOnAcrossSegments) {
   LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
   const DWORD style[] = {3};
-  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 1, &lb, 1, style));
+  UsePen(
+      ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 1, &lb, 1, style));
   const POINT pts[] = {{0, 0}, {10, 0}, {20, 0}};
   ASSERT_TRUE(Polyline(dc, pts, 3));
   std::string row;
@@ -119,13 +120,14 @@ TEST_F(Lines, DashPhaseOfAFarAwayStartIsKeptWithoutWalkingThere) {
   MoveToEx(dc, -3, 4, nullptr);
   LineTo(dc, 32, 4);
   EXPECT_EQ(far, Painted());
-  EXPECT_EQ(At(0, 4), 0u);  // position 3: the first "off" run
+  EXPECT_EQ(At(0, 4), 0u);    // position 3: the first "off" run
   EXPECT_EQ(At(3, 4), kRed);  // position 6: "on" again
 }
 
 TEST_F(Lines, WideFlatCappedLineIsTheRectangleCentredOnThePixelCentres) {
   LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
-  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 0, nullptr));
+  UsePen(
+      ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 0, nullptr));
   MoveToEx(dc, 0, 5, nullptr);
   LineTo(dc, 10, 5);
   PixelSet expected;
@@ -148,12 +150,14 @@ TEST_F(Lines, CreatePenWiderThanOneHasRoundCaps) {
 TEST_F(Lines, MiterJoinFillsTheOuterCornerAndBevelCutsIt) {
   LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
   const POINT pts[] = {{5, 5}, {15, 5}, {15, 15}};
-  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &lb, 0, nullptr));
+  UsePen(
+      ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &lb, 0, nullptr));
   Polyline(dc, pts, 3);
   EXPECT_EQ(At(17, 3), kRed);
   EXPECT_EQ(At(18, 3), 0u);  // the miter ends at the pen's edges
   Reset(32, 32);
-  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 6, &lb, 0, nullptr));
+  UsePen(
+      ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 6, &lb, 0, nullptr));
   Polyline(dc, pts, 3);
   EXPECT_EQ(At(17, 3), 0u);
   EXPECT_EQ(At(16, 4), kRed);
@@ -162,7 +166,8 @@ TEST_F(Lines, MiterJoinFillsTheOuterCornerAndBevelCutsIt) {
 TEST_F(Lines, WideDashedLineDrawsFlatDashes) {
   LOGBRUSH lb{BS_SOLID, RGB(255, 0, 0), 0};
   const DWORD style[] = {4, 2};
-  UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 2, style));
+  UsePen(
+      ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &lb, 2, style));
   MoveToEx(dc, 0, 10, nullptr);
   LineTo(dc, 20, 10);
   std::string row;

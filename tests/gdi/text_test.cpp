@@ -68,7 +68,8 @@ TEST(FontEngine, MonoGlyphsHaveOnlyFullOrNoCoverage) {
   EXPECT_EQ(f->Glyph(U' ', text::RenderMode::kMono)->coverage, nullptr);
   const text::GlyphBitmap* gray = f->Glyph(U'g', text::RenderMode::kAntialiased);
   bool partial = false;
-  for (int i = 0; i < gray->width * gray->height; ++i) partial |= gray->coverage[i] > 0 && gray->coverage[i] < 255;
+  for (int i = 0; i < gray->width * gray->height; ++i)
+    partial |= gray->coverage[i] > 0 && gray->coverage[i] < 255;
   EXPECT_TRUE(partial);
 }
 
@@ -88,7 +89,8 @@ TEST(FontEngine, ChineseFallsBackToACjkFace) {
 
 double Area(const std::vector<text::OutlinePoint>& c) {
   double a = 0;
-  for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) a += c[j].x * c[i].y - c[i].x * c[j].y;
+  for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+    a += c[j].x * c[i].y - c[i].x * c[j].y;
   return a / 2;
 }
 
@@ -119,12 +121,16 @@ TEST(FontEngine, OutlinesAreClosedOrientedAndFlattenedToTheDeviation) {
     }
     EXPECT_GT(fine.advance, 0.5f);
     EXPECT_LT(fine.advance, 1.2f);
-    EXPECT_NEAR(fine.blackBoxY, fine.originY - [&] {
-      float lo = 1;
-      for (const auto& c : fine.contours)
-        for (const auto& p : c) lo = std::min(lo, p.y);
-      return lo;
-    }(), 1e-5);
+    EXPECT_NEAR(
+        fine.blackBoxY,
+        fine.originY -
+            [&] {
+              float lo = 1;
+              for (const auto& c : fine.contours)
+                for (const auto& p : c) lo = std::min(lo, p.y);
+              return lo;
+            }(),
+        1e-5);
   }
   // Outlines for Chinese come from the fall-back face.
   text::GlyphOutline zh;
@@ -136,7 +142,8 @@ using Text = Canvas;
 
 TEST_F(Text, ChineseTextRendersAndItsExtentGrowsWithTheString) {
   Reset(200, 40);
-  HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "\xcb\xce\xcc\xe5");
+  HFONT font =
+      CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "\xcb\xce\xcc\xe5");
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(1, 2, 3));

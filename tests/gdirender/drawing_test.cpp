@@ -37,7 +37,7 @@ TEST_F(GdiDrawing, PolylineAppearsInItsPenColourAfterTheContrastRule) {
   };
   const Case cases[] = {
       {{0, 0, 0}, {0, 200, 0}, Px(0, 200, 0), 0},
-      {{0, 0, 0}, {0, 0, 0}, Px(255, 255, 255), 0},                    // black on black: white
+      {{0, 0, 0}, {0, 0, 0}, Px(255, 255, 255), 0},                        // black on black: white
       {{255, 255, 255}, {255, 255, 255}, Px(0, 0, 0), Px(255, 255, 255)},  // white on white: black
       {{100, 0, 0}, {100, 0, 0}, Px(220, 20, 20), Px(100, 0, 0)},
   };
@@ -100,13 +100,10 @@ TEST_F(GdiDrawing, PenWidthsFromWorldWidths) {
     int pixels;
   };
   const Case cases[] = {
-      {-2.0f, 3.0f, 0, 1, 8},   // screen width: -w x view scale + 2
-      {250.0f, 1.0f, 0, 1, 2},  // hundredths
-      {0.5f, 1.0f, 0, 1, 1},
-      {0.5f, 1.0f, 1, 1, 1},    // 0.94 cut to 0, taken as 1
-      {0.5f, 1.0f, 1, 20, 18},
-      {3.0f, 1.0f, 1, 1, 5},
-      {20.0f, 1.0f, 1, 20, 30},  // at most 30
+      {-2.0f, 3.0f, 0, 1, 8},                          // screen width: -w x view scale + 2
+      {250.0f, 1.0f, 0, 1, 2},                         // hundredths
+      {0.5f, 1.0f, 0, 1, 1},   {0.5f, 1.0f, 1, 1, 1},  // 0.94 cut to 0, taken as 1
+      {0.5f, 1.0f, 1, 20, 18}, {3.0f, 1.0f, 1, 1, 5}, {20.0f, 1.0f, 1, 20, 30},  // at most 30
   };
   MakeRender();
   const zimShowColor red{255, 0, 0};
@@ -245,7 +242,7 @@ TEST_F(GdiDrawing, OffsetSegmentsMoveAcrossTheirDirection) {
     r.BeginDraw(kDrawPolylines);
     zimShowColor white{255, 255, 255};
     r.SetScreenPen(nullptr, 0, 1, &white, 0);
-    POINT flat[2] = {{10, 20}, {60, 22}};    // mostly horizontal: moved down
+    POINT flat[2] = {{10, 20}, {60, 22}};  // mostly horizontal: moved down
     r.DrawScreenPolyline(flat, nullptr, 2, 0, 3);
     POINT steep[2] = {{100, 20}, {101, 80}};  // mostly vertical: moved right
     r.DrawScreenPolyline(steep, nullptr, 2, 0, 3);
@@ -363,7 +360,7 @@ TEST_F(GdiDrawing, Grips) {
   EXPECT_EQ(Pixel(95, 15), Px(255, 0, 0));
   EXPECT_EQ(Pixel(134, 14), Px(255, 255, 255));  // outline
   EXPECT_EQ(Pixel(145, 25), Px(255, 255, 255));
-  EXPECT_EQ(Pixel(140, 20), 0u);                 // not filled
+  EXPECT_EQ(Pixel(140, 20), 0u);  // not filled
 }
 
 TEST_F(GdiDrawing, IndicatorColoursInvertGreyOnLightBackgrounds) {
@@ -374,7 +371,7 @@ TEST_F(GdiDrawing, IndicatorColoursInvertGreyOnLightBackgrounds) {
   };
   const Case cases[] = {
       {{0.8f, 0.8f, 0.8f}, {0, 0, 0}, Px(204, 204, 204)},
-      {{0.8f, 0.8f, 0.8f}, {255, 255, 255}, Px(51, 51, 51)},   // light grey drawn dark
+      {{0.8f, 0.8f, 0.8f}, {255, 255, 255}, Px(51, 51, 51)},    // light grey drawn dark
       {{1.0f, 0.0f, 0.0f}, {255, 255, 255}, Px(255, 0, 0)},     // not grey: as it is
       {{0.8f, 0.8f, 0.8f}, {255, 90, 255}, Px(204, 204, 204)},  // not light everywhere
   };
@@ -388,8 +385,7 @@ TEST_F(GdiDrawing, IndicatorColoursInvertGreyOnLightBackgrounds) {
     // The indicator sits at the view centre: the X shaft runs right along
     // its row, from -7 to 70 pixels.
     EXPECT_EQ(Pixel(kW / 2 + 30, kH / 2), c.shaft);
-    EXPECT_EQ(Pixel(kW / 2 - 20, kH / 2),
-              Px(c.background[0], c.background[1], c.background[2]));
+    EXPECT_EQ(Pixel(kW / 2 - 20, kH / 2), Px(c.background[0], c.background[1], c.background[2]));
   }
 }
 
@@ -625,10 +621,12 @@ TEST_F(GdiTexts, HighlightedTextsFillTheirGlyphsWithThePattern) {
   POINT box[4];
   Box(box, 20, 30, 80, 60);
   int dummy = 1;
-  Texts([&](zimShowRender& r) {
-    r.DrawText("W", 1, &at, 0, 0, box, &dummy);
-    EXPECT_EQ(render->textQueueCount, 0);  // drawn at once
-  }, 28.0f);
+  Texts(
+      [&](zimShowRender& r) {
+        r.DrawText("W", 1, &at, 0, 0, box, &dummy);
+        EXPECT_EQ(render->textQueueCount, 0);  // drawn at once
+      },
+      28.0f);
   int green = 0, other = 0;
   for (int y = 30; y < 60; ++y) {
     for (int x = 20; x < 80; ++x) {
@@ -659,11 +657,13 @@ TEST_F(GdiTexts, AHighlightedTextLeavesNothingBehindForTheNext) {
   };
   Texts([&](zimShowRender& r) { r.DrawText(".", 1, &at, 0, 0, box, &flag); }, 28.0f);
   std::vector<std::uint32_t> alone = dotOnly();
-  Texts([&](zimShowRender& r) {
-    r.DrawText("W", 1, &at, 0, 0, box, &flag);
-    r.ClearBackground();
-    r.DrawText(".", 1, &at, 0, 0, box, &flag);
-  }, 28.0f);
+  Texts(
+      [&](zimShowRender& r) {
+        r.DrawText("W", 1, &at, 0, 0, box, &flag);
+        r.ClearBackground();
+        r.DrawText(".", 1, &at, 0, 0, box, &flag);
+      },
+      28.0f);
   EXPECT_EQ(dotOnly(), alone);
 }
 

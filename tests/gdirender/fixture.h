@@ -63,7 +63,8 @@ inline std::uintptr_t HandleMark() {
 inline int LiveObjectsSince(std::uintptr_t mark) {
   std::uintptr_t end = HandleMark();
   int n = 0;
-  for (std::uintptr_t h = mark + 1; h < end; ++h) n += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
+  for (std::uintptr_t h = mark + 1; h < end; ++h)
+    n += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
   return n;
 }
 

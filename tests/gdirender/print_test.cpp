@@ -67,7 +67,7 @@ TEST_F(Printing, PointSquaresAreShiftedByThePrintOffset) {
   ASSERT_EQ(render->BeginDraw(kDrawPoints), 1);
   zimShowColor blue{0, 0, 255};
   render->SetColor(&blue);
-  render->SetPointSize(0.0f);  // the printed squares do not depend on it
+  render->SetPointSize(0.0f);      // the printed squares do not depend on it
   render->DrawPointList(0, 1, 1);  // the screen-coordinate flag has no effect
   POINT screen[1] = {{150, 260}};
   render->DrawScreenPoints(screen, nullptr, 1);

@@ -179,7 +179,8 @@ int PixelsOf(HWND window, std::uint32_t rgb) {
   const std::uint32_t* p = zimHostWindowPixels(window, &w, &h, &pitch);
   int n = 0;
   for (int y = 0; p != nullptr && y < h; ++y) {
-    const std::uint32_t* row = p + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch / 4);
+    const std::uint32_t* row =
+        p + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch / 4);
     for (int x = 0; x < w; ++x) n += (row[x] & 0xFFFFFFu) == rgb ? 1 : 0;
   }
   return n;
@@ -215,7 +216,8 @@ std::uint32_t PixelAt(HWND window, int x, int y) {
   int w = 0, h = 0, pitch = 0;
   const std::uint32_t* p = zimHostWindowPixels(window, &w, &h, &pitch);
   if (p == nullptr || x >= w || y >= h) return 0xFFFFFFFFu;
-  return p[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch / 4) + static_cast<std::size_t>(x)] &
+  return p[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch / 4) +
+           static_cast<std::size_t>(x)] &
          0xFFFFFFu;
 }
 

@@ -60,9 +60,9 @@ TEST(Registration, GlobalsLibraryExportsEverySetter) {
   std::set<std::string> symbols = DynamicSymbols(ZIMGLOBALS_LIBRARY, &ok);
   ASSERT_TRUE(ok);
   int setters = 0;
-#define ZIM_EXPECT_SETTER(num, name, R, ARGS, kind, value)               \
+#define ZIM_EXPECT_SETTER(num, name, R, ARGS, kind, value)            \
   EXPECT_EQ(symbols.count("ZimGSet_" #name), 1u) << "ZimGSet_" #name; \
-  EXPECT_EQ(symbols.count(#name), 1u) << #name;                        \
+  EXPECT_EQ(symbols.count(#name), 1u) << #name;                       \
   ++setters;
   ZIM_OPERATIONS(ZIM_EXPECT_SETTER)
 #undef ZIM_EXPECT_SETTER

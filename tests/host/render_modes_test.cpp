@@ -44,7 +44,8 @@ class RenderModes : public ::testing::TestWithParam<USHORT> {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         int xx = x + dx, yy = y + dy;
-        if (xx >= 0 && yy >= 0 && xx < w && yy < h && (px[yy * (pitch / 4) + xx] & 0xFFFFFF) == 0xFF0000) {
+        if (xx >= 0 && yy >= 0 && xx < w && yy < h &&
+            (px[yy * (pitch / 4) + xx] & 0xFFFFFF) == 0xFF0000) {
           return true;
         }
       }

@@ -124,7 +124,9 @@ TEST(Strings, CodePage936ToUtf16) {
 }
 
 TEST(Strings, MalformedBytesDoNotStopConversion) {
-  const char bad[] = "a\xff" "b";
+  const char bad[] =
+      "a\xff"
+      "b";
   WCHAR out[8] = {};
   int n = MultiByteToWideChar(936, 0, bad, 3, out, 8);
   ASSERT_EQ(n, 3);

@@ -126,7 +126,10 @@ TEST_F(BufferTest, NewVerticesStartAtZero) {
 struct Owner {
   static inline int destroyed = 0;
   int* inner = nullptr;
-  Owner() { inner = static_cast<int*>(PoolAlloc(sizeof(int))); *inner = 5; }
+  Owner() {
+    inner = static_cast<int*>(PoolAlloc(sizeof(int)));
+    *inner = 5;
+  }
   ~Owner() {
     ++destroyed;
     PoolFree(inner, sizeof(int));
@@ -153,7 +156,7 @@ TEST_F(BufferTest, RelocationHandsInnerArraysOverAndShrinkingReleasesThem) {
 
 TEST_F(BufferTest, FailedGrowthRetriesWithTheExactNeed) {
   zimShowBuffer<int> b;
-  FillTo(b, 600);  // 2400 bytes: heap-backed
+  FillTo(b, 600);              // 2400 bytes: heap-backed
   TestHeap::failAbove = 4000;  // the doubled array (4808 bytes) cannot be had
   ASSERT_TRUE(b.EnsureRoom(1));
   EXPECT_EQ(b.capacity, 601u);

@@ -25,9 +25,8 @@ class DashTest : public ::testing::Test {
   void TearDown() override { ReleaseAllPools(); }
 
   // Lays one polyline with pen 1 and returns its processed points.
-  std::vector<zimShowVertex3d> Lay(const std::vector<float>& dashes,
-                                   const std::vector<double>& pts, USHORT type = 0,
-                                   LONG show = 1) {
+  std::vector<zimShowVertex3d> Lay(const std::vector<float>& dashes, const std::vector<double>& pts,
+                                   USHORT type = 0, LONG show = 1) {
     zimShowCustomVertex3dBuffer vertices;
     zimShowCustomVertex3dBuffer processed;
     zimShowBuffer<zimShowPolylineData> polylines;
@@ -48,8 +47,7 @@ class DashTest : public ::testing::Test {
     pens[1].members = {0};
     BuildDashSegments(1, processed, vertices, pens.data(), 2, polylines);
     range = {polylines.data[0].startProcessed, polylines.data[0].endProcessed};
-    std::vector<zimShowVertex3d> out(processed.data + range.first,
-                                     processed.data + range.second);
+    std::vector<zimShowVertex3d> out(processed.data + range.first, processed.data + range.second);
     return out;
   }
   std::pair<ULONG, ULONG> range;

@@ -133,8 +133,8 @@ TEST_F(LineTest, DirFlagsAndOutOfRangeDirs) {
 TEST_F(LineTest, Direct3DDrawsPensByRangeAndPenZeroLast) {
   RecordingRender r(true);
   Attach(r);
-  Pen({}, 100);  // pen 0
-  Pen({}, 1);    // pen 1
+  Pen({}, 100);   // pen 0
+  Pen({}, 1);     // pen 1
   Pen({}, 2, 2);  // pen 2: only in view modes above 1
   lines->AppendPen(1);
   lines->AppendPolylines(Line(0, {0, 0, 0, 5, 0, 0, 5, 5, 0}));
@@ -178,7 +178,7 @@ TEST_F(LineTest, Direct3DPickColoursAndSkippedPens) {
   ULONG hl = Line(3, {0, 0, 0, 3, 0, 0});
   lines->AppendPolylines(hl);
   lines->ShowPolylines(hl, -1);  // highlighted, not in pen 0: no range
-  Pen();  // pen 2: no pick
+  Pen();                         // pen 2: no pick
   lines->AppendPolylines(Line(4, {0, 0, 0, 4, 0, 0}));
   lines->ShowDir(2, 2);
   Pen();  // pen 3: screen coordinates
@@ -281,7 +281,7 @@ TEST_F(LineTest, PenScreenMetrics) {
   EXPECT_EQ(pen.screenDashes[0], 4);
   EXPECT_EQ(pen.screenDashes[1], 2);
   zimShowLineBufferContainer::ComputeScreenMetrics(pen, 1.25);  // 5, -2.5: E 7.5, T 7
-  ASSERT_EQ(pen.screenDashCount, 4);  // k = 2 gives a whole pixel
+  ASSERT_EQ(pen.screenDashCount, 4);                            // k = 2 gives a whole pixel
   EXPECT_EQ(pen.screenDashes[0], 5);
   EXPECT_EQ(pen.screenDashes[1], 3);
   EXPECT_EQ(pen.screenDashes[2], 5);

@@ -20,9 +20,9 @@ struct Drawn {
   int start = 0;
   int count = 0;
   int flags = 0;
-  zimShowColor color{0, 0, 0};      // the colour set last (SetColor / SetPen / SetScreenPen)
-  std::vector<POINT> points;        // polyline points, grip positions
-  std::vector<unsigned> dashes;     // screen pen dashes in force
+  zimShowColor color{0, 0, 0};   // the colour set last (SetColor / SetPen / SetScreenPen)
+  std::vector<POINT> points;     // polyline points, grip positions
+  std::vector<unsigned> dashes;  // screen pen dashes in force
   int patterned = 0;
   int screenCoords = 0;
   float width = 0.0f;

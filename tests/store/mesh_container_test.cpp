@@ -152,7 +152,8 @@ struct BadPolygon {
   std::vector<ULONG> corners;
 };
 
-class RefusedPolygons : public testing::MeshTest, public ::testing::WithParamInterface<BadPolygon> {};
+class RefusedPolygons : public testing::MeshTest,
+                        public ::testing::WithParamInterface<BadPolygon> {};
 
 TEST_P(RefusedPolygons, ChangeNothingAndReturnNone) {
   meshes->CreateMesh(0);

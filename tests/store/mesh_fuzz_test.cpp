@@ -28,7 +28,8 @@ Bytes Section() {
   c.AppendMesh(a);
   ULONG b = c.CreateMesh(2);
   std::vector<double> xyz;
-  for (int i = 0; i < 6; ++i) xyz.insert(xyz.end(), {4 * std::cos(i * 1.0472), 4 * std::sin(i * 1.0472), 0});
+  for (int i = 0; i < 6; ++i)
+    xyz.insert(xyz.end(), {4 * std::cos(i * 1.0472), 4 * std::sin(i * 1.0472), 0});
   xyz.insert(xyz.end(), {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
   c.AppendVertexs(xyz.data(), 10);
   ULONG outline[] = {0, 1, 2, 3, 4, 5}, hole[] = {6, 7, 8, 9};

@@ -49,7 +49,9 @@ class MeshRecorder : public zimShowRender {
   void DrawTriangles(int start, int count) override {
     Note("triangles " + std::to_string(start) + " " + std::to_string(count));
   }
-  void SetWorldTransform(const D3DMATRIX* m) override { Note(m == nullptr ? "world null" : "world"); }
+  void SetWorldTransform(const D3DMATRIX* m) override {
+    Note(m == nullptr ? "world null" : "world");
+  }
   int SetWireVertices(const zimShowVertex3d*, int count) override {
     Note("wire vertices " + std::to_string(count));
     return failWireVertices ? E_FAIL : 1;

@@ -61,8 +61,9 @@ TEST_F(MeshDrawing, HighlightedMeshKeepsItsFacesWithHighlightNormalsAndItsWiresC
   // Both squares' faces go through the plain material, in member order.
   EXPECT_EQ(meshes->materials[1].renderTriangleCount, 12);
   EXPECT_EQ(meshes->Mesh(second)->renderTriangleStart, 6);
-  EXPECT_EQ(std::vector<ULONG>(recorder.triangleIndices.begin() + 6, recorder.triangleIndices.end()),
-            (std::vector<ULONG>{4, 5, 6, 4, 6, 7}));
+  EXPECT_EQ(
+      std::vector<ULONG>(recorder.triangleIndices.begin() + 6, recorder.triangleIndices.end()),
+      (std::vector<ULONG>{4, 5, 6, 4, 6, 7}));
   EXPECT_EQ(recorder.wireIndices[8], 4u) << "square 1's first wire vertex";
   EXPECT_FLOAT_EQ(recorder.wireVertices[8].x, 5.0f);
 
@@ -162,8 +163,8 @@ TEST_F(MeshDrawing, ScreenCoordinateMaterialSwitchesTransformsAndBack) {
   // The face pass leaves screen mode on for the wire pass, which leaves it
   // for the plain material, enters it again and leaves it at the end.
   EXPECT_EQ(recorder.Only({"wires", "world", "color"}),
-            (Lines{"world", "color 10,20,30", "wires 8 8 0", "world null", "color 1,2,3", "wires 16 8 1",
-                   "color 255,255,0", "wires 0 8 0", "world"}));
+            (Lines{"world", "color 10,20,30", "wires 8 8 0", "world null", "color 1,2,3",
+                   "wires 16 8 1", "color 255,255,0", "wires 0 8 0", "world"}));
   recorder.log.clear();
   meshes->RenderPick();
   EXPECT_EQ(recorder.Only({"triangles"}).size(), 2u) << "screen-coordinate meshes are not picked";

@@ -23,7 +23,8 @@ Bytes Store(zimShowMeshBufferContainer& c) {
   zimShowSerializeFileSize counter(0, kWindow);
   c.Serialize(&counter);
   Bytes bytes(counter.CountedLength());
-  zimShowSerializeFilter writer(0, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, kWindow);
+  zimShowSerializeFilter writer(0, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
+                                kWindow);
   c.Serialize(&writer);
   writer.UnmapView();
   return bytes;
@@ -67,7 +68,8 @@ class MeshSection : public testing::MeshTest {
     c.AppendMesh(a);
     ULONG b = c.CreateMesh(41);
     std::vector<double> xyz;
-    for (int i = 0; i < 6; ++i) xyz.insert(xyz.end(), {4 * std::cos(i * 1.0472), 4 * std::sin(i * 1.0472), 0});
+    for (int i = 0; i < 6; ++i)
+      xyz.insert(xyz.end(), {4 * std::cos(i * 1.0472), 4 * std::sin(i * 1.0472), 0});
     xyz.insert(xyz.end(), {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
     c.AppendVertexs(xyz.data(), 10);
     ULONG outline[] = {0, 1, 2, 3, 4, 5}, hole[] = {6, 7, 8, 9};
@@ -111,11 +113,25 @@ TEST_F(MeshSection, RoundTripKeepsEveryField) {
     const zimShowMeshData& x = a.meshes.data[i];
     const zimShowMeshData& y = loaded.meshes.data[i];
     auto fields = [](const zimShowMeshData& d) {
-      return std::vector<LONG>{d.startPolygon, d.polygonCount, d.startWire, d.wireCount,
-                               d.renderWireStart, d.startTriangle, d.triangleCount,
-                               d.renderTriangleStart, d.startVertex, d.vertexCount, d.vertexBase,
-                               d.startEntry, d.endEntry, d.state, d.id, d.trianglized,
-                               d.pickColor.r, d.pickColor.g, d.pickColor.b};
+      return std::vector<LONG>{d.startPolygon,
+                               d.polygonCount,
+                               d.startWire,
+                               d.wireCount,
+                               d.renderWireStart,
+                               d.startTriangle,
+                               d.triangleCount,
+                               d.renderTriangleStart,
+                               d.startVertex,
+                               d.vertexCount,
+                               d.vertexBase,
+                               d.startEntry,
+                               d.endEntry,
+                               d.state,
+                               d.id,
+                               d.trianglized,
+                               d.pickColor.r,
+                               d.pickColor.g,
+                               d.pickColor.b};
     };
     EXPECT_EQ(fields(y), fields(x)) << "mesh " << i;
   }
@@ -173,14 +189,17 @@ TEST_F(MeshSection, ItemsFollowTheFileLayout) {
   const zimShowMeshBufferContainer& c = *meshes;
   std::size_t polygonBytes = 0;
   for (ULONG i = 0; i < c.polygons.count; ++i) {
-    polygonBytes += 17 + (c.polygons.data[i].kind == kPolygonHole ? 4 + 4 * c.polygons.data[i].holes.count : 0);
+    polygonBytes +=
+        17 + (c.polygons.data[i].kind == kPolygonHole ? 4 + 4 * c.polygons.data[i].holes.count : 0);
   }
   std::size_t materialBytes = 0;
   for (const auto* list : {&c.materials, &c.translucentMaterials}) {
     for (const zimShowMaterialData& m : *list) materialBytes += 116 + 4 * m.members.count;
   }
-  std::size_t entriesAt = 4 + 4 + 12 * c.vertices.count + 4 + 4 * c.wires.count + 4 + 12 * c.normals.count;
-  std::size_t meshesAt = entriesAt + 4 + 8 * c.entries.count + 4 + 4 * c.triangles.count + 4 + 4 + polygonBytes;
+  std::size_t entriesAt =
+      4 + 4 + 12 * c.vertices.count + 4 + 4 * c.wires.count + 4 + 12 * c.normals.count;
+  std::size_t meshesAt =
+      entriesAt + 4 + 8 * c.entries.count + 4 + 4 * c.triangles.count + 4 + 4 + polygonBytes;
   EXPECT_EQ(bytes.size(), meshesAt + 4 + 62 * c.meshes.count + 4 + 4 + 4 + materialBytes + 68);
   auto u32 = [&](std::size_t at) {
     ULONG v;
@@ -206,7 +225,7 @@ TEST_F(MeshSection, ItemsFollowTheFileLayout) {
 // file version: screen-coordinate flag from version 5, tag from version 1.
 Bytes OneMaterialSection(LONG version) {
   Writer w;
-  w.Put<LONG>(33);  // statistic count
+  w.Put<LONG>(33);                              // statistic count
   for (int i = 0; i < 6; ++i) w.Put<ULONG>(0);  // N, W, K, E, T, triangleTotal
   w.Put<ULONG>(0).Put<ULONG>(0).Put<ULONG>(0);  // PG, M, trianglizedCount
   w.Put<ULONG>(1);

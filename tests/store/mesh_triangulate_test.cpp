@@ -151,7 +151,8 @@ TEST_P(GeneratedPolygons, CoverTheOutlineLessTheHoles) {
   double expected = std::fabs(RingArea(xyz, 0, s.outline));
   for (int h = 0; h < s.holes; ++h) {
     int first = s.outline + h * s.holePoints;
-    ASSERT_NE(meshes->AppendHole(p, corners.data() + first, static_cast<UINT>(s.holePoints)), 0xFFFFFFFFu);
+    ASSERT_NE(meshes->AppendHole(p, corners.data() + first, static_cast<UINT>(s.holePoints)),
+              0xFFFFFFFFu);
     expected -= std::fabs(RingArea(xyz, first, s.holePoints));
   }
   meshes->Trianglize();
@@ -216,7 +217,8 @@ TEST_F(MeshTriangulation, BrokenReferencesAreSkipped) {
   // polygons, a polygon running past the entries, a copy naming no mesh.
   meshes->CreateMesh(1);
   std::vector<double> xyz;
-  for (int i = 0; i < 5; ++i) xyz.insert(xyz.end(), {std::cos(i * 1.2566), std::sin(i * 1.2566), 0});
+  for (int i = 0; i < 5; ++i)
+    xyz.insert(xyz.end(), {std::cos(i * 1.2566), std::sin(i * 1.2566), 0});
   meshes->AppendVertexs(xyz.data(), 5);
   ULONG pent[] = {0, 1, 2, 3, 4};
   ULONG p = meshes->AppendPolygon(pent, nullptr, 5, 0);
@@ -241,7 +243,8 @@ TEST_F(MeshTriangulation, OverlappingRecordsCannotMultiplyTheWork) {
   meshes->CreateMesh(1);
   std::vector<double> xyz;
   for (int i = 0; i < 15; ++i) {
-    xyz.insert(xyz.end(), {std::cos(i * 0.4189) * (i % 2 + 1), std::sin(i * 0.4189) * (i % 2 + 1), 0});
+    xyz.insert(xyz.end(),
+               {std::cos(i * 0.4189) * (i % 2 + 1), std::sin(i * 0.4189) * (i % 2 + 1), 0});
   }
   meshes->AppendVertexs(xyz.data(), 15);
   for (ULONG k = 0; k < 3; ++k) {

@@ -2,7 +2,6 @@
 // reading passes (with small windows through the same code), reads past the
 // end, and the file-mapping calls underneath.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,7 +55,8 @@ struct Pass {
 
 Pass StoreFile(const std::string& path, const Items& items, DWORD window, Pass* counted) {
   zimShowSerializeFileSize count(0, window);
-  for (const auto& item : items) EXPECT_EQ(count.Write(item.data(), static_cast<unsigned>(item.size())), 1);
+  for (const auto& item : items)
+    EXPECT_EQ(count.Write(item.data(), static_cast<unsigned>(item.size())), 1);
   *counted = Pass{count.windowOffset, count.position, count.CountedLength()};
   DWORD length = count.CountedLength();
 
@@ -68,7 +68,8 @@ Pass StoreFile(const std::string& path, const Items& items, DWORD window, Pass* 
   void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, length > window ? window : length);
   EXPECT_NE(view, nullptr);
   zimShowSerializeFilter f(0, view, length, length > window ? mapping : nullptr, window);
-  for (const auto& item : items) EXPECT_EQ(f.Write(item.data(), static_cast<unsigned>(item.size())), 1);
+  for (const auto& item : items)
+    EXPECT_EQ(f.Write(item.data(), static_cast<unsigned>(item.size())), 1);
   Pass written{f.windowOffset, f.position, length};
   f.UnmapView();
   CloseHandle(mapping);
@@ -302,7 +303,8 @@ TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
   EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
   EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 100, nullptr), nullptr);
-  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 2 * kGranularity + 10, nullptr);
+  HANDLE mapping =
+      CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 2 * kGranularity + 10, nullptr);
   ASSERT_NE(mapping, nullptr);
   DWORD high = 7;
   EXPECT_EQ(GetFileSize(file, &high), 2 * kGranularity + 10);
@@ -310,7 +312,8 @@ TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
   EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 4096, 10), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MAPPED_ALIGNMENT);
   EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 2 * kGranularity, 11), nullptr);
-  auto* tail = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 2 * kGranularity, 0));
+  auto* tail =
+      static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 2 * kGranularity, 0));
   ASSERT_NE(tail, nullptr);
   std::memcpy(tail, "0123456789", 10);
   EXPECT_NE(FlushViewOfFile(tail + 3, 4), 0);
@@ -323,7 +326,8 @@ TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
   EXPECT_EQ(bytes[2 * kGranularity + 9], '9');
   EXPECT_EQ(bytes[0], 0);
   // Opened read-only, the file cannot get a writable mapping.
-  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   CloseHandle(file);
@@ -367,14 +371,17 @@ TEST(SerializeFilter, ItemRunsMatchSingleItems) {
       (void)before;
       std::memcpy(&file[at], &items[i * c.itemSize], c.itemSize);
     }
-    zimShowSerializeFilter r(zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(file.size())}, 16, 5);
+    zimShowSerializeFilter r(
+        zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(file.size())}, 16, 5);
     r.position = c.start;
     std::vector<unsigned char> got(items.size(), 0);
     EXPECT_EQ(r.TransferItems(got.data(), c.count, c.itemSize), c.count);
     EXPECT_EQ(got, items);
     EXPECT_EQ(r.windowOffset, one.windowOffset);
     EXPECT_EQ(r.position, one.position);
-    zimShowSerializeFilter cut(zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(file.size() - 1)}, 16, 5);
+    zimShowSerializeFilter cut(
+        zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(file.size() - 1)}, 16,
+        5);
     cut.position = c.start;
     EXPECT_EQ(cut.TransferItems(got.data(), c.count, c.itemSize), c.count - 1);
   }

@@ -1,9 +1,8 @@
 // Inputs the section fuzzer found, kept as regression tests, and a few
 // hostile sections made by hand: each loads, is set up, drawn, picked,
 // projected and stored again without reaching outside a buffer.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -93,8 +92,8 @@ TEST(SectionFuzzRegressions, HandMadeHostileSections) {
     const ULONG members[6] = {0, 1, 0, 1, 99, 0xFFFFFFFFu};
     for (ULONG m : members) Put<ULONG>(line, m);
   }
-  for (std::uint8_t mode : {std::uint8_t{0x15}, std::uint8_t{0x35}, std::uint8_t{0x09},
-                            std::uint8_t{0x17}}) {
+  for (std::uint8_t mode :
+       {std::uint8_t{0x15}, std::uint8_t{0x35}, std::uint8_t{0x09}, std::uint8_t{0x17}}) {
     for (std::uint8_t window : {std::uint8_t{0}, std::uint8_t{5}, std::uint8_t{200}}) {
       std::vector<std::uint8_t> input = {mode, window};
       input.insert(input.end(), line.begin(), line.end());

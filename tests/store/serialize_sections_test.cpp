@@ -2,7 +2,6 @@
 // field, older versions, the exact bytes of small sections, and files that
 // end early or lie about their counts.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -32,7 +31,8 @@ std::vector<unsigned char> Store(C& c) {
 }
 
 template <typename C>
-void Load(C& c, const std::vector<unsigned char>& bytes, LONG version = 5, DWORD window = 1u << 30) {
+void Load(C& c, const std::vector<unsigned char>& bytes, LONG version = 5,
+          DWORD window = 1u << 30) {
   zimShowSerializeFilter f(
       zimShowSerializeFilter::MemoryImage{bytes.data(), static_cast<DWORD>(bytes.size())}, window,
       version);
@@ -171,9 +171,9 @@ TEST_F(SectionTest, OlderVersions) {
   // Version 2 lines: no screenCoord, dashLength computed from the dashes.
   Bytes v2;
   v2.Put<LONG>(0).Put<ULONG>(0).Put<ULONG>(0).Put<ULONG>(1);
-  v2.Put<USHORT>(1).Put<LONG>(1).Put<LONG>(0);  // viewFilter, visible, noPick
+  v2.Put<USHORT>(1).Put<LONG>(1).Put<LONG>(0);               // viewFilter, visible, noPick
   v2.Put<ULONG>(0xF0F0F0F0u).Put<float>(2.0f).Put<LONG>(2);  // pattern, scale, count
-  v2.Put<float>(3.0f).Put<float>(-1.5f);                      // dashes
+  v2.Put<float>(3.0f).Put<float>(-1.5f);                     // dashes
   v2.Put<float>(1.0f).Put<float>(0.5f).Zeros(6 + 68).Put<ULONG>(0);
   zimShowLineBufferContainer l;
   Load(l, v2.b, 2);
@@ -277,7 +277,8 @@ TEST_F(SectionTest, SmallWindowsThroughAMappedFile) {
   CloseHandle(mapping);
   CloseHandle(file);
 
-  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   zimShowSerializeFilter r(1, MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, W), length, mapping, W);
   r.version = 5;
