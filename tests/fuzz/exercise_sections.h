@@ -14,7 +14,7 @@
 #include "persist/serialize.h"
 #include "store/line.h"
 #include "store/mempool.h"
-#include "tests/store/lines_recorder.h"
+#include "tests/common/lines_recorder.h"
 
 namespace vorerar::fuzzing {
 

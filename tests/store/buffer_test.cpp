@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "heap_fixture.h"
+#include "tests/common/heap_fixture.h"
 
 namespace vorerar {
 namespace {

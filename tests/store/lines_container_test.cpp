@@ -8,7 +8,7 @@
 #include "controller/settings.h"
 #include "store/line.h"
 #include "store/mempool.h"
-#include "tests/store/lines_recorder.h"
+#include "tests/common/lines_recorder.h"
 
 namespace vorerar {
 namespace {

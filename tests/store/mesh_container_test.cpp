@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "mesh_recorder.h"
+#include "tests/common/mesh_recorder.h"
 
 namespace vorerar {
 namespace {

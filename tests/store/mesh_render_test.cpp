@@ -4,7 +4,8 @@
 
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
-#include "mesh_recorder.h"
+#include "render/pickcolor.h"
+#include "tests/common/mesh_recorder.h"
 
 namespace vorerar {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "mesh_recorder.h"
+#include "tests/common/mesh_recorder.h"
 
 namespace vorerar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "content/grip.h"
 #include "store/mempool.h"
-#include "tests/store/lines_recorder.h"
+#include "tests/common/lines_recorder.h"
 
 namespace vorerar {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "mesh_recorder.h"
+#include "tests/common/mesh_recorder.h"
 #include "persist/serialize.h"
 
 namespace vorerar {

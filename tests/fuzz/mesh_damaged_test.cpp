@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "../fuzz_mesh/exercise.h"
-#include "mesh_recorder.h"
+#include "tests/fuzz/exercise_mesh.h"
+#include "tests/common/mesh_recorder.h"
 
 namespace vorerar {
 namespace {

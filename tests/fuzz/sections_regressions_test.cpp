@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> RegressionFiles() {
   std::vector<std::string> files;
-  std::string dir = std::string(VORERAR_SOURCE_DIR) + "/tests/fuzz/regressions";
+  std::string dir = std::string(VORERAR_SOURCE_DIR) + "/tests/fuzz/regressions/sections";
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);

@@ -6,7 +6,7 @@
 
 #include "content/point.h"
 #include "store/mempool.h"
-#include "tests/store/lines_recorder.h"
+#include "tests/common/lines_recorder.h"
 
 namespace vorerar {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "exercise.h"
+#include "tests/fuzz/exercise_mesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vorerar::fuzzing::ExerciseMeshSection(data, size);
