@@ -5,25 +5,12 @@
 
 #include "controller/devicerecord.h"
 #include "persist/serialize.h"
+#include "render/pickcolor.h"
 #include "store/mesh.h"
 
 namespace vorerar {
 
 namespace {
-
-// The fewest bytes a shape record takes in a file (files before version 5
-// have no screenCoord item): what a shape count read
-// from a file is bounded by.
-constexpr unsigned kShapeRecordBytes = 2 + 4 + 4 + 4 + 4 + 6 + 4 + 4 + 4;
-
-// Device transforms for screen-coordinate shapes, or back to the camera's.
-void UseScreenTransforms(zimShowRender& r, bool screen) {
-  zimShowDeviceRecord* record = r.device;
-  if (record == nullptr || record->device == nullptr) return;
-  record->device->SetTransform(D3DTS_VIEW, screen ? &record->screenView : &record->view);
-  record->device->SetTransform(D3DTS_PROJECTION,
-                               screen ? &record->screenProjection : &record->projection);
-}
 
 float SizeFromHost(ULONG size) {
   return static_cast<float>(static_cast<double>(size & 0xFFFFu) * static_cast<double>(0.01f));
@@ -235,10 +222,10 @@ void zimShowPointBufContainer::Render() {
   for (const zimShowPointShape& s : shapes) {
     if (s.visible == 0 || !PassesDrawFilter(s.viewFilter, r.viewMode)) continue;
     if (s.screenCoord != 0 && screen == 0) {
-      UseScreenTransforms(r, true);
+      r.UseScreenView(true);
       screen = 1;
     } else if (s.screenCoord == 0 && screen == 1) {
-      UseScreenTransforms(r, false);
+      r.UseScreenView(false);
       screen = 0;
     }
     r.SetColor(&s.color);
@@ -249,7 +236,7 @@ void zimShowPointBufContainer::Render() {
       r.DrawPointList(s.firstVertex, s.drawCount, screen);
     }
   }
-  if (screen == 1) UseScreenTransforms(r, false);
+  if (screen == 1) r.UseScreenView(false);
   r.EndDraw();
 }
 
@@ -281,76 +268,6 @@ int zimShowPointBufContainer::UpdateScreenCoord(int /*force*/) {
     renderer->UpdatePointScreenCoord();
   }
   return 1;
-}
-
-// ---- scene file ------------------------------------------------------------------------
-
-void zimShowPointBufContainer::Serialize(zimShowSerializeFilter* f) {
-  if (f == nullptr) return;
-  SerializeContainerBase(*this, f);
-  const bool loading = f->IsLoading() != 0;
-
-  ULONG n = loading ? 0 : vertices.count;
-  f->Item(n);
-  if (loading) {
-    vertices.Reset();
-    uploadedCount = 0;
-    n = f->BoundCount(n, sizeof(zimShowVertex3d));
-    vertices.Reserve(n);
-    if (vertices.capacity < n) n = 0;
-    auto got = static_cast<ULONG>(f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d)));
-    vertices.count = got;
-  } else {
-    f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d));
-  }
-
-  ULONG pc = loading ? 0 : points.count;
-  f->Item(pc);
-  if (loading) {
-    points.Reset();
-    pc = f->BoundCount(pc, sizeof(zimShowPoint));
-    points.Reserve(pc);
-    if (points.capacity < pc) pc = 0;
-    if (pc != 0 && f->Read(points.data, pc * static_cast<unsigned>(sizeof(zimShowPoint))) != 0) {
-      points.count = pc;
-    }
-  } else if (pc != 0) {
-    f->Write(points.data, pc * static_cast<unsigned>(sizeof(zimShowPoint)));
-  }
-
-  ULONG sc = loading ? 0 : static_cast<ULONG>(shapes.size());
-  f->Item(sc);
-  if (loading) {
-    for (zimShowPointShape& s : shapes) {
-      s.members.clear();
-      s.members.shrink_to_fit();
-    }
-    sc = f->BoundCount(sc, kShapeRecordBytes);
-    shapes.resize(sc);
-  }
-  for (ULONG i = 0; i < sc; ++i) {
-    zimShowPointShape& s = shapes[i];
-    f->Item(s.viewFilter);
-    f->Item(s.visible);
-    f->Item(s.noPick);
-    if (!loading || f->Version() > 4) f->Item(s.screenCoord);
-    f->Item(s.style);
-    f->Item(s.size);
-    f->Transfer(&s.color, sizeof(zimShowColor));
-    ULONG m = loading ? 0 : static_cast<ULONG>(s.members.size());
-    f->Item(m);
-    if (loading) {
-      if (s.viewFilter > 2) s.viewFilter = 2;
-      m = f->BoundCount(m, 4);
-      s.members.reserve(m + std::size_t{1});
-      s.members.resize(m);
-      if (m != 0 && f->Read(s.members.data(), m * 4u) == 0) s.members.clear();
-    } else if (m != 0) {
-      f->Write(s.members.data(), m * 4u);
-    }
-    f->Item(s.firstVertex);
-    f->Item(s.drawCount);
-  }
 }
 
 zimShowBufferContainer* MakePointContainer() { return new zimShowPointBufContainer(); }

@@ -45,6 +45,8 @@ struct zimShowPointShape {
 
 class zimShowPointBufContainer : public zimShowBufferContainer {
  public:
+  static constexpr int kIndex = kPointContainer;  // its place in a controller
+
   zimShowPointBufContainer() = default;
   ~zimShowPointBufContainer() override;
 

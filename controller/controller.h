@@ -16,9 +16,6 @@ class zimShowTransientData;
 class zimShowRenderFactory;
 class zimShowRender;
 
-// Fixed container indices.
-enum : int { kMeshContainer = 0, kLineContainer = 1, kTextContainer = 2, kPointContainer = 3 };
-constexpr int kContainerCount = 4;
 // The timer a host may run while it drags the view; stopped when a drag ends.
 constexpr UINT_PTR kInteractionTimer = 101;
 

@@ -3,6 +3,7 @@
 #include "controller/settings.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/win/winuser.h"
+#include "render/makers.h"
 
 namespace vorerar {
 

@@ -11,12 +11,6 @@
 
 namespace vorerar {
 
-// The renderers, each defined with its class; null while a renderer is not
-// part of the library.
-zimShowRender* MakeD3DRender(zimShowDeviceRecord* record);
-zimShowRender* MakeGDIRender(zimShowDeviceRecord* record);
-zimShowRender* MakePrintRender(zimShowDeviceRecord* record);
-
 // The out-of-video-memory message, in code page 936.
 extern const char kOutOfVideoMemoryMessage[];
 

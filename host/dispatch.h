@@ -43,4 +43,21 @@ void OnController(F&& f) noexcept {
   Guard([&] { f(*c); });
 }
 
+// Runs f(container) on the current controller's container of type T (the
+// one at T::kIndex); `fail` without a controller or that container.
+template <typename T, typename R, typename F>
+R OnContainer(R fail, F&& f) noexcept {
+  return OnController(fail, [&](zimShowController& c) -> R {
+    auto* t = dynamic_cast<T*>(c.Container(T::kIndex));
+    if (t == nullptr) return fail;
+    return f(*t);
+  });
+}
+template <typename T, typename F>
+void OnContainer(F&& f) noexcept {
+  OnController([&](zimShowController& c) {
+    if (auto* t = dynamic_cast<T*>(c.Container(T::kIndex))) f(*t);
+  });
+}
+
 }  // namespace vorerar

@@ -9,32 +9,16 @@ namespace {
 
 constexpr ULONG kNone = 0xFFFFFFFFu;
 
-// Runs f on the current controller's mesh container; `fail` without one.
-template <typename R, typename F>
-R OnMeshes(R fail, F&& f) noexcept {
-  return OnController(fail, [&](zimShowController& c) -> R {
-    auto* m = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer));
-    if (m == nullptr) return fail;
-    return f(*m);
-  });
-}
-template <typename F>
-void OnMeshes(F&& f) noexcept {
-  OnController([&](zimShowController& c) {
-    if (auto* m = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer))) f(*m);
-  });
-}
-
 }  // namespace
 
 void zimShowTrianglize() noexcept {
-  OnMeshes([](zimShowMeshBufferContainer& m) { m.Trianglize(); });
+  OnContainer<zimShowMeshBufferContainer>([](zimShowMeshBufferContainer& m) { m.Trianglize(); });
 }
 
 LONG zimShowCreateMaterial(SHORT tag, USHORT* color, float* ambient, float* diffuse,
                            float* specular, float* emissive, float power,
                            USHORT viewFilter) noexcept {
-  return OnMeshes<LONG>(-10000, [&](zimShowMeshBufferContainer& m) {
+  return OnContainer<zimShowMeshBufferContainer, LONG>(-10000, [&](zimShowMeshBufferContainer& m) {
     return m.CreateMaterial(tag, color, ambient, diffuse, specular, emissive, power, viewFilter);
   });
 }
@@ -42,83 +26,91 @@ LONG zimShowCreateMaterial(SHORT tag, USHORT* color, float* ambient, float* diff
 void zimShowModifyMaterial(LONG id, SHORT tag, USHORT* color, float* ambient, float* diffuse,
                            float* specular, float* emissive, float power,
                            USHORT viewFilter) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) {
+  OnContainer<zimShowMeshBufferContainer>([&](zimShowMeshBufferContainer& m) {
     m.ModifyMaterial(id, tag, color, ambient, diffuse, specular, emissive, power, viewFilter);
   });
 }
 
 void zimShowAppendMaterial(LONG id) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendMaterial(id); });
+  OnContainer<zimShowMeshBufferContainer>(
+      [&](zimShowMeshBufferContainer& m) { m.AppendMaterial(id); });
 }
 
 ULONG zimShowCreateMesh(LONG id) noexcept {
-  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) { return m.CreateMesh(id); });
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(
+      kNone, [&](zimShowMeshBufferContainer& m) { return m.CreateMesh(id); });
 }
 
 ULONG zimShowCopyMesh(ULONG mesh, LONG id, double* matrix) noexcept {
-  return OnMeshes<ULONG>(
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(
       kNone, [&](zimShowMeshBufferContainer& m) { return m.CopyMesh(mesh, id, matrix); });
 }
 
 void zimShowTransformMeshBy(LONG id, ULONG mesh, double* matrix) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) { m.TransformMeshBy(id, mesh, matrix); });
+  OnContainer<zimShowMeshBufferContainer>(
+      [&](zimShowMeshBufferContainer& m) { m.TransformMeshBy(id, mesh, matrix); });
 }
 
 void zimShowAppendMesh(ULONG mesh) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendMesh(mesh); });
+  OnContainer<zimShowMeshBufferContainer>(
+      [&](zimShowMeshBufferContainer& m) { m.AppendMesh(mesh); });
 }
 
 void zimShowShowMesh(ULONG mesh, int show) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) { m.ShowMesh(mesh, show); });
+  OnContainer<zimShowMeshBufferContainer>(
+      [&](zimShowMeshBufferContainer& m) { m.ShowMesh(mesh, show); });
 }
 
 ULONG zimShowGetVertexsofMesh(ULONG mesh, void*& vertices) noexcept {
-  return OnMeshes<ULONG>(
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(
       0, [&](zimShowMeshBufferContainer& m) { return m.GetVertexsofMesh(mesh, vertices); });
 }
 
 void zimShowAppendVertexs(double* points, int count) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendVertexs(points, count); });
+  OnContainer<zimShowMeshBufferContainer>(
+      [&](zimShowMeshBufferContainer& m) { m.AppendVertexs(points, count); });
 }
 
 void zimShowAppendWires(ULONG* indices, int count) noexcept {
-  OnMeshes([&](zimShowMeshBufferContainer& m) { m.AppendWires(indices, count); });
+  OnContainer<zimShowMeshBufferContainer>(
+      [&](zimShowMeshBufferContainer& m) { m.AppendWires(indices, count); });
 }
 
 ULONG zimShowAppendNormal(double* xyz) noexcept {
-  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) { return m.AppendNormal(xyz); });
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(
+      kNone, [&](zimShowMeshBufferContainer& m) { return m.AppendNormal(xyz); });
 }
 
 ULONG zimShowAppendPolygon(ULONG* vertexIndices, ULONG* normalIndices, int count,
                            int flag) noexcept {
-  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
     return m.AppendPolygon(vertexIndices, normalIndices, count, flag);
   });
 }
 
 ULONG zimShowAppendHole(ULONG polygon, ULONG* vertexIndices, UINT count) noexcept {
-  return OnMeshes<ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
     return m.AppendHole(polygon, vertexIndices, count);
   });
 }
 
 void* zimShowGetVertexBufofMesh() noexcept {
-  return OnMeshes<void*>(nullptr,
-                         [](zimShowMeshBufferContainer& m) { return m.GetVertexBufofMesh(); });
+  return OnContainer<zimShowMeshBufferContainer, void*>(
+      nullptr, [](zimShowMeshBufferContainer& m) { return m.GetVertexBufofMesh(); });
 }
 
 void* zimShowGetTriangleVertexBufofMesh() noexcept {
-  return OnMeshes<void*>(
+  return OnContainer<zimShowMeshBufferContainer, void*>(
       nullptr, [](zimShowMeshBufferContainer& m) { return m.GetTriangleVertexBufofMesh(); });
 }
 
 ULONG zimShowGetWiresofMesh(ULONG mesh, void*& indices) noexcept {
-  return OnMeshes<ULONG>(
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(
       0, [&](zimShowMeshBufferContainer& m) { return m.GetWiresofMesh(mesh, indices); });
 }
 
 ULONG zimShowGetTriangleIndexsofMesh(ULONG mesh, void*& indices) noexcept {
-  return OnMeshes<ULONG>(
+  return OnContainer<zimShowMeshBufferContainer, ULONG>(
       0, [&](zimShowMeshBufferContainer& m) { return m.GetTriangleIndexsofMesh(mesh, indices); });
 }
 

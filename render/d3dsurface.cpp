@@ -9,6 +9,7 @@
 
 #include "controller/devicerecord.h"
 #include "render/d3drender.h"
+#include "render/pickcolor.h"
 
 namespace vorerar {
 
@@ -226,7 +227,7 @@ LONG zimShowD3DRender::Pick(int x, int y) {
     }
   }
   UnlockPickImage();
-  return v != 0 ? static_cast<LONG>(v) - 1 : -1;
+  return PickIdOf(v);
 }
 
 LONG zimShowD3DRender::Picks(LONG*& ids, int x, int y) {
@@ -244,7 +245,7 @@ LONG zimShowD3DRender::Picks(LONG*& ids, int x, int y) {
          row <= std::min(y + kPickRadius - 1, img.height - 1); ++row) {
       for (int col = std::max(x - kPickRadius, 0);
            col <= std::min(x + kPickRadius - 1, img.width - 1); ++col) {
-        if (DWORD v = img.At(col, row)) found.insert(static_cast<LONG>(v) - 1);
+        if (DWORD v = img.At(col, row)) found.insert(PickIdOf(v));
       }
     }
     pickResults.assign(found.begin(), found.end());
@@ -267,7 +268,7 @@ LONG zimShowD3DRender::RectPick(LONG*& ids, int x, int y, int w, int h) {
     if (col < 0 || row < 0 || col >= img.width || row >= img.height) return false;
     DWORD v = img.At(static_cast<int>(col), static_cast<int>(row));
     if (v == 0) return false;
-    *out = static_cast<LONG>(v) - 1;
+    *out = PickIdOf(v);
     return true;
   };
   const I top = y, bottom = static_cast<I>(y) + h - 1;  // rows of the interior
@@ -303,7 +304,7 @@ LONG zimShowD3DRender::RectPick(LONG*& ids, int x, int y, int w, int h) {
         for (I col = colLast; col >= colFirst; --col) {
           DWORD v = img.At(static_cast<int>(col), static_cast<int>(row));
           if (v != previous && v != 0) {
-            result.insert(static_cast<LONG>(v) - 1);
+            result.insert(PickIdOf(v));
             if (result.size() > kMaxCrossingIds) {
               tooMany = true;
               break;

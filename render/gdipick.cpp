@@ -9,6 +9,7 @@
 #include <set>
 
 #include "render/gdirender.h"
+#include "render/pickcolor.h"
 
 namespace vorerar {
 
@@ -68,7 +69,7 @@ LONG zimShowGDIRender::Pick(int x, int y) {
     }
   }
   if (v == kEmpty) return -1;
-  return static_cast<LONG>(v) - 1 - pickBase;
+  return PickIdOf(v) - pickBase;
 }
 
 LONG zimShowGDIRender::Picks(LONG*& ids, int x, int y) {
@@ -81,7 +82,7 @@ LONG zimShowGDIRender::Picks(LONG*& ids, int x, int y) {
   for (int py = std::max(0, y - 6); py <= std::min(h - 1, y + 5); ++py) {
     for (int px = std::max(0, x - 6); px <= std::min(w - 1, x + 5); ++px) {
       DWORD v = PickValue(px, py);
-      if (filter.Take(v)) found.insert(static_cast<LONG>(v) - 1 - pickBase);
+      if (filter.Take(v)) found.insert(PickIdOf(v) - pickBase);
     }
   }
   return StorePickResults(std::vector<LONG>(found.begin(), found.end()), ids);
@@ -95,7 +96,7 @@ LONG zimShowGDIRender::RectPick(LONG*& ids, int x, int y, int rectWidth, int rec
   auto value = [&](long long px, long long py) {
     return PickValue(static_cast<int>(px), static_cast<int>(py));
   };
-  auto id = [&](DWORD v) { return static_cast<LONG>(v) - 1 - pickBase; };
+  auto id = [&](DWORD v) { return PickIdOf(v) - pickBase; };
   // Rows y .. y + height - 1, clipped to the surface.
   const long long top = std::max<long long>(y, 0);
   const long long bottom = std::min<long long>(static_cast<long long>(y) + rectHeight - 1, h - 1);

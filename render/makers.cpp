@@ -1,5 +1,6 @@
 // The renderers a render factory creates.
-#include "controller/renderfactory.h"
+#include "render/makers.h"
+
 #include "render/d3drender.h"
 #include "render/gdirender.h"
 #include "render/printrender.h"

@@ -23,6 +23,13 @@ D3DXVECTOR3 Transformed(const D3DMATRIX& m, const float* p) {
 
 }  // namespace
 
+void zimShowRender::UseScreenView(bool screen) {
+  if (device == nullptr || device->device == nullptr) return;
+  device->device->SetTransform(D3DTS_VIEW, screen ? &device->screenView : &device->view);
+  device->device->SetTransform(D3DTS_PROJECTION,
+                               screen ? &device->screenProjection : &device->projection);
+}
+
 LONG CutToLong(double v) {
   if (v != v) return 0;
   if (v <= -2147483648.0) return INT32_MIN;

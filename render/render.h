@@ -238,6 +238,10 @@ class zimShowRender {
   // Host 4x4 matrix (16 doubles, row order) to the internal float matrix:
   // second and third rows and columns exchanged.
   static D3DMATRIX ConvertHostMatrix(const double* m);
+  // Switches the device between the screen-coordinate view (data given in
+  // window pixels) and the camera's view and projection. Nothing without a
+  // device; the world transform is the caller's.
+  void UseScreenView(bool screen);
 
   short pass = 0;
   short drawKind = 0;

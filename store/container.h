@@ -10,6 +10,10 @@ namespace vorerar {
 class zimShowRender;
 class zimShowSerializeFilter;
 
+// Fixed container indices: a controller's containers, in this order.
+enum : int { kMeshContainer = 0, kLineContainer = 1, kTextContainer = 2, kPointContainer = 3 };
+constexpr int kContainerCount = 4;
+
 class zimShowBufferContainer {
  public:
   zimShowBufferContainer() = default;

@@ -77,6 +77,8 @@ constexpr USHORT kPolylineTypeCircle = 0x1;
 
 class zimShowLineBufferContainer : public zimShowBufferContainer {
  public:
+  static constexpr int kIndex = kLineContainer;  // its place in a controller
+
   zimShowLineBufferContainer();
   ~zimShowLineBufferContainer() override;
 

@@ -6,6 +6,7 @@
 
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
+#include "render/pickcolor.h"
 #include "store/mempool.h"
 
 namespace vorerar {
@@ -63,15 +64,6 @@ void MoveMembers(zimShowBuffer<ULONG>& to, zimShowBuffer<ULONG>& from) {
   from.capacity = from.constructed = from.count = from.growthThreshold = from.lastStart = 0;
 }
 
-// Device transforms for screen-coordinate data, or back to the camera's.
-void UseScreenTransforms(zimShowRender& r, bool screen) {
-  zimShowDeviceRecord* record = r.device;
-  if (record == nullptr || record->device == nullptr) return;
-  record->device->SetTransform(D3DTS_VIEW, screen ? &record->screenView : &record->view);
-  record->device->SetTransform(D3DTS_PROJECTION,
-                               screen ? &record->screenProjection : &record->projection);
-}
-
 const D3DMATRIX* DepthOffset(zimShowRender& r) {
   return r.device != nullptr ? &r.device->depthOffset : nullptr;
 }
@@ -106,12 +98,6 @@ void zimShowIndexArray::Release() {
   if (capacity != 0) PoolFree(data, std::size_t{capacity} * sizeof(ULONG));
   data = nullptr;
   capacity = count = 0;
-}
-
-zimShowColor PickColorOf(LONG id) {
-  ULONG v = static_cast<ULONG>(id) + 1u;
-  return zimShowColor{static_cast<USHORT>((v >> 16) & 0xFF), static_cast<USHORT>((v >> 8) & 0xFF),
-                      static_cast<USHORT>(v & 0xFF)};
 }
 
 void zimShowMaterialData::CopyFields(const zimShowMaterialData& o) {
@@ -852,7 +838,7 @@ void zimShowMeshBufferContainer::Render() {
   auto switchTransforms = [&](const zimShowMaterialData& m) {
     if ((m.screenCoord != 0) != screen) {
       screen = m.screenCoord != 0;
-      UseScreenTransforms(*r, screen);
+      r->UseScreenView(screen);
     }
   };
   auto drawFaces = [&](std::vector<zimShowMaterialData>& list) {
@@ -877,11 +863,11 @@ void zimShowMeshBufferContainer::Render() {
         if (!passes(m)) return;
         if (m.screenCoord != 0 && !screen) {
           screen = true;
-          UseScreenTransforms(*r, true);
+          r->UseScreenView(true);
           r->SetWorldTransform(nullptr);
         } else if (m.screenCoord == 0 && screen) {
           screen = false;
-          UseScreenTransforms(*r, false);
+          r->UseScreenView(false);
           r->SetWorldTransform(DepthOffset(*r));
         }
         r->SetColor(&m.color);
@@ -906,7 +892,7 @@ void zimShowMeshBufferContainer::Render() {
   }
 
   if (screen) {
-    UseScreenTransforms(*r, false);
+    r->UseScreenView(false);
     r->SetWorldTransform(DepthOffset(*r));
   }
 }

@@ -80,9 +80,6 @@ constexpr BYTE kMeshHidden = 0;
 constexpr BYTE kMeshShown = 1;
 constexpr BYTE kMeshHighlighted = 2;
 
-// The pick colour of an entity id: bits 16-23, 8-15 and 0-7 of id + 1.
-zimShowColor PickColorOf(LONG id);
-
 struct zimShowMaterialData {
   LONG highlight = 0;
   LONG visible = 1;
@@ -113,6 +110,8 @@ struct zimShowMaterialData {
 
 class zimShowMeshBufferContainer : public zimShowBufferContainer {
  public:
+  static constexpr int kIndex = kMeshContainer;  // its place in a controller
+
   zimShowMeshBufferContainer();
   ~zimShowMeshBufferContainer() override;
 
