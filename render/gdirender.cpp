@@ -357,19 +357,12 @@ int zimShowGDIRender::BeginDraw(short kind) {
   // its queued texts dropped: their strings may be gone.
   ReleaseDrawObjects();
   textQueueCount = 0;
-  switch (kind) {
-    case kDrawTriangles:
-    case kDrawTransparentTriangles:
-    case kDrawTextMeshes:
-    case kDrawNothing:
-      return E_FAIL;
-    case kDrawScreenTexts:
-      savedTextColor = GetTextColor(backDC);
-      savedTextAlign = GetTextAlign(backDC);
-      return 1;
-    default:
-      return 1;
+  if (!ScreenDrawsKind(kind)) return E_FAIL;
+  if (kind == kDrawScreenTexts) {
+    savedTextColor = GetTextColor(backDC);
+    savedTextAlign = GetTextAlign(backDC);
   }
+  return 1;
 }
 
 void zimShowGDIRender::EndDraw() {
@@ -443,27 +436,15 @@ void zimShowGDIRender::SetScreenPen(const unsigned* dashes, int dashCount, int w
   penWidth = width;
   COLORREF c = ToColorRef(Contrast(*color));
   if (patterned != 0) RebuildPatternBitmap(*color);
-  bool dashed = dashes != nullptr && dashCount > 0;
-  DWORD n = dashed ? static_cast<DWORD>(std::min(dashCount, kMaxPenDashes)) : 0;
   HBRUSH brush = patterned != 0 ? CreatePatternBrush(patternBitmap) : nullptr;
-  bool patternBrushMade = brush != nullptr;
-  if (brush == nullptr) brush = CreateSolidBrush(c);
-  DWORD penSize = width > 0 ? static_cast<DWORD>(width) : 0;
-  HPEN pen;
-  if (width > 1 || dashed) {
-    LOGBRUSH lb{BS_SOLID, c, 0};
-    if (patternBrushMade && width > 2) {
-      // A wide highlighted pen paints with the pattern itself, undashed.
-      GetObjectA(brush, sizeof lb, &lb);
-      dashed = false;
-    }
-    pen = dashed ? ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER,
-                                penSize, &lb, n, dashes)
-                 : ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, penSize,
-                                &lb, 0, nullptr);
-  } else {
-    pen = CreatePen(PS_SOLID, width, c);
+  LOGBRUSH lb{BS_SOLID, c, 0};
+  if (brush != nullptr && width > 2) {
+    // A wide highlighted pen paints with the pattern itself, undashed.
+    GetObjectA(brush, sizeof lb, &lb);
+    dashes = nullptr;
   }
+  if (brush == nullptr) brush = CreateSolidBrush(c);
+  HPEN pen = CreateScreenPen(width, lb, dashes, dashCount);
   SelectBrush(brush);
   SelectPen(pen);
 }
@@ -484,13 +465,7 @@ void zimShowGDIRender::SetFont(const zimShowFont* font, float height, float widt
   }
   fontRecord.lfEscapement = CutToLong(escapement);
   if (fontRecord.lfHeight == 0) return;
-  char face[LF_FACESIZE];
-  std::memcpy(face, fontRecord.lfFaceName, sizeof face);
-  face[LF_FACESIZE - 1] = '\0';
-  const LOGFONTA& f = fontRecord;
-  HFONT hf = CreateFontA(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight,
-                         f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision,
-                         f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily, face);
+  HFONT hf = CreateRecordFont(fontRecord);
   if (hf == nullptr) return;
   // Into the text DC first: the font it replaces there may be the one the
   // back DC is about to give up and delete.
@@ -515,7 +490,7 @@ void zimShowGDIRender::SetTextColor(const zimShowColor* color) {
 }
 
 void zimShowGDIRender::SetTextAlign(unsigned align) {
-  if ((align & 0x38u) == 0x38u) align &= 0xFu;
+  align = ScreenTextAlign(align);
   ::SetTextAlign(backDC, align);
   ::SetTextAlign(textDC, align);
   textAlign = align;
@@ -527,9 +502,7 @@ void zimShowGDIRender::DrawText(const char* text, int length, const POINT* posit
   int n = TextLength(text, length);
   if (n < 0) return;
   if (fontRecord.lfHeight < minHeight) {
-    if (box == nullptr) return;
-    MoveToEx(backDC, box[0].x, box[0].y, nullptr);
-    for (int i : {1, 2, 3, 0}) LineTo(backDC, box[i].x, box[i].y);
+    if (box != nullptr) OutlineBox(backDC, box);
     return;
   }
   if (position == nullptr) return;
@@ -586,24 +559,18 @@ POINT* zimShowGDIRender::Positions(const zimShowVertex3d* vertices, int count, i
   return p;
 }
 
-void zimShowGDIRender::DrawSegments(const POINT* points, int count) {
-  for (int i = 0; i + 1 < count; i += 2) {
-    MoveToEx(backDC, points[i].x, points[i].y, nullptr);
-    LineTo(backDC, points[i + 1].x, points[i + 1].y);
-  }
-}
-
 void zimShowGDIRender::DrawWires(int start, int count, int screenCoords) {
-  if (backDC == nullptr || !ClipRange(wireVertices.count, start, count)) return;
-  POINT* p = Positions(wireVertices.data + start, count, screenCoords);
-  if (p != nullptr) DrawSegments(p, count);
+  zimShowCustomVertex3dBuffer& v = buffers.wireVertices;
+  if (backDC == nullptr || !ClipRange(v.count, start, count)) return;
+  POINT* p = Positions(v.data + start, count, screenCoords);
+  if (p != nullptr) DrawSegmentPairs(backDC, p, count);
 }
 
 void zimShowGDIRender::DrawLineList(int startVertex, int vertexCount) {
-  zimShowCustomVertex3dBuffer& v = drawKind == kDrawTempPolylines ? tempLineVertices : lineVertices;
+  zimShowCustomVertex3dBuffer& v = buffers.LinesFor(drawKind);
   if (backDC == nullptr || !ClipRange(v.count, startVertex, vertexCount)) return;
   POINT* p = Positions(v.data + startVertex, vertexCount, 0);
-  if (p != nullptr) DrawSegments(p, vertexCount);
+  if (p != nullptr) DrawSegmentPairs(backDC, p, vertexCount);
 }
 
 void zimShowGDIRender::DrawScreenPoints(const POINT* points, const zimShowVertex3d* /*vertices*/,
@@ -611,21 +578,19 @@ void zimShowGDIRender::DrawScreenPoints(const POINT* points, const zimShowVertex
   int s = pointSquare.right - pointSquare.left;
   if (points == nullptr || count <= 0 || s <= 0 || pointBrush == nullptr) return;
   for (int i = 0; i < count; ++i) {
-    LONG x = AddPixels(points[i].x, -pointHalfX), y = AddPixels(points[i].y, -pointHalfY);
-    RECT r{x, y, AddPixels(x, s), AddPixels(y, s)};
+    RECT r = PointSquareAt(points[i], pointHalfX, pointHalfY, s);
     FillRect(backDC, &r, pointBrush);
   }
 }
 
 void zimShowGDIRender::DrawPointList(int start, int count, int screenCoords) {
-  zimShowCustomVertex3dBuffer& v = drawKind == kDrawTempPoints ? tempPointVertices : pointVertices;
+  zimShowCustomVertex3dBuffer& v = buffers.PointsFor(drawKind);
   int s = pointSquare.right - pointSquare.left;
   if (s <= 0 || pointBrush == nullptr || !ClipRange(v.count, start, count)) return;
   POINT* p = Positions(v.data + start, count, screenCoords);
   if (p == nullptr) return;
   for (int i = 0; i < count; ++i) {
-    LONG x = AddPixels(p[i].x, -pointHalfX), y = AddPixels(p[i].y, -pointHalfY);
-    RECT r{x, y, AddPixels(x, s), AddPixels(y, s)};
+    RECT r = PointSquareAt(p[i], pointHalfX, pointHalfY, s);
     if (r.right >= 0 && r.bottom >= 0 && r.left <= width && r.top <= height) {
       FillRect(backDC, &r, pointBrush);
     }
@@ -635,77 +600,25 @@ void zimShowGDIRender::DrawPointList(int start, int count, int screenCoords) {
 void zimShowGDIRender::DrawScreenPolyline(const POINT* points, const void* source, int count,
                                           int flags, int offset) {
   if (points == nullptr || count <= 0 || backDC == nullptr) return;
-  HDC dc = backDC;
-  const bool filled = (flags & kPolylineFilled) != 0;
-  auto segment = [&](const POINT& p, const POINT& q) {
-    POINT a = p, b = q;
-    OffsetSegment(p, q, a, b, offset);
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, b.x, b.y);
-  };
-  if (filled) BeginPath(dc);
-  if (filled || (flags & kPolylineCircle) == 0) {
-    if ((flags & kPolylineClosed) != 0 && offset == 0) {
-      // Inside a filled figure the outline goes into the fill's own path.
-      if (!filled) BeginPath(dc);
-      if (count > 2) Polygon(dc, points, count - 1);
-      if (!filled) {
-        CloseFigure(dc);
-        EndPath(dc);
-        StrokePath(dc);
-      }
-    } else if ((flags & kPolylineClosed) != 0) {
-      for (int i = 0; i + 1 < count; ++i) segment(points[i], points[i + 1]);
-      segment(points[count - 1], points[0]);
-    } else if (offset == 0) {
-      if (count < 10 && penWidth == 1) {
-        MoveToEx(dc, points[0].x, points[0].y, nullptr);
-        for (int i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
-      } else {
-        Polyline(dc, points, count);
-      }
-    } else {
-      for (int i = 0; i + 1 < count; ++i) segment(points[i], points[i + 1]);
-    }
-  } else if (count >= 2) {
-    const POINT& c = points[0];
-    const POINT& through = points[1];
-    double screen =
-        std::hypot(static_cast<double>(through.x) - c.x, static_cast<double>(through.y) - c.y);
-    if (penWidth < 3) {
-      LONG r = CutToLong(offset + screen);
-      // A negative radius is no circle.
-      if (r > 0) {
-        MoveToEx(dc, through.x, through.y, nullptr);
-        AngleArc(dc, c.x, c.y, static_cast<DWORD>(r), 0.0f, 360.0f);
-      }
-    } else {
-      double a = screen;
-      if (source != nullptr) {
-        const auto* v = static_cast<const zimShowVertex3d*>(source);
-        a = std::hypot(static_cast<double>(v[1].x) - v[0].x, static_cast<double>(v[1].z) - v[0].z) *
-            viewScale;
-      }
-      if (!(a >= 0.3)) return;
-      long long b = CutToLong(std::max(a, 1.0));
-      if (penWidth + 2LL < 2 * b) {
-        BeginPath(dc);
-        MoveToEx(dc, through.x, through.y, nullptr);
-        AngleArc(dc, c.x, c.y, static_cast<DWORD>(b + 1), 0.0f, 360.0f);
-        CloseFigure(dc);
-        EndPath(dc);
-        StrokePath(dc);
-      } else {
-        long long R = b + offset + 1;
-        Ellipse(dc, AddPixels(c.x, -R), AddPixels(c.y, -R), AddPixels(c.x, R), AddPixels(c.y, R));
-      }
-    }
+  const bool circle = (flags & kPolylineFilled) == 0 && (flags & kPolylineCircle) != 0;
+  if (!circle) {
+    DrawPolylineFigure(backDC, points, points, count, flags, offset, penWidth);
+    return;
   }
-  if (filled) {
-    CloseFigure(dc);
-    EndPath(dc);
-    FillPath(dc);
+  if (count < 2) return;
+  const POINT& c = points[0];
+  const POINT& through = points[1];
+  double radius =
+      std::hypot(static_cast<double>(through.x) - c.x, static_cast<double>(through.y) - c.y);
+  // Wide pens size the circle by its world radius when the vertices come
+  // along: the projected pixels are already rounded.
+  double wide = radius;
+  if (source != nullptr) {
+    const auto* v = static_cast<const zimShowVertex3d*>(source);
+    wide = std::hypot(static_cast<double>(v[1].x) - v[0].x, static_cast<double>(v[1].z) - v[0].z) *
+           viewScale;
   }
+  DrawCircleFigure(backDC, c, through, radius, wide, penWidth, offset);
 }
 
 // ---- Grips --------------------------------------------------------------------------------
@@ -840,44 +753,33 @@ void zimShowGDIRender::SetUCSAxis(const double* m) {
 
 // ---- Buffers ------------------------------------------------------------------------------
 
-int zimShowGDIRender::LockPoints(void** out, int count) {
-  return LockPointBuffers(pointScreen, pointVertices, out, count);
-}
+int zimShowGDIRender::LockPoints(void** out, int count) { return buffers.LockPoints(out, count); }
 
 void zimShowGDIRender::CopyPoints(void* /*dst*/, const zimShowVertex3d* src, int count) {
-  CopyPointBuffers(*this, pointScreen, pointVertices, src, count);
+  buffers.CopyPoints(*this, src, count);
 }
 
 int zimShowGDIRender::LockWires(void** /*indexOut*/, void** vertexOut, int count) {
-  return LockWireBuffers(wireScreen, wireVertices, vertexOut, count);
+  return buffers.LockWires(vertexOut, count);
 }
 
 int zimShowGDIRender::LockTempPoints(void** out, int count) {
-  return LockPointBuffers(tempPointScreen, tempPointVertices, out, count);
+  return buffers.LockTempPoints(out, count);
 }
 
 void zimShowGDIRender::CopyTempPoints(void* /*dst*/, const zimShowVertex3d* src, int count) {
-  CopyPointBuffers(*this, tempPointScreen, tempPointVertices, src, count);
+  buffers.CopyTempPoints(*this, src, count);
 }
 
 void zimShowGDIRender::ClearBufOfRender(int /*ignored*/) {
   ClosePassDCs();
-  pointScreen.Reset();
-  wireScreen.Reset();
-  lineVertices.Reset();
-  pointVertices.Reset();
-  wireVertices.Reset();
-  ClearTempBuffers();
+  buffers.Clear();
   DeleteHandle(backBitmap);
   DeleteHandle(textBitmap);
   DeleteHandle(savedFrameBitmap);
   DeleteHandle(pointBrush);
 }
 
-void zimShowGDIRender::ClearTempBuffers() {
-  tempPointScreen.Reset();
-  tempLineVertices.Reset();
-  tempPointVertices.Reset();
-}
+void zimShowGDIRender::ClearTempBuffers() { buffers.ClearTemp(); }
 
 }  // namespace vorerar

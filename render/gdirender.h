@@ -82,14 +82,7 @@ class zimShowGDIRender : public zimShowRender {
   void SetUCSAxis(const double* m) override;
   ~zimShowGDIRender() override;
 
-  zimShowScreenPointBuffer pointScreen;
-  zimShowScreenPointBuffer wireScreen;
-  zimShowCustomVertex3dBuffer lineVertices;
-  zimShowCustomVertex3dBuffer pointVertices;
-  zimShowCustomVertex3dBuffer wireVertices;
-  zimShowScreenPointBuffer tempPointScreen;
-  zimShowCustomVertex3dBuffer tempLineVertices;
-  zimShowCustomVertex3dBuffer tempPointVertices;
+  zimShowScreenBuffers buffers;
   HWND window = nullptr;
   HDC windowDC = nullptr;
   HGDIOBJ savedPen = nullptr;
@@ -165,7 +158,6 @@ class zimShowGDIRender : public zimShowRender {
   // Screen positions of `count` stored vertices into screenPoints: projected,
   // or taken as screen coordinates (x, height - third coordinate).
   POINT* Positions(const zimShowVertex3d* vertices, int count, int screenCoords);
-  void DrawSegments(const POINT* points, int count);
   void FillSquare(int x, int y, COLORREF color, int size);
   // The colour an indicator is drawn in: inverted grey on a light background.
   COLORREF IndicatorColor(const USHORT* color) const;

@@ -1,5 +1,6 @@
 #include "render/gdishared.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -56,8 +57,9 @@ bool ClipRange(unsigned held, int& start, int& count) {
   return true;
 }
 
-int LockPointBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuffer& vertices,
-                     void** out, int count) {
+int zimShowScreenBuffers::LockPointPair(zimShowScreenPointBuffer& screen,
+                                        zimShowCustomVertex3dBuffer& vertices, void** out,
+                                        int count) {
   screen.count = 0;
   vertices.count = 0;
   if (out != nullptr) *out = nullptr;
@@ -66,9 +68,9 @@ int LockPointBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuff
   return 1;
 }
 
-void CopyPointBuffers(zimShowRender& r, zimShowScreenPointBuffer& screen,
-                      zimShowCustomVertex3dBuffer& vertices, const zimShowVertex3d* src,
-                      int count) {
+void zimShowScreenBuffers::CopyPointPair(zimShowRender& r, zimShowScreenPointBuffer& screen,
+                                         zimShowCustomVertex3dBuffer& vertices,
+                                         const zimShowVertex3d* src, int count) {
   if (src == nullptr || count <= 0) return;
   unsigned n = static_cast<unsigned>(count);
   if (!vertices.EnsureRoom(n) || !screen.EnsureRoom(n)) return;
@@ -78,20 +80,39 @@ void CopyPointBuffers(zimShowRender& r, zimShowScreenPointBuffer& screen,
   screen.count += n;
 }
 
-int LockWireBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuffer& vertices,
-                    void** vertexOut, int count) {
-  screen.count = 0;
-  vertices.count = 0;
+int zimShowScreenBuffers::LockWires(void** vertexOut, int count) {
+  wireScreen.count = 0;
+  wireVertices.count = 0;
   if (vertexOut != nullptr) *vertexOut = nullptr;
   if (count <= 0) return 1;
   unsigned n = static_cast<unsigned>(count);
-  vertices.Reserve(n);
-  screen.Reserve(n);
-  if (vertices.capacity < n || screen.capacity < n) return E_FAIL;
-  vertices.count = n;
-  screen.count = n;
-  if (vertexOut != nullptr) *vertexOut = vertices.data;
+  wireVertices.Reserve(n);
+  wireScreen.Reserve(n);
+  if (wireVertices.capacity < n || wireScreen.capacity < n) return E_FAIL;
+  wireVertices.count = n;
+  wireScreen.count = n;
+  if (vertexOut != nullptr) *vertexOut = wireVertices.data;
   return 1;
+}
+
+void zimShowScreenBuffers::ClearTemp() {
+  tempPointScreen.Reset();
+  tempLineVertices.Reset();
+  tempPointVertices.Reset();
+}
+
+void zimShowScreenBuffers::Clear() {
+  pointScreen.Reset();
+  wireScreen.Reset();
+  lineVertices.Reset();
+  pointVertices.Reset();
+  wireVertices.Reset();
+  ClearTemp();
+}
+
+bool ScreenDrawsKind(short kind) {
+  return kind != kDrawTriangles && kind != kDrawTransparentTriangles && kind != kDrawTextMeshes &&
+         kind != kDrawNothing;
 }
 
 POINT* ScratchPoints(std::vector<POINT>& scratch, int count) {
@@ -135,6 +156,22 @@ int TextLength(const char* text, int length) {
   return static_cast<int>(strnlen(text, static_cast<std::size_t>(length)));
 }
 
+HFONT CreateRecordFont(const LOGFONTA& f) {
+  char face[LF_FACESIZE];
+  std::memcpy(face, f.lfFaceName, sizeof face);
+  face[LF_FACESIZE - 1] = '\0';
+  return CreateFontA(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
+                     f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                     f.lfQuality, f.lfPitchAndFamily, face);
+}
+
+UINT ScreenTextAlign(unsigned align) { return (align & 0x38u) == 0x38u ? align & 0xFu : align; }
+
+void OutlineBox(HDC dc, const POINT* box) {
+  MoveToEx(dc, box[0].x, box[0].y, nullptr);
+  for (int i : {1, 2, 3, 0}) LineTo(dc, box[i].x, box[i].y);
+}
+
 void SelectOwn(HDC dc, HGDIOBJ object, SelectionSlot slot) {
   if (object == nullptr) return;
   HGDIOBJ replaced = SelectObject(dc, object);
@@ -155,6 +192,98 @@ void ReleaseOwn(HDC dc, SelectionSlot slot) {
   if (*slot.saved != nullptr) SelectObject(dc, *slot.saved);
   DeleteHandle(*slot.own);
   *slot.saved = nullptr;
+}
+
+HPEN CreateScreenPen(int width, const LOGBRUSH& brush, const unsigned* dashes, int dashCount) {
+  const bool dashed = dashes != nullptr && dashCount > 0;
+  if (width <= 1 && !dashed) return CreatePen(PS_SOLID, width, brush.lbColor);
+  const DWORD size = width > 0 ? static_cast<DWORD>(width) : 0;
+  if (dashed) {
+    return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &brush,
+                        static_cast<DWORD>(std::min(dashCount, kMaxPenDashes)), dashes);
+  }
+  return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &brush, 0,
+                      nullptr);
+}
+
+void DrawSegmentPairs(HDC dc, const POINT* points, int count) {
+  for (int i = 0; i + 1 < count; i += 2) {
+    MoveToEx(dc, points[i].x, points[i].y, nullptr);
+    LineTo(dc, points[i + 1].x, points[i + 1].y);
+  }
+}
+
+RECT PointSquareAt(const POINT& p, int halfX, int halfY, int size) {
+  LONG x = AddPixels(p.x, -halfX), y = AddPixels(p.y, -halfY);
+  return RECT{x, y, AddPixels(x, size), AddPixels(y, size)};
+}
+
+void DrawPolylineFigure(HDC dc, const POINT* direction, const POINT* at, int count, int flags,
+                        int offset, int penWidth) {
+  const bool filled = (flags & kPolylineFilled) != 0;
+  const bool closed = (flags & kPolylineClosed) != 0;
+  // An offset segment takes its direction from the container's points.
+  auto segment = [&](int i, int j) {
+    POINT a = at[i], b = at[j];
+    OffsetSegment(direction[i], direction[j], a, b, offset);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+  };
+  if (filled) BeginPath(dc);
+  if (closed && offset == 0) {
+    // Inside a filled figure the outline goes into the fill's own path.
+    if (!filled) BeginPath(dc);
+    if (count > 2) Polygon(dc, at, count - 1);
+    if (!filled) {
+      CloseFigure(dc);
+      EndPath(dc);
+      StrokePath(dc);
+    }
+  } else if (closed) {
+    for (int i = 0; i + 1 < count; ++i) segment(i, i + 1);
+    segment(count - 1, 0);
+  } else if (offset == 0) {
+    if (count < 10 && penWidth == 1) {
+      MoveToEx(dc, at[0].x, at[0].y, nullptr);
+      for (int i = 1; i < count; ++i) LineTo(dc, at[i].x, at[i].y);
+    } else {
+      Polyline(dc, at, count);
+    }
+  } else {
+    for (int i = 0; i + 1 < count; ++i) segment(i, i + 1);
+  }
+  if (filled) {
+    CloseFigure(dc);
+    EndPath(dc);
+    FillPath(dc);
+  }
+}
+
+void DrawCircleFigure(HDC dc, const POINT& centre, const POINT& through, double radius,
+                      double wideRadius, int penWidth, int offset) {
+  if (penWidth < 3) {
+    LONG r = CutToLong(offset + radius);
+    // A negative radius is no circle.
+    if (r > 0) {
+      MoveToEx(dc, through.x, through.y, nullptr);
+      AngleArc(dc, centre.x, centre.y, static_cast<DWORD>(r), 0.0f, 360.0f);
+    }
+    return;
+  }
+  if (!(wideRadius >= 0.3)) return;
+  long long b = CutToLong(std::max(wideRadius, 1.0));
+  if (penWidth + 2LL < 2 * b) {
+    BeginPath(dc);
+    MoveToEx(dc, through.x, through.y, nullptr);
+    AngleArc(dc, centre.x, centre.y, static_cast<DWORD>(b + 1), 0.0f, 360.0f);
+    CloseFigure(dc);
+    EndPath(dc);
+    StrokePath(dc);
+  } else {
+    long long R = b + offset + 1;
+    Ellipse(dc, AddPixels(centre.x, -R), AddPixels(centre.y, -R), AddPixels(centre.x, R),
+            AddPixels(centre.y, R));
+  }
 }
 
 void OffsetSegment(const POINT& dirFrom, const POINT& dirTo, POINT& from, POINT& to, int offset) {

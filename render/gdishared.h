@@ -39,17 +39,60 @@ int PointSquareSize(float size, float viewScale);
 // when nothing remains.
 bool ClipRange(unsigned held, int& start, int& count);
 
-// LockPoints / LockTempPoints: empties both buffers and hands out the
-// vertex array. 1, or 0 for a count of 0 or no memory.
-int LockPointBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuffer& vertices,
-                     void** out, int count);
-// CopyPoints / CopyTempPoints: appends the vertices and their projections.
-void CopyPointBuffers(zimShowRender& r, zimShowScreenPointBuffer& screen,
-                      zimShowCustomVertex3dBuffer& vertices, const zimShowVertex3d* src, int count);
-// LockWires: both buffers sized to `count`; the vertex array goes to
-// *vertexOut. E_FAIL when the memory cannot be had.
-int LockWireBuffers(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuffer& vertices,
-                    void** vertexOut, int count);
+// The buffers both screen renderers keep for the containers: the vertices
+// handed over and, for points and wires, their projections to pixels; the
+// temporary ones for overlay data.
+struct zimShowScreenBuffers {
+  zimShowScreenPointBuffer pointScreen;
+  zimShowScreenPointBuffer wireScreen;
+  zimShowCustomVertex3dBuffer lineVertices;
+  zimShowCustomVertex3dBuffer pointVertices;
+  zimShowCustomVertex3dBuffer wireVertices;
+  zimShowScreenPointBuffer tempPointScreen;
+  zimShowCustomVertex3dBuffer tempLineVertices;
+  zimShowCustomVertex3dBuffer tempPointVertices;
+
+  // LockPoints / LockTempPoints: empties the point buffers and hands out
+  // the vertex array. 1, or 0 for a count of 0 or no memory.
+  int LockPoints(void** out, int count) {
+    return LockPointPair(pointScreen, pointVertices, out, count);
+  }
+  int LockTempPoints(void** out, int count) {
+    return LockPointPair(tempPointScreen, tempPointVertices, out, count);
+  }
+  // CopyPoints / CopyTempPoints: appends the vertices and their projections.
+  void CopyPoints(zimShowRender& r, const zimShowVertex3d* src, int count) {
+    CopyPointPair(r, pointScreen, pointVertices, src, count);
+  }
+  void CopyTempPoints(zimShowRender& r, const zimShowVertex3d* src, int count) {
+    CopyPointPair(r, tempPointScreen, tempPointVertices, src, count);
+  }
+  // LockWires: both wire buffers sized to `count`; the vertex array goes to
+  // *vertexOut. E_FAIL when the memory cannot be had.
+  int LockWires(void** vertexOut, int count);
+  // The line or point vertices a draw kind reads: the temporary ones for
+  // the temporary kinds.
+  zimShowCustomVertex3dBuffer& LinesFor(short drawKind) {
+    return drawKind == kDrawTempPolylines ? tempLineVertices : lineVertices;
+  }
+  zimShowCustomVertex3dBuffer& PointsFor(short drawKind) {
+    return drawKind == kDrawTempPoints ? tempPointVertices : pointVertices;
+  }
+  void ClearTemp();
+  // Empties every buffer, the temporary ones included.
+  void Clear();
+
+ private:
+  static int LockPointPair(zimShowScreenPointBuffer& screen, zimShowCustomVertex3dBuffer& vertices,
+                           void** out, int count);
+  static void CopyPointPair(zimShowRender& r, zimShowScreenPointBuffer& screen,
+                            zimShowCustomVertex3dBuffer& vertices, const zimShowVertex3d* src,
+                            int count);
+};
+
+// Whether a screen renderer draws this kind at all: triangles, text meshes
+// and the empty kind are for Direct3D alone.
+bool ScreenDrawsKind(short kind);
 
 // The scratch array of projections, grown to twice the need when short.
 // Null when `count` points cannot be had.
@@ -62,6 +105,14 @@ void FlushTextQueue(HDC dc, std::vector<POLYTEXTA>& queue, int& queued);
 // The length of a text to draw: at most `length` bytes, stopping at its
 // end; -1 for a null text or a negative length.
 int TextLength(const char* text, int length);
+// A GDI font made from a font record (its face name always terminated).
+HFONT CreateRecordFont(const LOGFONTA& f);
+// The text alignment a screen renderer sets: the three vertical bits all
+// set mean none of them.
+UINT ScreenTextAlign(unsigned align);
+// The outline of a text's box (four corners, closed), drawn in place of a
+// text too small to read.
+void OutlineBox(HDC dc, const POINT* box);
 
 // One slot (pen, brush or font) of a device context while a draw kind runs.
 // `saved` is the DC's own object, remembered at the first selection of one
@@ -81,6 +132,32 @@ void DeleteHandle(Handle& object) {
   if (object != nullptr) DeleteObject(object);
   object = nullptr;
 }
+
+// A screen pen of `width` pixels in the brush's colour or pattern: a plain
+// cosmetic pen when it is one pixel wide and solid, otherwise a geometric
+// pen with flat ends and mitred joins, dashed by `dashes` (pixels) when
+// there are any.
+HPEN CreateScreenPen(int width, const LOGBRUSH& brush, const unsigned* dashes, int dashCount);
+
+// Pairs of points as separate segments: 0-1, 2-3, ...
+void DrawSegmentPairs(HDC dc, const POINT* points, int count);
+// A point's filled square: `size` pixels wide and high, its corner
+// (halfX, halfY) above and left of p.
+RECT PointSquareAt(const POINT& p, int halfX, int halfY, int size);
+
+// A polyline at the pixels `at` (count of them), as open, closed or filled
+// figure by `flags` (kPolylineClosed, kPolylineFilled), its segments
+// shifted by `offset` pixels across the direction they run in `direction`
+// (the container's own screen points). A closed figure repeats its first
+// point last.
+void DrawPolylineFigure(HDC dc, const POINT* direction, const POINT* at, int count, int flags,
+                        int offset, int penWidth);
+// A polyline's circle about `centre` through `through`: thin pens trace the
+// `radius` (pixels, widened by `offset`) with an arc; wide pens stroke the
+// `wideRadius` (the world radius at the view scale) as a closed path, or
+// fill a disc when the pen is wider than the circle.
+void DrawCircleFigure(HDC dc, const POINT& centre, const POINT& through, double radius,
+                      double wideRadius, int penWidth, int offset);
 
 // Offset segments of polylines: a segment from p to q that runs mostly
 // horizontally (|dy| < |dx| in `direction`) is moved down by the offset,

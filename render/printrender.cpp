@@ -100,19 +100,12 @@ int zimShowPrintRender::BeginDraw(short kind) {
   DeleteHandle(pointBrush);
   textQueueCount = 0;
   HDC dc = Page();
-  switch (kind) {
-    case kDrawTriangles:
-    case kDrawTransparentTriangles:
-    case kDrawTextMeshes:
-    case kDrawNothing:
-      return E_FAIL;
-    case kDrawScreenTexts:
-      savedTextColor = GetTextColor(dc);
-      savedTextAlign = textAlign = GetTextAlign(dc);
-      return 1;
-    default:
-      return 1;
+  if (!ScreenDrawsKind(kind)) return E_FAIL;
+  if (kind == kDrawScreenTexts) {
+    savedTextColor = GetTextColor(dc);
+    savedTextAlign = textAlign = GetTextAlign(dc);
   }
+  return 1;
 }
 
 void zimShowPrintRender::EndDraw() {
@@ -159,19 +152,7 @@ void zimShowPrintRender::SetScreenPen(const unsigned* dashes, int dashCount, int
   penWidth = width;
   COLORREF c = ColorSwitchOn() ? 0 : ToColorRef(Contrast(*color));
   SelectBrush(CreateSolidBrush(c));
-  bool dashed = dashes != nullptr && dashCount > 0;
-  HPEN pen;
-  if (width <= 1 && !dashed) {
-    pen = CreatePen(PS_SOLID, width, c);
-  } else {
-    LOGBRUSH lb{BS_SOLID, c, 0};
-    DWORD size = width > 0 ? static_cast<DWORD>(width) : 0;
-    pen = dashed ? ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, size,
-                                &lb, static_cast<DWORD>(std::min(dashCount, kMaxPenDashes)), dashes)
-                 : ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &lb,
-                                0, nullptr);
-  }
-  SelectPen(pen);
+  SelectPen(CreateScreenPen(width, LOGBRUSH{BS_SOLID, c, 0}, dashes, dashCount));
 }
 
 void zimShowPrintRender::SetPen(unsigned /*pattern*/, float /*patternScale*/, const float* dashes,
@@ -228,14 +209,7 @@ void zimShowPrintRender::SetFont(const zimShowFont* font, float height, float wi
   fontRecord.lfWidth = CutToLong(viewScale * width * scale);
   fontRecord.lfEscapement = CutToLong(escapement);
   if (fontRecord.lfHeight == 0) return;
-  char face[LF_FACESIZE];
-  std::memcpy(face, fontRecord.lfFaceName, sizeof face);
-  face[LF_FACESIZE - 1] = '\0';
-  const LOGFONTA& f = fontRecord;
-  HFONT hf = CreateFontA(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight,
-                         f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision,
-                         f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily, face);
-  SelectOwn(Page(), hf, SelectionSlot{&savedFont, &ownFont});
+  SelectOwn(Page(), CreateRecordFont(fontRecord), SelectionSlot{&savedFont, &ownFont});
 }
 
 void zimShowPrintRender::SetTextColor(const zimShowColor* color) {
@@ -246,7 +220,7 @@ void zimShowPrintRender::SetTextColor(const zimShowColor* color) {
 }
 
 void zimShowPrintRender::SetTextAlign(unsigned align) {
-  if ((align & 0x38u) == 0x38u) align &= 0xFu;
+  align = ScreenTextAlign(align);
   ::SetTextAlign(Page(), align);
   textAlign = align;
 }
@@ -259,12 +233,8 @@ void zimShowPrintRender::DrawText(const char* text, int length, const POINT* pos
   HDC dc = Page();
   if (fontRecord.lfHeight < minHeight) {
     if (box == nullptr) return;
-    POINT p = Shifted(box[0]);
-    MoveToEx(dc, p.x, p.y, nullptr);
-    for (int i : {1, 2, 3, 0}) {
-      p = Shifted(box[i]);
-      LineTo(dc, p.x, p.y);
-    }
+    const POINT shifted[4] = {Shifted(box[0]), Shifted(box[1]), Shifted(box[2]), Shifted(box[3])};
+    OutlineBox(dc, shifted);
     return;
   }
   if (position == nullptr) return;
@@ -287,15 +257,13 @@ void zimShowPrintRender::FillSquares(const POINT* points, int count, int half, i
   HDC dc = Page();
   if (pointBrush == nullptr) return;
   for (int i = 0; i < count; ++i) {
-    POINT p = Shifted(points[i]);
-    LONG x = AddPixels(p.x, -half), y = AddPixels(p.y, -half);
-    RECT r{x, y, AddPixels(x, size), AddPixels(y, size)};
+    RECT r = PointSquareAt(Shifted(points[i]), half, half, size);
     FillRect(dc, &r, pointBrush);
   }
 }
 
 void zimShowPrintRender::DrawPointList(int start, int count, int /*screenCoords*/) {
-  zimShowCustomVertex3dBuffer& v = drawKind == kDrawTempPoints ? tempPointVertices : pointVertices;
+  zimShowCustomVertex3dBuffer& v = buffers.PointsFor(drawKind);
   if (!ClipRange(v.count, start, count)) return;
   POINT* p = ScratchPoints(screenPoints, count);
   if (p == nullptr) return;
@@ -314,142 +282,67 @@ void zimShowPrintRender::DrawSegments(const zimShowCustomVertex3dBuffer& vertice
   if (!ClipRange(vertices.count, start, count)) return;
   POINT* p = ProjectShifted(vertices.data + start, count);
   if (p == nullptr) return;
-  HDC dc = Page();
-  for (int i = 0; i + 1 < count; i += 2) {
-    MoveToEx(dc, p[i].x, p[i].y, nullptr);
-    LineTo(dc, p[i + 1].x, p[i + 1].y);
-  }
+  DrawSegmentPairs(Page(), p, count);
 }
 
 void zimShowPrintRender::DrawWires(int start, int count, int /*screenCoords*/) {
-  DrawSegments(wireVertices, start, count);
+  DrawSegments(buffers.wireVertices, start, count);
 }
 
 void zimShowPrintRender::DrawLineList(int startVertex, int vertexCount) {
-  DrawSegments(drawKind == kDrawTempPolylines ? tempLineVertices : lineVertices, startVertex,
-               vertexCount);
+  DrawSegments(buffers.LinesFor(drawKind), startVertex, vertexCount);
 }
 
 void zimShowPrintRender::DrawScreenPolyline(const POINT* points, const void* source, int count,
                                             int flags, int offset) {
   if (points == nullptr || source == nullptr || count <= 0) return;
   const auto* vertices = static_cast<const zimShowVertex3d*>(source);
-  const bool filled = (flags & kPolylineFilled) != 0;
-  const bool circle = !filled && (flags & kPolylineCircle) != 0;
+  const bool circle = (flags & kPolylineFilled) == 0 && (flags & kPolylineCircle) != 0;
   if (circle && count < 2) return;
   if (!circle && (!std::isfinite(vertices[0].x) || !std::isfinite(vertices[0].y))) return;
+  // The page has its own projection, shifted by the print offset; the
+  // caller's screen points give directions and the thin circle's radius.
   POINT* s = ProjectShifted(vertices, circle ? 2 : count);
   if (s == nullptr) return;
-  HDC dc = Page();
-  // An offset segment takes its direction from the caller's screen points.
-  auto segment = [&](int i, int j) {
-    POINT a = s[i], b = s[j];
-    OffsetSegment(points[i], points[j], a, b, offset);
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, b.x, b.y);
-  };
-  if (filled) BeginPath(dc);
-  if (circle) {
-    const POINT c0 = s[0], c1 = s[1];
-    if (penWidth <= 2) {
-      double d = std::hypot(static_cast<double>(points[1].x) - points[0].x,
-                            static_cast<double>(points[1].y) - points[0].y);
-      LONG r = CutToLong(offset + d);
-      // A negative radius is no circle.
-      if (r > 0) {
-        MoveToEx(dc, c1.x, c1.y, nullptr);
-        AngleArc(dc, c0.x, c0.y, static_cast<DWORD>(r), 0.0f, 360.0f);
-      }
-    } else {
-      double world = std::hypot(static_cast<double>(vertices[1].x) - vertices[0].x,
-                                static_cast<double>(vertices[1].z) - vertices[0].z);
-      double a = static_cast<double>(CutToLong(world)) * viewScale;
-      if (!(a >= 0.3)) return;
-      long long b = CutToLong(std::max(a, 1.0));
-      if (penWidth + 2LL < 2 * b) {
-        BeginPath(dc);
-        MoveToEx(dc, c1.x, c1.y, nullptr);
-        AngleArc(dc, c0.x, c0.y, static_cast<DWORD>(b + 1), 0.0f, 360.0f);
-        CloseFigure(dc);
-        EndPath(dc);
-        StrokePath(dc);
-      } else {
-        long long R = b + 1 + offset;
-        Ellipse(dc, AddPixels(c0.x, -R), AddPixels(c0.y, -R), AddPixels(c0.x, R),
-                AddPixels(c0.y, R));
-      }
-    }
+  if (!circle) {
+    DrawPolylineFigure(Page(), points, s, count, flags, offset, penWidth);
     return;
   }
-  if ((flags & kPolylineClosed) != 0 && offset == 0) {
-    // Inside a filled figure the outline goes into the fill's own path.
-    if (!filled) BeginPath(dc);
-    if (count > 2) Polygon(dc, s, count - 1);
-    if (!filled) {
-      CloseFigure(dc);
-      EndPath(dc);
-      StrokePath(dc);
-    }
-  } else if ((flags & kPolylineClosed) != 0) {
-    for (int i = 0; i + 1 < count; ++i) segment(i, i + 1);
-    segment(count - 1, 0);
-  } else if (offset == 0) {
-    if (count < 10 && penWidth == 1) {
-      MoveToEx(dc, s[0].x, s[0].y, nullptr);
-      for (int i = 1; i < count; ++i) LineTo(dc, s[i].x, s[i].y);
-    } else {
-      Polyline(dc, s, count);
-    }
-  } else {
-    for (int i = 0; i + 1 < count; ++i) segment(i, i + 1);
-  }
-  if (filled) {
-    CloseFigure(dc);
-    EndPath(dc);
-    FillPath(dc);
-  }
+  double radius = std::hypot(static_cast<double>(points[1].x) - points[0].x,
+                             static_cast<double>(points[1].y) - points[0].y);
+  double world = std::hypot(static_cast<double>(vertices[1].x) - vertices[0].x,
+                            static_cast<double>(vertices[1].z) - vertices[0].z);
+  DrawCircleFigure(Page(), s[0], s[1], radius, static_cast<double>(CutToLong(world)) * viewScale,
+                   penWidth, offset);
 }
 
 // ---- Buffers ------------------------------------------------------------------------------
 
-int zimShowPrintRender::LockPoints(void** out, int count) {
-  return LockPointBuffers(pointScreen, pointVertices, out, count);
-}
+int zimShowPrintRender::LockPoints(void** out, int count) { return buffers.LockPoints(out, count); }
 
 void zimShowPrintRender::CopyPoints(void* /*dst*/, const zimShowVertex3d* src, int count) {
-  CopyPointBuffers(*this, pointScreen, pointVertices, src, count);
+  buffers.CopyPoints(*this, src, count);
 }
 
 int zimShowPrintRender::LockWires(void** /*indexOut*/, void** vertexOut, int count) {
-  return LockWireBuffers(wireScreen, wireVertices, vertexOut, count);
+  return buffers.LockWires(vertexOut, count);
 }
 
 int zimShowPrintRender::LockTempPoints(void** out, int count) {
-  return LockPointBuffers(tempPointScreen, tempPointVertices, out, count);
+  return buffers.LockTempPoints(out, count);
 }
 
 void zimShowPrintRender::CopyTempPoints(void* /*dst*/, const zimShowVertex3d* src, int count) {
-  CopyPointBuffers(*this, tempPointScreen, tempPointVertices, src, count);
+  buffers.CopyTempPoints(*this, src, count);
 }
 
-void zimShowPrintRender::EmptyBuffers() {
-  pointScreen.Reset();
-  wireScreen.Reset();
-  lineVertices.Reset();
-  pointVertices.Reset();
-  wireVertices.Reset();
-  ClearTempBuffers();
-}
+void zimShowPrintRender::EmptyBuffers() { buffers.Clear(); }
 
 void zimShowPrintRender::ClearBufOfRender(int /*ignored*/) {
   EmptyBuffers();
   DeleteHandle(pointBrush);
 }
 
-void zimShowPrintRender::ClearTempBuffers() {
-  tempPointScreen.Reset();
-  tempLineVertices.Reset();
-  tempPointVertices.Reset();
-}
+void zimShowPrintRender::ClearTempBuffers() { buffers.ClearTemp(); }
 
 }  // namespace vorerar

@@ -99,14 +99,7 @@ class zimShowPrintRender : public zimShowRender {
   // Empties every point and vertex buffer.
   virtual void EmptyBuffers();
 
-  zimShowScreenPointBuffer pointScreen;
-  zimShowScreenPointBuffer wireScreen;
-  zimShowCustomVertex3dBuffer lineVertices;
-  zimShowCustomVertex3dBuffer pointVertices;
-  zimShowCustomVertex3dBuffer wireVertices;
-  zimShowScreenPointBuffer tempPointScreen;
-  zimShowCustomVertex3dBuffer tempLineVertices;
-  zimShowCustomVertex3dBuffer tempPointVertices;
+  zimShowScreenBuffers buffers;
   HGDIOBJ savedPen = nullptr;
   HGDIOBJ savedFont = nullptr;
   HGDIOBJ savedBrush = nullptr;

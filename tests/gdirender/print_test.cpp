@@ -61,8 +61,8 @@ TEST_F(Printing, PointSquaresAreShiftedByThePrintOffset) {
   ASSERT_EQ(render->LockPoints(&out, 1), 1);
   zimShowVertex3d stored[1] = {At(150, 260)};
   render->CopyPoints(out, stored, 1);
-  ASSERT_EQ(render->pointScreen.data[0].x, 150);
-  ASSERT_EQ(render->pointScreen.data[0].y, 260);
+  ASSERT_EQ(render->buffers.pointScreen.data[0].x, 150);
+  ASSERT_EQ(render->buffers.pointScreen.data[0].y, 260);
   ASSERT_EQ(render->BeginPass(kPassScene), 1);
   ASSERT_EQ(render->BeginDraw(kDrawPoints), 1);
   zimShowColor blue{0, 0, 255};
