@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct DegenerateCase {
   double area;         // expected area, 0 for an empty result, kAny for no check
   int triangles = -1;  // expected count, -1 for no check
 };
+// A failing case prints its name.
+void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
 
 TestPolygon Poly(std::vector<geoPoint> outline, std::vector<std::vector<geoPoint>> holes = {}) {
   TestPolygon p;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct BracketCase {
   int outline;
   std::vector<int> holeSizes;
 };
+// A failing case prints its name.
+void PrintTo(const BracketCase& c, std::ostream* os) { *os << c.name; }
 
 const BracketCase kBrackets[] = {
     {"outlineOnly", "ppp", 3, {}},

@@ -2,6 +2,7 @@
 // without holes, in any orientation and in planes at any angle.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct SimpleCase {
   int holePoints;  // most points per hole
   unsigned seed;
 };
+// A failing case prints its name.
+void PrintTo(const SimpleCase& c, std::ostream* os) { *os << c.name; }
 
 // A star-shaped outline (radii 0.6 .. 1 around the origin) with holes on a
 // grid inside a square around the origin that the outline surely contains,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/common/mesh_recorder.h"
 
@@ -151,6 +152,8 @@ struct BadPolygon {
   const char* name;
   std::vector<ULONG> corners;
 };
+// A failing case prints its name.
+void PrintTo(const BadPolygon& c, std::ostream* os) { *os << c.name; }
 
 class RefusedPolygons : public testing::MeshTest,
                         public ::testing::WithParamInterface<BadPolygon> {};

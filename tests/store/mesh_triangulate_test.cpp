@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <set>
 
 #include "tests/common/mesh_recorder.h"
@@ -52,6 +53,8 @@ struct QuadCase {
   std::vector<double> xyz;
   Indices expected;
 };
+// A failing case prints its name.
+void PrintTo(const QuadCase& c, std::ostream* os) { *os << c.name; }
 
 class QuadSplit : public MeshTriangulation, public ::testing::WithParamInterface<QuadCase> {};
 
@@ -109,6 +112,8 @@ struct GeneratedShape {
   int holes;
   int holePoints;
 };
+// A failing case prints its name.
+void PrintTo(const GeneratedShape& c, std::ostream* os) { *os << c.name; }
 
 class GeneratedPolygons : public MeshTriangulation,
                           public ::testing::WithParamInterface<GeneratedShape> {};
