@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "content/grip.h"
+#include "content/text.h"
 #include "content/transientdata.h"
 #include "controller/renderfactory.h"
 #include "controller/settings.h"
@@ -163,7 +164,9 @@ void zimShowHideInVisible(int on) noexcept { Settings().hideInvisible = on; }
 
 void zimShowSetTextScale(float scale) noexcept {
   Settings().textScale = scale;
-  // The text container re-lays its texts with the new scale.
+  OnContainer<zimShowTextBufferContainer>([](zimShowTextBufferContainer& t) {
+    if (t.renderer != nullptr) t.ApplyTextScaleToAll();
+  });
 }
 
 void zimShowSetColorModel(USHORT model) noexcept { Settings().colorModel = model != 0 ? 1 : 0; }
@@ -174,6 +177,9 @@ void zimShowSetPrecisionofD3DText(SHORT precision) noexcept {
     if (c.renderFactory == nullptr) return;
     SHORT p = precision == 0 ? SHORT{0} : std::clamp<SHORT>(precision, 1, 100);
     c.renderFactory->DeviceRecord()->textPrecision = p;
+    if (auto* texts = dynamic_cast<zimShowTextBufferContainer*>(c.Container(kTextContainer))) {
+      texts->RebuildTextMeshes();
+    }
     c.Refresh();
   });
 }

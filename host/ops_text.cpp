@@ -1,25 +1,67 @@
 // Fonts, text colours and texts: the text container, container 2.
-// The container records of this family are not part of the library yet,
-// so every operation finds no object and gives its no-controller result.
+#include "content/text.h"
+#include "host/dispatch.h"
 #include "host/entries.h"
 
 namespace vorerar::ops {
 
-ULONG zimShowAppendFont(LOGFONTA*, double) noexcept { return 0xFFFFFFFFu; }
-ULONG zimShowCreateText(const LONG&, const char* const, const double*, USHORT, ULONG, const double*,
-                        double*, USHORT) noexcept {
-  return 0xFFFFFFFFu;
+namespace {
+
+constexpr ULONG kNone = 0xFFFFFFFFu;
+using Texts = zimShowTextBufferContainer;
+
+}  // namespace
+
+ULONG zimShowAppendFont(LOGFONTA* font, double height) noexcept {
+  return OnContainer<Texts>(kNone, [&](Texts& t) { return t.AppendFont(font, height); });
 }
-ULONG zimShowCopyText(LONG, ULONG, ULONG, double, double, double*, double*) noexcept {
-  return 0xFFFFFFFFu;
+
+ULONG zimShowCreateText(const LONG& id, const char* const text, const double* position,
+                        USHORT align, ULONG font, const double* anchor, double* matrix,
+                        USHORT textType) noexcept {
+  return OnContainer<Texts>(kNone, [&](Texts& t) {
+    return t.CreateText(id, text, position, align, font, anchor, matrix, textType);
+  });
 }
-void zimShowAppendTextColor(ULONG) noexcept {}
-ULONG zimShowCreateTextColor(USHORT*, USHORT) noexcept { return 0xFFFFFFFFu; }
-void zimShowModifyTextColor(ULONG, USHORT*, USHORT) noexcept {}
-void zimShowAppendText(ULONG) noexcept {}
-LONG zimShowGetTextLength(ULONG) noexcept { return -1; }
-float* zimShowGetTextMatrix(ULONG) noexcept { return nullptr; }
-void zimShowShowText(ULONG, int) noexcept {}
+
+ULONG zimShowCopyText(LONG id, ULONG source, ULONG /*unused*/, double angleStep,
+                      double heightFactor, double* offset, double* matrix) noexcept {
+  return OnContainer<Texts>(kNone, [&](Texts& t) {
+    return t.CopyText(id, source, angleStep, heightFactor, offset, matrix);
+  });
+}
+
+void zimShowAppendTextColor(ULONG textColor) noexcept {
+  OnContainer<Texts>([&](Texts& t) { t.AppendTextColor(textColor); });
+}
+
+ULONG zimShowCreateTextColor(USHORT* color, USHORT viewFilter) noexcept {
+  return OnContainer<Texts>(kNone, [&](Texts& t) { return t.CreateTextColor(color, viewFilter); });
+}
+
+void zimShowModifyTextColor(ULONG textColor, USHORT* color, USHORT viewFilter) noexcept {
+  OnContainer<Texts>([&](Texts& t) { t.ModifyTextColor(textColor, color, viewFilter); });
+}
+
+void zimShowAppendText(ULONG text) noexcept {
+  OnContainer<Texts>([&](Texts& t) { t.AppendText(text); });
+}
+
+LONG zimShowGetTextLength(ULONG text) noexcept {
+  return OnContainer<Texts>(LONG{-1}, [&](Texts& t) { return t.GetTextLength(text); });
+}
+
+float* zimShowGetTextMatrix(ULONG text) noexcept {
+  return OnContainer<Texts>(static_cast<float*>(nullptr),
+                            [&](Texts& t) { return t.GetTextMatrix(text); });
+}
+
+void zimShowShowText(ULONG text, int show) noexcept {
+  OnContainer<Texts>([&](Texts& t) { t.ShowText(text, show); });
+}
+
+// Texts are placed by their matrices at creation and never transformed
+// afterwards.
 void zimShowTransformTextBy(LONG, ULONG, double*) noexcept {}
 
 }  // namespace vorerar::ops

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "persist/serialize.h"
+#include "store/material_serialize.h"
 #include "store/mesh.h"
 
 namespace vorerar {
@@ -58,37 +59,22 @@ void Run(zimShowSerializeFilter* f, zimShowBuffer<T>& b, unsigned recordBytes, F
 
 void SerializeMaterial(zimShowSerializeFilter* f, zimShowMaterialData& m, const ULONG* members,
                        unsigned memberCount) {
-  f->Item(m.viewFilter);
-  f->Item(m.highlight);
-  f->Item(m.visible);
-  f->Item(m.noPick);
-  if (!f->IsLoading() || f->Version() > 4) f->Item(m.screenCoord);
-  f->Item(m.viewFilter);
-  f->Transfer(&m.color, 6);
-  f->Transfer(&m.material, 68);
-  ULONG c = CountItem(f, memberCount, 4);
-  if (!f->IsLoading()) {
-    for (ULONG i = 0; i < c; ++i) {
-      ULONG v = members[i];
-      f->Item(v);
+  SerializeMaterialRecord(f, m, [&] {
+    ULONG c = CountItem(f, memberCount, 4);
+    if (!f->IsLoading()) {
+      for (ULONG i = 0; i < c; ++i) {
+        ULONG v = members[i];
+        f->Item(v);
+      }
+      return;
     }
-  } else {
     m.members.Reset();
     m.members.Reserve(c + 1);
     for (ULONG i = 0; i < c; ++i) {
       ULONG v = 0;
       if (f->Item(v) == 1) m.members.Append(&v, 1);
     }
-  }
-  if (!f->IsLoading() || f->Version() > 0) {
-    f->Item(m.tag);
-  } else {
-    m.tag = -1;
-  }
-  f->Item(m.renderWireStart);
-  f->Item(m.renderWireCount);
-  f->Item(m.renderTriangleStart);
-  f->Item(m.renderTriangleCount);
+  });
 }
 
 }  // namespace

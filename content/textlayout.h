@@ -1,0 +1,160 @@
+// Text records and their layout, shared by everything that keeps texts (the
+// text container, the overlay sets): the record of one text and of one glyph
+// figure, the alignment flags, the placement matrix of the glyph mesh and its
+// text-scale compensation, the screen layout of the GDI renderers, and the
+// glyph figure of a string in a font.
+//
+// Coordinates are stored (x, z, y) as floats; matrices act on row vectors in
+// that order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/font.h"
+#include "controller/devicerecord.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3dx9.h"
+#include "platform/win/windef.h"
+#include "render/render.h"
+#include "store/buffer.h"
+
+namespace vorerar {
+
+// The most bytes of a text that are kept.
+constexpr int kMaxTextBytes = 511;
+// The glyph store refuses new figures once it holds more vertices.
+constexpr unsigned kMaxGlyphVertices = 2500000;
+
+// Alignment flags of `align`: the vertical part (bits 3 to 5) and the
+// horizontal part (bits 1 and 2).
+enum : LONG {
+  kAlignTop = 0,
+  kAlignBottom = 8,
+  kAlignBaseline = 24,
+  kAlignMiddle = 56,
+  kAlignVertical = 56,
+  kAlignLeft = 0,
+  kAlignRight = 2,
+  kAlignCentre = 6,
+  kAlignHorizontal = 6,
+};
+
+// showState values.
+enum : LONG {
+  kTextShown = 1,
+  kTextHidden = 0,
+  kTextShownDirHidden = 3,
+  kTextHiddenDirHidden = -3,
+  kTextLockedHidden = -1,
+};
+
+struct zimShowTextData {
+  USHORT viewFilter = 0;
+  USHORT textType = 0;  // 1 screen text only; 2 not drawn as screen text
+  LONG showState = 0;
+  LONG noPick = 0;
+  LONG highlighted = 0;
+  LONG screenCoord = 0;
+  LONG positionIndex = -1;
+  LONG anchorIndex = -1;
+  D3DMATRIX localMatrix = IdentityMatrix();  // glyph space to stored world space
+  D3DMATRIX worldMatrix = IdentityMatrix();  // with the text-scale compensation
+  char chars[kMaxTextBytes + 1] = {};        // code page 936, zero-terminated
+  LONG length = 0;
+  LONG figure = -1;
+  zimShowColor color{0, 0, 0};
+  LONG id = 0;
+  zimShowColor pickColor{0, 0, 0};
+  LONG align = 0;
+  LONG extent = 0;  // width in the measuring font
+  LONG font = -1;
+  float height = 0.0f;  // keys of the layout element the text is listed in
+  float width = 0.0f;
+  float angle = 0.0f;
+  POINT quad[4] = {};  // screen corners: lower edge start and end, upper edge end and start
+  RECT bounds{0, 0, 0, 0};
+  LONG boundsState = 1;  // 1 drawable, 0 outside the view, -1 decide by bounds
+};
+
+// The glyph triangles of one string in one font, in the owner's glyph
+// buffers: front faces only, indexed relative to baseVertex.
+struct zimShowTextFigure {
+  std::u16string wideChars;  // charCount UTF-16 units, the terminator included
+  LONG charCount = 0;
+  LONG baseVertex = 0;
+  USHORT meshVertexCount = 0;
+  LONG startIndex = 0;
+  USHORT indexCount = 0;
+  USHORT reserved = 0;
+};
+
+// The stored alignment of the host's argument: other vertical values give
+// top, a horizontal value of 4 gives left, other bits go.
+LONG TextAlignFromHost(unsigned align);
+
+// The bytes of `text` that are kept: up to its end and at most 511, never
+// ending inside a two-byte character.
+int KeptTextBytes(const char* text, int length);
+// Sets chars and length from a host string (null: the empty text).
+void SetTextChars(zimShowTextData& t, const char* text);
+
+// The text in UTF-16 with its terminator: writes charCount units to `out`
+// (room for kMaxTextBytes + 1) and returns charCount (at least 1). Bytes
+// that are not code page 936 become '?'.
+int WideText(const char* chars, int length, WCHAR* out);
+
+// The glyph placement: the glyphs of height h aligned by `align` (extent e
+// for the horizontal offset), then placed by the host's matrix (16 doubles,
+// row order, host axes).
+D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host);
+// A host matrix placing glyphs at host point `position`, turned by `angle`
+// (tenths of a degree) about the host's z axis: for texts given no matrix.
+void DefaultHostMatrix(const double* position, float angle, double* out);
+
+// worldMatrix := localMatrix moved so that glyphs scaled by s keep the
+// anchor Q and the aligned end of the text in place (P the position).
+void ApplyTextScale(zimShowTextData& t, const zimShowVertex3d& P, const zimShowVertex3d& Q,
+                    float s);
+
+// The screen vectors of a layout at font angle `angle` (tenths of a degree)
+// and text height e pixels: one height across the baseline, and the unit
+// vector along it. False (vectors untouched) when e is not positive.
+bool LayoutVectors(float angle, float e, float up[2], float baseline[2]);
+
+// Lays out one text at its screen position P and anchor Q: the position is
+// scaled about the anchor and moved for middle alignment, the screen box
+// (quad) built; a full layout also recomputes the bounds.
+void LayoutScreenText(zimShowTextData& t, POINT& P, const POINT& Q, const float up[2],
+                      const float baseline[2], float viewScale, float textScale, bool full);
+
+// The screen layout of every text listed in `fonts`, on the screen points
+// of their positions and anchors (`points`, `pointCount` of them). Texts
+// beyond `textCount` or whose points are missing are left alone; a partial
+// layout (full false) skips texts outside the view (boundsState 0).
+void LayoutFontTexts(zimShowBuffer<zimShowFont>& fonts, zimShowTextData* const* texts,
+                     ULONG textCount, POINT* points, ULONG pointCount, float viewScale,
+                     float textScale, bool full);
+
+// D3DXCreateTextW of `text` in the font selected into `dc`, at the
+// device's text precision: the vertex count of the mesh handed over in
+// *mesh (the caller releases it), its face count in *faces; 0 (no mesh)
+// when the precision is 0 or the call fails.
+int CreateTextMesh(zimShowDeviceRecord* record, HDC dc, LPCWSTR text, DWORD* faces,
+                   ID3DXMesh** mesh);
+
+// Builds figure f of its string in the font selected into `dc`: the front
+// faces of the glyphs are appended to `vertices` (positions) and `indices`
+// (relative to the figure's first vertex). Without geometry the figure
+// keeps no vertices and no indices.
+void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
+                     zimShowBuffer<zimShowVertex3d>& vertices, zimShowBuffer<USHORT>& indices);
+
+// The figure of `fontFigures` (indices into `figures`) whose string is the
+// `count` units of `wide`, searched from the most recent one back over at
+// most `lookback` entries (0: all); -1 when there is none.
+LONG FindFigure(const zimShowBuffer<ULONG>& fontFigures,
+                const std::vector<zimShowTextFigure>& figures, const WCHAR* wide, int count,
+                unsigned lookback);
+
+}  // namespace vorerar
