@@ -26,6 +26,9 @@ enum : LONG {
   kFirstPoint = 20,
   kBox = 30,
   kPlate = 31,
+  kTitle = 40,
+  kDimension = 41,
+  kChineseLabel = 42,
 };
 
 std::vector<std::string> gWritten;
@@ -113,6 +116,28 @@ void BuildDrawing() {
   zimShowAppendMesh(plate);
   zimShowTrianglize();
 
+  // Texts: a title, a dimension label turned along the box's left edge and
+  // a Chinese label (code page 936). Text colour 0 is the highlight colour.
+  USHORT ink[3] = {30, 30, 40}, dimension[3] = {40, 80, 220}, label[3] = {200, 40, 120};
+  zimShowCreateTextColor(yellow, 0);
+  auto text = [](LONG id, const char* face, double height, LONG weight, LONG escapement,
+                 USHORT* color, const char* s, double x, double y, USHORT align) {
+    LOGFONTA lf{};
+    lf.lfHeight = static_cast<LONG>(height * 10);
+    lf.lfWeight = weight;
+    lf.lfEscapement = escapement;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
+    ULONG font = zimShowAppendFont(&lf, height);
+    zimShowCreateTextColor(color, 0);
+    double at[3] = {x, y, 0};
+    zimShowAppendText(zimShowCreateText(id, s, at, align, font, at, nullptr, 0));
+  };
+  text(kTitle, "Arial", 24, 700, 0, ink, "vorerar demo drawing", 0, 190, 24 | 6);
+  text(kDimension, "Arial", 14, 400, 900, dimension, "120.00", 50, 60, 8 | 6);
+  // "中文标注" (Chinese label)
+  text(kChineseLabel, "SimSun", 22, 400, 0, label, "\xD6\xD0\xCE\xC4\xB1\xEA\xD7\xA2", -260, 20,
+       24);
+
   // Grips on the zigzag's corners.
   zimShowAppendGripPoints(zigzag, 4);
 }
@@ -130,7 +155,8 @@ void ReportPicks(const char* renderer) {
     double x, y;
   } probes[] = {{"the red zigzag", -200, -100},  {"the third green point", -160, -40},
                 {"the orange box", 150, 90},     {"the plate", 60, -110},
-                {"the plate's hole", 160, -110}, {"empty space", -40, 60}};
+                {"the plate's hole", 160, -110}, {"the title", -8, 198},
+                {"the Chinese label", -250, 28}, {"empty space", -40, 60}};
   for (const Probe& p : probes) {
     POINT at = Pixel(p.x, p.y);
     LONG id = zimShowPick(at.x, at.y);
@@ -157,14 +183,15 @@ int main() {
   zimShowRefreshCamera(0);
 
   BuildDrawing();
-  char statistics[256] = {};
-  zimShowCalStatistic(statistics);
   std::printf(
-      "Built a drawing of pens, polylines, a circle, points, a box, a plate with a hole and "
-      "grips.\n");
-  std::printf("Statistics: %s\n", platform::Cp936ToUtf8(statistics).c_str());
+      "Built a drawing of pens, polylines, a circle, points, a box, a plate with a hole, "
+      "texts and grips.\n");
 
   zimShowPresent();
+  // The containers count what they hold when they build their renderer data.
+  char statistics[256] = {};
+  zimShowCalStatistic(statistics);
+  std::printf("Statistics: %s\n", platform::Cp936ToUtf8(statistics).c_str());
   zimShowRendering(window);
   SaveWindow(window, "vorerar-gdi.png", "the drawing through the GDI renderer");
   ReportPicks("GDI");

@@ -815,6 +815,46 @@ TEST_F(TextDrawing, ScreenCoordinateTextsAreGivenInPixels) {
   texts->SetRender(nullptr);
 }
 
+TEST_F(TextDrawing, AnInteractiveZoomProjectsOnlyTheTextsNearTheView) {
+  TextRecorder r(false);
+  r.culls = 1;
+  r.device = &glyphs.record;
+  texts->SetRender(&r);
+  const ULONG near = Appended("near", 100, 200, 1);
+  const ULONG far = Appended("far", 5000, 5000, 2);
+  zimShowCamera& camera = glyphs.record.camera;
+  camera.lastScale = camera.scale;
+  camera.lastTarget = camera.target;
+  ASSERT_EQ(texts->SetupRenderData(), 1);
+  EXPECT_EQ(T(near).boundsState, -1);
+  Draw(r, 0);
+  EXPECT_EQ(r.texts.size(), 1u) << "the far text lies outside the view";
+  // Zoomed out by 2: the window of texts worth projecting again grows with
+  // the view; the far text stays outside it and is not drawn.
+  camera.lastScale = 2 * camera.scale;
+  auto* points = reinterpret_cast<POINT*>(texts->screenVertices.data);
+  points[T(near).positionIndex] = POINT{-1, -1};
+  points[T(far).positionIndex] = POINT{-1, -1};
+  texts->UpdateScreenCoord(0);
+  EXPECT_EQ(T(near).boundsState, 1);
+  EXPECT_EQ(T(far).boundsState, 0);
+  EXPECT_EQ(points[T(near).positionIndex].x, 100) << "projected again";
+  EXPECT_EQ(points[T(far).positionIndex].x, -1) << "left alone";
+  Draw(r, 0);
+  ASSERT_EQ(r.texts.size(), 1u);
+  EXPECT_EQ(r.texts[0].text, "near");
+  // A renderer that does not cull projects every text.
+  r.culls = 0;
+  texts->UpdateScreenCoord(0);
+  EXPECT_EQ(points[T(far).positionIndex].x, 5000);
+  EXPECT_EQ(T(far).boundsState, 1);
+  // A view change that is not interactive lays everything out again.
+  camera.lastScale = camera.scale;
+  texts->UpdateScreenCoord(0);
+  EXPECT_EQ(T(far).boundsState, -1);
+  texts->SetRender(nullptr);
+}
+
 // ---- section -------------------------------------------------------------------------------
 
 std::vector<unsigned char> Store(zimShowTextBufferContainer& c) {
