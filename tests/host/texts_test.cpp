@@ -295,6 +295,33 @@ TEST_P(Texts, StatisticsCountTheTexts) {
   EXPECT_NE(std::strstr(text, "\xce\xc4\xd7\xd6:0,"), nullptr) << text;
 }
 
+TEST_P(Texts, TextPrecisionRebuildsTheGlyphMeshesOnly) {
+  Text("HHHH", -40, 10);
+  Show();
+  const Box before = Red();
+  ASSERT_FALSE(before.Empty());
+  const float* matrix = zimShowGetTextMatrix(0);
+  ASSERT_NE(matrix, nullptr);
+  float kept[16];
+  std::memcpy(kept, matrix, sizeof kept);
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 50, 50, 0, 1};
+  zimShowTransformTextBy(1, 0, m);
+  EXPECT_EQ(std::memcmp(zimShowGetTextMatrix(0), kept, sizeof kept), 0) << "texts never move";
+  // Precision 0 builds no glyphs: the Direct3D text goes, the screen text
+  // stays.
+  zimShowSetPrecisionofD3DText(0);
+  Show();
+  if (GetParam() == 0) {
+    EXPECT_TRUE(Red().Empty());
+  } else {
+    EXPECT_EQ(Red().count, before.count);
+  }
+  zimShowSetPrecisionofD3DText(250);  // kept as 100
+  Show();
+  EXPECT_EQ(Red().count, before.count);
+  EXPECT_EQ(zimShowGetTextMatrix(5), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Texts, ::testing::Values(USHORT{1}, USHORT{0}),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
                            return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
