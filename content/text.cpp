@@ -128,7 +128,7 @@ ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const do
   const bool glyphs = textType != 1;
   if (glyphs) {
     wideCount = WideText(draft.chars, draft.length, wide);
-    figure = FindFigure(f.figures, figureRecords, wide, wideCount, 0);
+    figure = FindEqualFigure(fontIndex, wide, wideCount);
     if (figure < 0 && meshVertices.count > kMaxGlyphVertices) return kNone;
   }
   // Everything that can fail comes before anything changes.
@@ -141,6 +141,7 @@ ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const do
   if (newFigure) {
     if (!f.figures.EnsureRoom(1)) return kNone;
     figureRecords.reserve(figureRecords.size() + 1);
+    figureIndex_.reserve(figureIndex_.size() + 1);
   }
   zimShowTextData* t = NewRecord();
   if (t == nullptr) return kNone;
@@ -179,6 +180,7 @@ ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const do
       }
       const auto index = static_cast<ULONG>(figure);
       f.figures.Append(&index, 1);
+      IndexFigure(fontIndex, index);
     }
     t->figure = figure;
   }
@@ -340,6 +342,43 @@ void zimShowTextBufferContainer::ApplyTextScaleToAll() {
 
 // ---- glyph meshes --------------------------------------------------------------------------
 
+std::uint64_t zimShowTextBufferContainer::FigureKey(ULONG font, const WCHAR* wide, int count) {
+  std::uint64_t h = 14695981039346656037ull ^ font;
+  for (int i = 0; i < count; ++i) h = (h ^ wide[i]) * 1099511628211ull;
+  return h;
+}
+
+LONG zimShowTextBufferContainer::FindEqualFigure(ULONG font, const WCHAR* wide, int count) const {
+  auto it = figureIndex_.find(FigureKey(font, wide, count));
+  if (it == figureIndex_.end()) return -1;
+  // The most recent equal figure of the font, as a search of its list from
+  // the last entry back would find it.
+  for (auto k = it->second.rbegin(); k != it->second.rend(); ++k) {
+    const zimShowTextFigure& f = figureRecords[*k];
+    if (f.charCount == count && std::memcmp(f.wideChars.data(), wide,
+                                            static_cast<std::size_t>(count) * sizeof(WCHAR)) == 0) {
+      return static_cast<LONG>(*k);
+    }
+  }
+  return -1;
+}
+
+void zimShowTextBufferContainer::IndexFigure(ULONG font, ULONG figure) {
+  const zimShowTextFigure& f = figureRecords[figure];
+  const auto* units = reinterpret_cast<const WCHAR*>(f.wideChars.data());
+  figureIndex_[FigureKey(font, units, f.charCount)].push_back(figure);
+}
+
+void zimShowTextBufferContainer::RebuildFigureIndex() {
+  figureIndex_.clear();
+  for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
+    const zimShowFont& font = fontTable.fonts.data[i];
+    for (unsigned k = 0; k < font.figures.count; ++k) {
+      if (font.figures.data[k] < figureRecords.size()) IndexFigure(i, font.figures.data[k]);
+    }
+  }
+}
+
 void zimShowTextBufferContainer::RebuildGeometry() {
   meshVertices.count = 0;
   meshIndices.count = 0;
@@ -353,6 +392,8 @@ void zimShowTextBufferContainer::RebuildGeometry() {
   if (record == nullptr || dc == nullptr) return;
   HGDIOBJ before = nullptr;
   HFONT last = nullptr;
+  // A figure listed by several fonts is built once, by the first.
+  std::vector<char> built(figureRecords.size(), 0);
   for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
     const zimShowFont& font = fontTable.fonts.data[i];
     if (HFONT object = CreateBlockFont(font.logFont, 0.0, 0.0)) {
@@ -366,7 +407,8 @@ void zimShowTextBufferContainer::RebuildGeometry() {
     }
     for (unsigned k = 0; k < font.figures.count; ++k) {
       const ULONG index = font.figures.data[k];
-      if (index < figureRecords.size()) {
+      if (index < figureRecords.size() && built[index] == 0) {
+        built[index] = 1;
         BuildTextFigure(figureRecords[index], record, dc, meshVertices, meshIndices);
       }
     }
@@ -477,6 +519,7 @@ void zimShowTextBufferContainer::ClearBufofData() {
   FreeRecords();
   figureRecords.clear();
   figureRecords.shrink_to_fit();
+  figureIndex_.clear();
   fontTable.Clear();
   meshVertices.Reset();
   meshIndices.Reset();

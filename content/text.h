@@ -11,6 +11,8 @@
 // the glyph figures.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "content/font.h"
@@ -131,6 +133,18 @@ class zimShowTextBufferContainer : public zimShowBufferContainer {
   void RenderGlyphs();
   // Checks what a loaded section refers to and drops what points outside.
   void SanitizeLoaded();
+  // The figure of `font` whose string is the `count` units of `wide`, the
+  // most recent one when there are several; -1 when there is none.
+  LONG FindEqualFigure(ULONG font, const WCHAR* wide, int count) const;
+  // Records that font `font` lists figure `figure`.
+  void IndexFigure(ULONG font, ULONG figure);
+  void RebuildFigureIndex();
+  static std::uint64_t FigureKey(ULONG font, const WCHAR* wide, int count);
+
+  // The figures each font lists, by a hash of the font and the string, so
+  // that a text finds its equal figure without reading the font's whole
+  // list.
+  std::unordered_map<std::uint64_t, std::vector<ULONG>> figureIndex_;
 };
 
 }  // namespace vorerar

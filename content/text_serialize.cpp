@@ -21,6 +21,23 @@ namespace {
 constexpr unsigned TextRecordBytes(LONG version) { return 140 + (version > 4 ? 4 : 0); }
 constexpr unsigned kFigureBytes = 4 + 4 + 2 + 4 + 2 + 2;
 
+constexpr ULONG kNoStamp = 0xFFFFFFFFu;
+
+// Keeps the first listing of each index below seen.size() within the lists
+// stamped `stamp`; larger indices stay for their users to skip.
+void KeepFirst(zimShowBuffer<ULONG>& list, std::vector<ULONG>& seen, ULONG stamp) {
+  unsigned kept = 0;
+  for (unsigned k = 0; k < list.count; ++k) {
+    const ULONG index = list.data[k];
+    if (index < seen.size()) {
+      if (seen[index] == stamp) continue;
+      seen[index] = stamp;
+    }
+    list.data[kept++] = index;
+  }
+  list.count = kept;
+}
+
 ULONG CountItem(zimShowSerializeFilter* f, ULONG count, unsigned recordBytes) {
   ULONG n = f->IsLoading() ? 0 : count;
   if (f->Item(n) != 1) return 0;
@@ -194,6 +211,7 @@ void zimShowTextBufferContainer::Serialize(zimShowSerializeFilter* f) {
   if (!loading) return;
   highlightColor = zimShowColor{255, 255, 0};
   SanitizeLoaded();
+  RebuildFigureIndex();
   if (meshesPending != 0 && renderer != nullptr && renderer->device != nullptr &&
       renderer->device->device != nullptr) {
     RebuildTextMeshes();
@@ -212,6 +230,28 @@ void zimShowTextBufferContainer::SanitizeLoaded() {
     if (HasPoints(t, vertices.count)) {
       ApplyTextScale(t, vertices.data[t.positionIndex], vertices.data[t.anchorIndex], s);
     }
+  }
+  // Each text is listed once in the layout tree and once by a colour, and a
+  // font lists a figure once: what a file repeats would only be laid out,
+  // drawn and built again and again.
+  std::vector<ULONG> listed(textRecords.count, kNoStamp);
+  ForEachHeightElement(fontTable.fonts, [&](ULONG, AngleElement&, WidthElement&, HeightElement& h) {
+    KeepFirst(h.texts, listed, 0);
+  });
+  std::vector<ULONG> figureListed(figureRecords.size(), kNoStamp);
+  for (ULONG i = 0; i < fonts; ++i) KeepFirst(fontTable.fonts.data[i].figures, figureListed, i);
+  std::vector<ULONG> member(textRecords.count, kNoStamp);
+  for (std::size_t i = 0; i < textColors.size(); ++i) {
+    std::vector<ULONG>& list = textColors[i].members;
+    std::size_t kept = 0;
+    for (ULONG m : list) {
+      if (m < member.size()) {
+        if (member[m] == i) continue;
+        member[m] = static_cast<ULONG>(i);
+      }
+      list[kept++] = m;
+    }
+    list.resize(kept);
   }
   // A figure's glyphs must lie in the glyph buffers, and its triangles
   // among its own vertices.

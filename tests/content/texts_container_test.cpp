@@ -416,6 +416,26 @@ TEST_F(TextTest, EqualStringsInOneFontShareAFigure) {
   texts->SetRender(nullptr);
 }
 
+TEST_F(TextTest, FigureSearchesCanLookBackOverTheMostRecentOnly) {
+  // As overlays search: the equal figure is found only among the last
+  // `lookback` entries of the font's list.
+  std::vector<zimShowTextFigure> figures(12);
+  zimShowBuffer<ULONG> list;
+  list.Reserve(12);
+  for (ULONG i = 0; i < 12; ++i) {
+    const char16_t s[2] = {static_cast<char16_t>(u'a' + i), 0};
+    figures[i].wideChars.assign(s, 2);
+    figures[i].charCount = 2;
+    list.Append(&i, 1);
+  }
+  const WCHAR a[2] = {u'a', 0}, l[2] = {u'l', 0}, z[2] = {u'z', 0};
+  EXPECT_EQ(FindFigure(list, figures, a, 2, 0), 0);
+  EXPECT_EQ(FindFigure(list, figures, a, 2, 10), -1);
+  EXPECT_EQ(FindFigure(list, figures, l, 2, 10), 11);
+  EXPECT_EQ(FindFigure(list, figures, z, 2, 0), -1);
+  EXPECT_EQ(FindFigure(list, figures, a, 1, 0), -1) << "the terminator counts";
+}
+
 TEST_F(TextTest, WithoutARendererFiguresWaitForTheirGlyphs) {
   Font();
   Text("later");

@@ -138,7 +138,7 @@ TEST(TextFuzzRegressions, HandMadeHostileRecords) {
   // is longer than a text and whose figure and font do not exist; a figure
   // whose glyphs lie beyond the glyph buffers and whose string has no
   // terminator; a colour listing texts that do not exist; a font listing
-  // texts and figures that do not exist.
+  // texts and figures that do not exist, some of them again and again.
   Bytes s = {0x05};
   Put<LONG>(s, 1);   // statistic count
   Put<ULONG>(s, 1);  // one vertex
@@ -184,8 +184,8 @@ TEST(TextFuzzRegressions, HandMadeHostileRecords) {
   for (int i = 0; i < 4; ++i) Put<LONG>(s, i == 1 ? 1 : 0);
   Put<USHORT>(s, 0);
   s.insert(s.end(), 6 + 68, 0);
-  Put<ULONG>(s, 3);
-  for (ULONG m : {ULONG{0}, ULONG{5}, ULONG{0xFFFFFFFFu}}) Put<ULONG>(s, m);
+  Put<ULONG>(s, 4);
+  for (ULONG m : {ULONG{0}, ULONG{5}, ULONG{0}, ULONG{0xFFFFFFFFu}}) Put<ULONG>(s, m);
   Put<SHORT>(s, -1);
   s.insert(s.end(), 16, 0);
   Put<ULONG>(s, 1);  // one font
@@ -198,8 +198,8 @@ TEST(TextFuzzRegressions, HandMadeHostileRecords) {
   Put<float>(s, 20.0f);
   Put<ULONG>(s, 3);
   for (ULONG t : {ULONG{0}, ULONG{0}, ULONG{8}}) Put<ULONG>(s, t);
-  Put<ULONG>(s, 2);
-  for (ULONG f : {ULONG{0}, ULONG{4}}) Put<ULONG>(s, f);
+  Put<ULONG>(s, 3);
+  for (ULONG f : {ULONG{0}, ULONG{0}, ULONG{4}}) Put<ULONG>(s, f);
   s.insert(s.end(), 6, 0);
   for (std::uint8_t mode : {std::uint8_t{0x05}, std::uint8_t{0x45}, std::uint8_t{0xC5},
                             std::uint8_t{0x0D}, std::uint8_t{0x04}}) {
@@ -223,11 +223,13 @@ TEST(TextFuzzRegressions, HandMadeHostileRecords) {
     EXPECT_EQ(c.Text(0)->align, 62);
     EXPECT_EQ(c.figureRecords[0].indexCount, 0) << "glyphs outside the buffers are dropped";
     EXPECT_EQ(c.figureRecords[0].wideChars.back(), 0);
-    EXPECT_EQ(c.fontTable.fonts.data[0].figures.count, 1u);
+    EXPECT_EQ(c.fontTable.fonts.data[0].figures.count, 1u)
+        << "listed once, figure 4 does not exist";
     const HeightElement& leaf =
         c.fontTable.fonts.data[0].angles.data[0].widths.data[0].heights.data[0];
-    EXPECT_EQ(leaf.texts.count, 2u) << "text 8 does not exist";
-    EXPECT_EQ(c.textColors[0].members.size(), 3u) << "members are checked where they are used";
+    EXPECT_EQ(leaf.texts.count, 1u) << "text 0 is listed once, text 8 does not exist";
+    // Repeated members go; members beyond the texts are skipped where used.
+    EXPECT_EQ(c.textColors[0].members.size(), 3u);
   }
   ReleaseAllPools();
 }
