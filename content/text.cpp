@@ -1,7 +1,6 @@
 #include "content/text.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
