@@ -698,6 +698,39 @@ void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
 
 inline int RoundHalfUp(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
+// Whether a point lies inside the diamond |x - px| + |y - py| < 1/2 of the
+// pixel nearest to it.
+bool InDiamond(float x, float y) {
+  const double ex = x - static_cast<double>(RoundHalfUp(x));
+  const double ey = y - static_cast<double>(RoundHalfUp(y));
+  return std::fabs(ex) + std::fabs(ey) < 0.5;
+}
+
+// The pixels along the major axis of a one-pixel line, by the diamond-exit
+// rule: a pixel is drawn when the segment passes through its diamond and
+// does not end inside it. Along the major axis a line meets the diamond of a
+// column (or row) before its centre when it starts before that centre or
+// inside the diamond, and leaves it when it ends past the centre outside the
+// diamond. The last-pixel rule adds the pixel where the line ends. `from`
+// and `to` are the major coordinates of the ends, `a` and `b` the ends.
+// False when no pixel is drawn.
+bool MajorRange(float from, float to, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel,
+                int* first, int* last) {
+  const int dir = to > from ? 1 : -1;
+  const int c0 = RoundHalfUp(from), c1 = RoundHalfUp(to);
+  const bool beforeCentre = dir > 0 ? from < c0 : from > c0;
+  *first = beforeCentre || InDiamond(a.x, a.y) ? c0 : c0 + dir;
+  if (lastPixel) {
+    *last = c1;
+    // A line that meets no diamond still gets its last pixel.
+    if ((*last - *first) * dir < 0) *first = c1;
+    return true;
+  }
+  const bool pastCentre = dir > 0 ? to > c1 : to < c1;
+  *last = pastCentre && !InDiamond(b.x, b.y) ? c1 : c1 - dir;
+  return (*last - *first) * dir >= 0;
+}
+
 bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& rs,
                bool flatFromFirst, Line& l) {
   l.x0 = a.x;
@@ -714,16 +747,11 @@ bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& 
   l.color = PackColor(a.c);
   const float dx = b.x - a.x, dy = b.y - a.y;
   l.xMajor = std::fabs(dx) >= std::fabs(dy);
-  const int s = RoundHalfUp(l.xMajor ? a.x : a.y), e = RoundHalfUp(l.xMajor ? b.x : b.y);
-  if (s == e && !rs.lastPixel) return false;
   if (dx == 0 && dy == 0) return false;
-  int lo = std::min(s, e), hi = std::max(s, e);
-  if (!rs.lastPixel) {
-    if (e > s)
-      --hi;
-    else
-      ++lo;
-  }
+  int first, last;
+  if (!MajorRange(l.xMajor ? a.x : a.y, l.xMajor ? b.x : b.y, a, b, rs.lastPixel, &first, &last))
+    return false;
+  int lo = std::min(first, last), hi = std::max(first, last);
   if (l.xMajor) {
     lo = std::max(lo, rs.clipX0);
     hi = std::min(hi, rs.clipX1 - 1);
