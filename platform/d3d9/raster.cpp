@@ -792,11 +792,18 @@ void RasterLineRows(const Line& l, const FragOps& f, const RasterState& rs, int 
     const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     int lo = l.lo, hi = l.hi;
     if (dy != 0) {
-      // Columns whose row can fall into [row0, row1], with one column of slack.
-      const float ca = l.x0 + (row0 - 0.5f - l.y0) * dx / dy;
-      const float cb = l.x0 + (row1 + 0.5f - l.y0) * dx / dy;
-      lo = std::max(lo, static_cast<int>(std::floor(std::min(ca, cb))) - 1);
-      hi = std::min(hi, static_cast<int>(std::ceil(std::max(ca, cb))) + 1);
+      // Columns whose row can fall into [row0, row1], with one column of
+      // slack. A nearly level line reaches those rows only far outside its
+      // own columns: the bounds are taken in double precision and kept
+      // within the line's columns before they become integers.
+      const double slope = static_cast<double>(dx) / dy;
+      const double ca = l.x0 + (row0 - 0.5 - l.y0) * slope;
+      const double cb = l.x0 + (row1 + 0.5 - l.y0) * slope;
+      auto column = [&](double c) {
+        return static_cast<int>(std::clamp(c, l.lo - 1.0, l.hi + 1.0));
+      };
+      lo = std::max(lo, column(std::floor(std::min(ca, cb)) - 1));
+      hi = std::min(hi, column(std::ceil(std::max(ca, cb)) + 1));
     }
     for (int px = lo; px <= hi; ++px) {
       const float t = (px - l.x0) / dx;

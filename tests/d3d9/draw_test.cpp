@@ -419,6 +419,36 @@ TEST_F(Draw, HugeCoordinatesAreClippedAnalytically) {
   EXPECT_EQ(Count(ReadBack(), 0xFF0000), width_);
 }
 
+TEST_F(Draw, NearlyLevelLinesToFarAwayDrawTheirVisiblePart) {
+  // A slope of one in a billion: on screen the clipped line climbs a few
+  // millionths of a pixel, so the rows of its band lie billions of columns
+  // away along it.
+  struct Case {
+    const char* name;
+    XyzColor a, b;
+    int x, y;   // a pixel that must be set
+    int count;  // pixels of the line inside the window
+  } cases[] = {
+      {"x-major, rightwards", {2, 20.3f, 0.5f, kRed}, {1e12f, 1020.3f, 0.5f, kRed}, 63, 20, 62},
+      {"x-major, leftwards", {1e12f, 1020.3f, 0.5f, kRed}, {2, 20.3f, 0.5f, kRed}, 2, 20, 62},
+      {"x-major, both ends outside",
+       {-1e12f, 19.3f, 0.5f, kRed},
+       {1e12f, 21.3f, 0.5f, kRed},
+       0,
+       20,
+       64},
+      {"y-major, downwards", {20.3f, 2, 0.5f, kRed}, {1020.3f, 1e12f, 0.5f, kRed}, 20, 47, 46},
+  };
+  for (const Case& c : cases) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    const XyzColor v[2] = {c.a, c.b};
+    DrawUnlit(D3DPT_LINELIST, 1, v);
+    auto px = ReadBack();
+    EXPECT_EQ(Count(px, 0xFF0000), c.count) << c.name;
+    EXPECT_EQ(Pixel(px, c.x, c.y), 0xFF0000u) << c.name;
+  }
+}
+
 TEST_F(Draw, PointsLandWhereVec3ProjectSays) {
   // A camera as the view build makes it: eye above the target, orthographic
   // projection of the window's size at 2 pixels per unit, a viewport with an

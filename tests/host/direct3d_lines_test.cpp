@@ -1,0 +1,54 @@
+// Polylines on the Direct3D path that reach far outside the window: the
+// part inside is drawn and picked, and nothing overflows on the way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "ZimGlobals.h"
+#include "platform/win/winhost.h"
+
+namespace {
+
+constexpr LONG kLineId = 7;
+
+class Direct3DLines : public ::testing::Test {
+ protected:
+  void SetUp() override { window = zimHostCreateWindow(35, 215); }
+  void TearDown() override {
+    zimShowClear();
+    zimHostDestroyWindow(window);
+  }
+  // Red pixels in row y from x0 to the right edge.
+  int RedFrom(LONG x0, LONG y) const {
+    int w = 0, h = 0, pitch = 0, n = 0;
+    const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+    if (y < 0 || y >= h) return 0;
+    for (LONG x = x0 < 0 ? 0 : x0; x < w; ++x)
+      n += (px[y * (pitch / 4) + x] & 0xFFFFFF) == 0xFF0000;
+    return n;
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(Direct3DLines, ANearlyLevelLineToFarAwayIsDrawnWhereItIsVisible) {
+  // Seen on screen the line climbs about a millionth of a pixel per pixel.
+  ASSERT_NE(zimShowAppendController(window), nullptr);
+  USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+  double line[] = {-19.5, -142.9, -165.6, 1e12, -38.3, 8.9};
+  zimShowAppendPolylines(zimShowCreatePolylines(kLineId, line, 2, 0));
+  zimShowSetRender(0);
+  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowReSetup();
+  zimShowRendering(window);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, line[0], line[1], line[2]);
+  ASSERT_GE(x, 0);
+  ASSERT_LT(x, 35);
+  // From its start to the right edge of the window, within a pixel.
+  EXPECT_GE(RedFrom(x - 1, y) + RedFrom(x - 1, y - 1) + RedFrom(x - 1, y + 1), 35 - x - 1);
+  EXPECT_EQ(zimShowPick(34, y), kLineId);
+}
+
+}  // namespace
