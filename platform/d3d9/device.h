@@ -1,11 +1,51 @@
 // The Direct3D object and the device (internal).
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d9/objects.h"
+#include "platform/d3d9/vertex.h"
 
 namespace d3d9sw {
+
+constexpr UINT kMaxSurfaceSize = 16384;
+constexpr DWORD kMaxLights = 8;
+
+// What the adapter offers.
+int SampleCount(D3DMULTISAMPLE_TYPE t);  // 1 for types that are not made
+bool MultiSampleSupported(D3DMULTISAMPLE_TYPE t);
+inline bool ColorFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8; }
+inline D3DFORMAT DisplayFormat() { return GetFaults().display16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8; }
+
+inline float AsFloat(DWORD d) {
+  float f;
+  std::memcpy(&f, &d, 4);
+  return f;
+}
+
+inline DWORD AsDword(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, 4);
+  return d;
+}
+
+inline D3DMATRIX Identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  return m;
+}
+
+inline D3DMATRIX Mul(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                  a.m[i][3] * b.m[3][j];
+  return r;
+}
+
+void DefaultRenderStates(DWORD* rs, bool autoDepth);
 
 class Direct3D final : public IDirect3D9, public Object {
  public:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
-#include "platform/d3d9/raster.h"
+#include "platform/d3d9/state.h"
 
 namespace d3d9sw {
 

@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/d3d9faults.h"
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/threads.h"
 
 namespace d3d9sw {
 

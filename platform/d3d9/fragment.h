@@ -1,0 +1,129 @@
+// Fragment operations (internal): depth test and write, blending, colour
+// and depth quantisation, and the sample positions of multisampled targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/d3d9/state.h"
+
+namespace d3d9sw {
+
+// Rounds colour channels (r, g, b, a in 0..255) to a D3DCOLOR.
+inline std::uint32_t PackColor(const float* c) {
+  auto q = [](float f) -> std::uint32_t {
+    if (!(f > 0.0f)) return 0;
+    if (f >= 255.0f) return 255;
+    return static_cast<std::uint32_t>(f + 0.5f);
+  };
+  return (q(c[3]) << 24) | (q(c[0]) << 16) | (q(c[1]) << 8) | q(c[2]);
+}
+
+struct FragOps {
+  Target t;
+  bool zTest, zWrite;
+  int zFunc;
+  bool blend;
+  int sb, db;
+  bool multisample;
+};
+
+inline bool DepthPass(int func, std::uint32_t z, std::uint32_t d) {
+  switch (func) {
+    case 1:
+      return false;
+    case 2:
+      return z < d;
+    case 3:
+      return z == d;
+    case 4:
+      return z <= d;
+    case 5:
+      return z > d;
+    case 6:
+      return z != d;
+    case 7:
+      return z >= d;
+    default:
+      return true;
+  }
+}
+
+inline std::uint32_t Factor(int f, std::uint32_t sc, std::uint32_t sa, std::uint32_t dc) {
+  switch (f) {
+    case 1:
+      return 0;
+    case 2:
+      return 255;
+    case 3:
+      return sc;
+    case 4:
+      return 255 - sc;
+    case 5:
+      return sa;
+    case 6:
+      return 255 - sa;
+    case 7:
+      return 255;  // X8 targets read alpha as one
+    case 8:
+      return 0;
+    case 9:
+      return dc;
+    case 10:
+      return 255 - dc;
+    default:
+      return 255;
+  }
+}
+
+inline std::uint32_t Blend(std::uint32_t src, std::uint32_t dst, int sb, int db) {
+  const std::uint32_t sa = src >> 24;
+  std::uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+    std::uint32_t v = (s * Factor(sb, s, sa, d) + d * Factor(db, s, sa, d) + 127) / 255;
+    if (v > 255) v = 255;
+    out |= v << shift;
+  }
+  return out;
+}
+
+inline std::uint32_t QuantDepth(double z) {
+  if (!(z > 0.0)) return 0;
+  if (z >= 1.0) return 65535;
+  return static_cast<std::uint32_t>(z * 65535.0 + 0.5);
+}
+
+// Writes one sample.
+inline void Fragment(const FragOps& f, std::size_t i, std::uint32_t z, std::uint32_t color) {
+  if (f.t.depth != nullptr) {
+    std::uint16_t& d = f.t.depth[i];
+    if (f.zTest && !DepthPass(f.zFunc, z, d)) return;
+    if (f.zWrite) d = static_cast<std::uint16_t>(z);
+  }
+  std::uint32_t& c = f.t.color[i];
+  c = f.blend ? Blend(color, c, f.sb, f.db) : (color | 0xFF000000u);
+}
+
+// Standard sample offsets in 1/16 pixel.
+inline constexpr int kOffsets2[2][2] = {{4, 4}, {-4, -4}};
+inline constexpr int kOffsets4[4][2] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
+inline constexpr int kOffsets8[8][2] = {{1, -3}, {-1, 3},  {5, 1}, {-3, -5},
+                                        {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
+
+inline const int (*SampleOffsets(int samples))[2] {
+  switch (samples) {
+    case 2:
+      return kOffsets2;
+    case 4:
+      return kOffsets4;
+    case 8:
+      return kOffsets8;
+    default:
+      return nullptr;
+  }
+}
+
+// Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
+
+}  // namespace d3d9sw

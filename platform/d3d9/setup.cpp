@@ -1,0 +1,264 @@
+// Triangle, line and point setup.
+#include "platform/d3d9/setup.h"
+
+#include <algorithm>
+
+#include "platform/d3d9/clip.h"
+#include "platform/d3d9/fragment.h"
+
+namespace d3d9sw {
+
+ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs) {
+  const float iw = 1.0f / v.w;
+  ScreenVertex s;
+  s.x = rs.vpX + (1.0f + v.x * iw) * rs.vpW * 0.5f;
+  s.y = rs.vpY + (1.0f - v.y * iw) * rs.vpH * 0.5f;
+  s.z = rs.minZ + v.z * iw * (rs.maxZ - rs.minZ);
+  s.c[0] = v.r;
+  s.c[1] = v.g;
+  s.c[2] = v.b;
+  s.c[3] = v.a;
+  s.iw = iw;
+  return s;
+}
+
+namespace {
+
+std::int32_t ToFixed(float v) { return static_cast<std::int32_t>(std::lrint(v * kSub)); }
+
+}  // namespace
+
+bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
+  std::int32_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    X[i] = ToFixed(s[i].x);
+    Y[i] = ToFixed(s[i].y);
+  }
+  std::int64_t area = static_cast<std::int64_t>(X[1] - X[0]) * (Y[2] - Y[0]) -
+                      static_cast<std::int64_t>(X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0) return false;
+  if (rs.cull == 3 && area < 0) return false;  // D3DCULL_CCW
+  if (rs.cull == 2 && area > 0) return false;  // D3DCULL_CW
+  int order[3] = {0, 1, 2};
+  if (area < 0) {
+    order[1] = 2;
+    order[2] = 1;
+    area = -area;
+  }
+  for (int i = 0; i < 3; ++i) {
+    t.x[i] = X[order[i]];
+    t.y[i] = Y[order[i]];
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    const std::int32_t dy = t.y[j] - t.y[i], dx = t.x[j] - t.x[i];
+    t.bias[i] = (dy < 0 || (dy == 0 && dx > 0)) ? 1 : 0;
+  }
+  const std::int32_t minX = std::min({t.x[0], t.x[1], t.x[2]});
+  const std::int32_t maxX = std::max({t.x[0], t.x[1], t.x[2]});
+  const std::int32_t minY = std::min({t.y[0], t.y[1], t.y[2]});
+  const std::int32_t maxY = std::max({t.y[0], t.y[1], t.y[2]});
+  // Sample points inside the bounding box, widened by the largest
+  // multisample offset (8/16 pixel); the spans decide exactly.
+  const std::int32_t off = rs.multisample ? kSub / 2 : 0;
+  t.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
+  t.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
+  t.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
+  t.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
+  if (t.colMin > t.colMax || t.rowMin > t.rowMax) return false;
+
+  // Attribute planes in pixel units, relative to vertex 0.
+  const ScreenVertex* v[3] = {&s[order[0]], &s[order[1]], &s[order[2]]};
+  const double x0 = t.x[0] / double(kSub), y0 = t.y[0] / double(kSub);
+  const double x1 = t.x[1] / double(kSub) - x0, y1 = t.y[1] / double(kSub) - y0;
+  const double x2 = t.x[2] / double(kSub) - x0, y2 = t.y[2] / double(kSub) - y0;
+  const double det = x1 * y2 - x2 * y1;
+  auto plane = [&](double a0, double a1, double a2, double& ddx, double& ddy) {
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    ddx = (d1 * y2 - d2 * y1) / det;
+    ddy = (x1 * d2 - x2 * d1) / det;
+  };
+  t.ox = x0;
+  t.oy = y0;
+  plane(v[0]->z, v[1]->z, v[2]->z, t.dzdx, t.dzdy);
+  t.z0 = v[0]->z + rs.depthBias + rs.slopeBias * std::max(std::fabs(t.dzdx), std::fabs(t.dzdy));
+
+  const float* c0 = v[0]->c;
+  const float* c1 = v[1]->c;
+  const float* c2 = v[2]->c;
+  if (flatColorFromFirst) {
+    t.flat = true;
+    t.color = PackColor(s[0].c);
+  } else if (std::equal(c0, c0 + 4, c1) && std::equal(c0, c0 + 4, c2)) {
+    t.flat = true;
+    t.color = PackColor(c0);
+  } else {
+    t.flat = false;
+    const double w0 = v[0]->iw, w1 = v[1]->iw, w2 = v[2]->iw;
+    t.perspective = !(w0 == w1 && w0 == w2);
+    if (!t.perspective) {
+      for (int k = 0; k < 4; ++k) {
+        double ddx, ddy;
+        plane(c0[k], c1[k], c2[k], ddx, ddy);
+        t.c0[k] = c0[k];
+        t.dcdx[k] = static_cast<float>(ddx);
+        t.dcdy[k] = static_cast<float>(ddy);
+      }
+    } else {
+      t.iw0 = w0;
+      plane(w0, w1, w2, t.diwdx, t.diwdy);
+      for (int k = 0; k < 4; ++k) {
+        double ddx, ddy;
+        plane(c0[k] * w0, c1[k] * w1, c2[k] * w2, ddx, ddy);
+        t.c0[k] = static_cast<float>(c0[k] * w0);
+        t.dcdx[k] = static_cast<float>(ddx);
+        t.dcdy[k] = static_cast<float>(ddy);
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Whether a point lies inside the diamond |x - px| + |y - py| < 1/2 of the
+// pixel nearest to it.
+bool InDiamond(float x, float y) {
+  const double ex = x - static_cast<double>(RoundHalfUp(x));
+  const double ey = y - static_cast<double>(RoundHalfUp(y));
+  return std::fabs(ex) + std::fabs(ey) < 0.5;
+}
+
+// The pixels along the major axis of a one-pixel line, by the diamond-exit
+// rule: a pixel is drawn when the segment passes through its diamond and
+// does not end inside it. Along the major axis a line meets the diamond of a
+// column (or row) before its centre when it starts before that centre or
+// inside the diamond, and leaves it when it ends past the centre outside the
+// diamond. The last-pixel rule adds the pixel where the line ends. `from`
+// and `to` are the major coordinates of the ends, `a` and `b` the ends.
+// False when no pixel is drawn.
+bool MajorRange(float from, float to, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel,
+                int* first, int* last) {
+  const int dir = to > from ? 1 : -1;
+  const int c0 = RoundHalfUp(from), c1 = RoundHalfUp(to);
+  const bool beforeCentre = dir > 0 ? from < c0 : from > c0;
+  *first = beforeCentre || InDiamond(a.x, a.y) ? c0 : c0 + dir;
+  if (lastPixel) {
+    *last = c1;
+    // A line that meets no diamond still gets its last pixel.
+    if ((*last - *first) * dir < 0) *first = c1;
+    return true;
+  }
+  const bool pastCentre = dir > 0 ? to > c1 : to < c1;
+  *last = pastCentre && !InDiamond(b.x, b.y) ? c1 : c1 - dir;
+  return (*last - *first) * dir >= 0;
+}
+
+}  // namespace
+
+bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& rs,
+               bool flatFromFirst, Line& l) {
+  l.x0 = a.x;
+  l.y0 = a.y;
+  l.x1 = b.x;
+  l.y1 = b.y;
+  l.z0 = a.z + rs.depthBias;
+  l.z1 = b.z + rs.depthBias;
+  std::copy(a.c, a.c + 4, l.c0);
+  std::copy(b.c, b.c + 4, l.c1);
+  l.iw0 = a.iw;
+  l.iw1 = b.iw;
+  l.flat = flatFromFirst || std::equal(a.c, a.c + 4, b.c);
+  l.color = PackColor(a.c);
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  l.xMajor = std::fabs(dx) >= std::fabs(dy);
+  if (dx == 0 && dy == 0) return false;
+  int first, last;
+  if (!MajorRange(l.xMajor ? a.x : a.y, l.xMajor ? b.x : b.y, a, b, rs.lastPixel, &first, &last))
+    return false;
+  int lo = std::min(first, last), hi = std::max(first, last);
+  if (l.xMajor) {
+    lo = std::max(lo, rs.clipX0);
+    hi = std::min(hi, rs.clipX1 - 1);
+  } else {
+    lo = std::max(lo, rs.clipY0);
+    hi = std::min(hi, rs.clipY1 - 1);
+  }
+  if (lo > hi) return false;
+  l.lo = lo;
+  l.hi = hi;
+  const float ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
+  l.rowMin = std::max(rs.clipY0, RoundHalfUp(ymin) - 1);
+  l.rowMax = std::min(rs.clipY1 - 1, RoundHalfUp(ymax) + 1);
+  return l.rowMin <= l.rowMax;
+}
+
+void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
+  const std::uint32_t i0 = s.idx[3 * p], i1 = s.idx[3 * p + 1], i2 = s.idx[3 * p + 2];
+  const std::uint16_t o0 = s.oc[i0], o1 = s.oc[i1], o2 = s.oc[i2];
+  if ((o0 | o1 | o2) & kOutBad) return;
+  if (o0 & o1 & o2 & kRejectMask) return;
+  Tri t;
+  if (!((o0 | o1 | o2) & kNeedsClip)) {
+    const ScreenVertex sv[3] = {ToScreen(s.v[i0], s.rs), ToScreen(s.v[i1], s.rs),
+                                ToScreen(s.v[i2], s.rs)};
+    if (SetupTriangle(sv, s.rs, s.rs.flatShade, t)) out.push_back(t);
+    return;
+  }
+  ClipVertex poly[10] = {s.v[i0], s.v[i1], s.v[i2]};
+  ClipVertex scratch[10];
+  const int n = ClipPolygon(poly, 3, (o0 | o1 | o2) & kNeedsClip, s.gx, s.gy, scratch);
+  if (n < 3) return;
+  ScreenVertex sv[10];
+  for (int i = 0; i < n; ++i) sv[i] = ToScreen(poly[i], s.rs);
+  if (s.rs.flatShade) {
+    // The colour of the first vertex of the unclipped triangle.
+    const ScreenVertex first = ToScreen(s.v[i0], s.rs);
+    for (int i = 0; i < n; ++i) std::copy(first.c, first.c + 4, sv[i].c);
+  }
+  for (int i = 1; i + 1 < n; ++i) {
+    const ScreenVertex fan[3] = {sv[0], sv[i], sv[i + 1]};
+    if (SetupTriangle(fan, s.rs, false, t)) out.push_back(t);
+  }
+}
+
+void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
+  const std::uint32_t i0 = s.idx[p];
+  if (s.oc[i0] & (kOutBad | 0x3F | kOutW)) return;
+  ScreenVertex c = ToScreen(s.v[i0], s.rs);
+  const float h = std::clamp(s.rs.pointSize, 0.0f, 8192.0f) * 0.5f;
+  if (!(h > 0.0f)) return;
+  ScreenVertex q[4] = {c, c, c, c};
+  q[0].x = c.x - h, q[0].y = c.y - h;
+  q[1].x = c.x + h, q[1].y = c.y - h;
+  q[2].x = c.x + h, q[2].y = c.y + h;
+  q[3].x = c.x - h, q[3].y = c.y + h;
+  RasterState rs = s.rs;
+  rs.cull = 1;
+  rs.slopeBias = 0;
+  Tri t;
+  const ScreenVertex a[3] = {q[0], q[1], q[2]}, b[3] = {q[0], q[2], q[3]};
+  if (SetupTriangle(a, rs, true, t)) out.push_back(t);
+  if (SetupTriangle(b, rs, true, t)) out.push_back(t);
+}
+
+void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out) {
+  const std::uint32_t i0 = s.idx[2 * p], i1 = s.idx[2 * p + 1];
+  const std::uint16_t o0 = s.oc[i0], o1 = s.oc[i1];
+  if ((o0 | o1) & kOutBad) return;
+  if (o0 & o1 & kRejectMask) return;
+  ClipVertex a = s.v[i0], b = s.v[i1];
+  if ((o0 | o1) & kNeedsClip) {
+    if (!ClipLine(a, b, (o0 | o1) & kNeedsClip, s.gx, s.gy)) return;
+  }
+  ScreenVertex sa = ToScreen(a, s.rs), sb = ToScreen(b, s.rs);
+  if (s.rs.flatShade) {
+    const ScreenVertex first = ToScreen(s.v[i0], s.rs);
+    std::copy(first.c, first.c + 4, sa.c);
+    std::copy(first.c, first.c + 4, sb.c);
+  }
+  Line l;
+  if (SetupLine(sa, sb, s.rs, s.rs.flatShade, l)) out.push_back(l);
+}
+
+}  // namespace d3d9sw

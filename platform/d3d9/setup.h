@@ -1,0 +1,92 @@
+// Triangle, line and point setup (internal): clip-space primitives become
+// the screen-space records the tile rasterizer scans.
+//
+// Rules: pixel centres (sample points) lie on integer screen coordinates;
+// triangles use the top-left fill rule on 24.8 fixed-point vertices; depth is
+// interpolated linearly in screen space and quantised to 16 bits; colours
+// are interpolated in screen space (perspective-correct when w differs) and
+// rounded to 8 bits, so a primitive whose vertices share a colour is written
+// with exactly that colour. Points are squares of two triangles. One-pixel
+// lines follow the diamond-exit rule.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d9/state.h"
+#include "platform/d3d9/vertex.h"
+
+namespace d3d9sw {
+
+constexpr int kSubBits = 8;
+constexpr int kSub = 1 << kSubBits;
+
+struct ScreenVertex {
+  float x, y, z;
+  float c[4];  // r, g, b, a
+  float iw;    // 1 / w, for perspective-correct colours
+};
+
+struct Tri {
+  std::int32_t x[3], y[3];  // 24.8 fixed point, oriented so the area is positive
+  std::int32_t bias[3];     // 1 for top-left edges (edge i runs from vertex i to i + 1)
+  int rowMin, rowMax, colMin, colMax;
+  double ox, oy;          // reference point of the planes (vertex 0)
+  double z0, dzdx, dzdy;  // depth including bias
+  bool flat;
+  std::uint32_t color;  // flat colour (ARGB)
+  // Colour planes; under perspective (w differing between the vertices)
+  // they are planes of colour / w, divided per pixel by the plane of 1 / w.
+  float c0[4], dcdx[4], dcdy[4];
+  bool perspective;
+  double iw0, diwdx, diwdy;
+};
+
+struct Line {
+  float x0, y0, x1, y1;
+  float z0, z1;
+  float c0[4], c1[4];
+  float iw0, iw1;  // 1 / w at the ends, for perspective-correct colours
+  bool flat;
+  std::uint32_t color;
+  bool xMajor;
+  int lo, hi;  // inclusive range along the major axis, clamped to the viewport
+  int rowMin, rowMax;
+};
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+  std::int64_t q = a / b;
+  if ((a % b != 0) && (a < 0)) --q;
+  return q;
+}
+
+inline int RoundHalfUp(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs);
+
+// Triangle setup from three screen vertices; false when nothing can be drawn.
+bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t);
+
+// Line setup from two screen vertices; false when nothing can be drawn.
+bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& rs,
+               bool flatFromFirst, Line& l);
+
+// The primitives of one draw: clip-space vertices with their outcodes, and
+// 1, 2 or 3 vertex indices per primitive.
+struct SetupInput {
+  const RasterState& rs;
+  Prim prim;
+  const ClipVertex* v;
+  const std::uint16_t* oc;
+  const std::uint32_t* idx;
+  float gx, gy;
+};
+
+// Clips and sets up primitive p of the input, appending what is left to out.
+void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out);
+void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out);
+void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out);
+
+}  // namespace d3d9sw

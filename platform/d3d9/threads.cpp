@@ -1,0 +1,149 @@
+// The worker threads of the device: a pool the calling thread takes part
+// in, started once per process.
+#include "platform/d3d9/threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace d3d9sw {
+
+namespace {
+
+class Pool {
+ public:
+  static Pool& Get() {
+    static Pool pool;
+    return pool;
+  }
+
+  int Threads() const { return threads_; }
+
+  void SetThreads(int n) {
+    std::unique_lock<std::mutex> lock(setMutex_);
+    Stop();
+    threads_ = n > 0 ? std::min(n, 64) : DefaultThreads();
+    Start();
+  }
+
+  // Runs task(i) for i in [0, tasks); the caller takes part.
+  void Run(int tasks, const std::function<void(int)>& task) {
+    if (tasks <= 0) return;
+    if (threads_ <= 1 || tasks == 1) {
+      for (int i = 0; i < tasks; ++i) task(i);
+      return;
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      task_ = &task;
+      taskCount_ = tasks;
+      next_.store(0);
+      pending_ = static_cast<int>(workers_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    Work(task, tasks);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    task_ = nullptr;
+  }
+
+  ~Pool() { Stop(); }
+
+ private:
+  Pool() {
+    threads_ = DefaultThreads();
+    Start();
+  }
+
+  static int DefaultThreads() {
+    const unsigned hc = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hc == 0 ? 1u : hc, 1u, 16u));
+  }
+
+  void Work(const std::function<void(int)>& task, int tasks) {
+    for (;;) {
+      const int i = next_.fetch_add(1);
+      if (i >= tasks) break;
+      task(i);
+    }
+  }
+
+  // `seen` is the generation current when the thread started, so that a
+  // thread started after earlier runs waits for the next one.
+  void Loop(std::uint64_t seen) {
+    for (;;) {
+      const std::function<void(int)>* task = nullptr;
+      int tasks = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+        if (quit_) return;
+        seen = generation_;
+        task = task_;
+        tasks = taskCount_;
+      }
+      Work(*task, tasks);
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  void Start() {
+    quit_ = false;
+    std::uint64_t current;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      current = generation_;
+    }
+    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this, current] { Loop(current); });
+  }
+
+  void Stop() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
+
+  std::mutex setMutex_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  const std::function<void(int)>* task_ = nullptr;
+  int taskCount_ = 0;
+  std::atomic<int> next_{0};
+  int pending_ = 0;
+  std::uint64_t generation_ = 0;
+  bool quit_ = false;
+  int threads_ = 1;
+};
+
+}  // namespace
+
+void SetThreadCount(int n) { Pool::Get().SetThreads(n); }
+int ThreadCount() { return Pool::Get().Threads(); }
+
+void ParallelFor(std::size_t n, std::size_t grain,
+                 const std::function<void(std::size_t, std::size_t)>& fn) {
+  if (n == 0) return;
+  grain = std::max<std::size_t>(grain, 1);
+  const std::size_t pieces = (n + grain - 1) / grain;
+  if (pieces == 1 || Pool::Get().Threads() <= 1) {
+    fn(0, n);
+    return;
+  }
+  Pool::Get().Run(static_cast<int>(pieces), [&](int i) {
+    const std::size_t b = static_cast<std::size_t>(i) * grain;
+    fn(b, std::min(n, b + grain));
+  });
+}
+
+}  // namespace d3d9sw
