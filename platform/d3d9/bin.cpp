@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/d3d9/clip.h"
+#include "platform/d3d9/assembly.h"
 #include "platform/d3d9/rast.h"
 #include "platform/d3d9/setup.h"
 #include "platform/d3d9/threads.h"
@@ -76,8 +76,10 @@ void RunBatches(const SetupInput& s, std::size_t count, int bands, EmitFn emit, 
 
 }  // namespace
 
-void Draw(const Target& t, const RasterState& rs, Prim prim, const ClipVertex* v,
-          const std::uint16_t* oc, const std::uint32_t* idx, std::size_t count) {
+void Draw(const Target& t, const DrawCall& dc, const ClipVertex* v, const std::uint16_t* oc) {
+  const RasterState& rs = dc.state->raster;
+  const std::size_t count = dc.primCount;
+  const Prim prim = PrimOf(dc.type);
   if (t.color == nullptr || t.width <= 0 || t.height <= 0 || count == 0) return;
   if (rs.clipX0 >= rs.clipX1 || rs.clipY0 >= rs.clipY1) return;
   FragOps f;
@@ -85,12 +87,12 @@ void Draw(const Target& t, const RasterState& rs, Prim prim, const ClipVertex* v
   f.zTest = rs.zTest && t.depth != nullptr;
   f.zWrite = rs.zTest && rs.zWrite && t.depth != nullptr;
   f.zFunc = rs.zFunc;
-  f.blend = rs.blend && !(rs.srcBlend == 2 && rs.dstBlend == 1);
+  f.blend = rs.blend && !(rs.srcBlend == BlendFactor::One && rs.dstBlend == BlendFactor::Zero);
   f.sb = rs.srcBlend;
   f.db = rs.dstBlend;
   f.multisample = rs.multisample && t.samples > 1;
   if (!rs.zTest) f.t.depth = nullptr;
-  SetupInput s{rs, prim, v, oc, idx, GuardFactor(rs, true), GuardFactor(rs, false)};
+  SetupInput s{dc, rs, v, oc, GuardFactor(rs, true), GuardFactor(rs, false)};
   const int bands = (rs.clipY1 + kBandRows - 1) / kBandRows;
   switch (prim) {
     case Prim::Triangles:

@@ -7,14 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/d3d9/drawcall.h"
 #include "platform/d3d9/state.h"
 #include "platform/d3d9/vertex.h"
 
 namespace d3d9sw {
 
-// Draws `count` primitives; `idx` holds 1, 2 or 3 vertex indices per
-// primitive (points, lines, triangles).
-void Draw(const Target& t, const RasterState& rs, Prim prim, const ClipVertex* v,
-          const std::uint16_t* outcodes, const std::uint32_t* idx, std::size_t count);
+// Draws the primitives of a draw from its processed vertices.
+void Draw(const Target& t, const DrawCall& dc, const ClipVertex* v, const std::uint16_t* outcodes);
 
 }  // namespace d3d9sw

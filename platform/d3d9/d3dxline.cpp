@@ -10,75 +10,55 @@
 namespace d3d9sw {
 namespace {
 
-class Line final : public ID3DXLine, public Object {
+class Line final : public DeviceChild<ID3DXLine> {
  public:
-  explicit Line(Device* dev) : device_(dev) { device_->AddRef(); }
+  explicit Line(Device* dev) : DeviceChild(dev, false) {}
 
-  ULONG AddRef() override { return dead_ ? 0 : ++refs_; }
-  ULONG Release() override {
-    if (dead_ || refs_ == 0) return 0;
-    if (--refs_ == 0) {
-      dead_ = true;
-      Device* dev = device_;
-      Retire(this);
-      dev->Release();
-    }
-    return refs_;
-  }
-  HRESULT GetDevice(IDirect3DDevice9** out) override {
-    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *out = device_;
-    return D3D_OK;
-  }
   HRESULT Begin() override {
-    if (dead_ || begun_) return D3DERR_INVALIDCALL;
+    if (Dead() || begun_) return D3DERR_INVALIDCALL;
     begun_ = true;
     return D3D_OK;
   }
   HRESULT End() override {
-    if (dead_ || !begun_) return D3DERR_INVALIDCALL;
+    if (Dead() || !begun_) return D3DERR_INVALIDCALL;
     begun_ = false;
     return D3D_OK;
   }
   HRESULT SetPattern(DWORD p) override {
     pattern_ = p;
-    return dead_ ? D3DERR_INVALIDCALL : D3D_OK;
+    return Dead() ? D3DERR_INVALIDCALL : D3D_OK;
   }
   DWORD GetPattern() override { return pattern_; }
   HRESULT SetPatternScale(float s) override {
-    if (dead_ || !std::isfinite(s)) return D3DERR_INVALIDCALL;
+    if (Dead() || !std::isfinite(s)) return D3DERR_INVALIDCALL;
     scale_ = s;
     return D3D_OK;
   }
   float GetPatternScale() override { return scale_; }
   HRESULT SetWidth(float w) override {
-    if (dead_ || !std::isfinite(w)) return D3DERR_INVALIDCALL;
+    if (Dead() || !std::isfinite(w)) return D3DERR_INVALIDCALL;
     width_ = w;
     return D3D_OK;
   }
   float GetWidth() override { return width_; }
   HRESULT SetAntialias(BOOL a) override {
     antialias_ = a;
-    return dead_ ? D3DERR_INVALIDCALL : D3D_OK;
+    return Dead() ? D3DERR_INVALIDCALL : D3D_OK;
   }
   BOOL GetAntialias() override { return antialias_; }
-  HRESULT OnLostDevice() override { return dead_ ? D3DERR_INVALIDCALL : D3D_OK; }
-  HRESULT OnResetDevice() override { return dead_ ? D3DERR_INVALIDCALL : D3D_OK; }
+  HRESULT OnLostDevice() override { return Dead() ? D3DERR_INVALIDCALL : D3D_OK; }
+  HRESULT OnResetDevice() override { return Dead() ? D3DERR_INVALIDCALL : D3D_OK; }
   HRESULT Draw(const D3DXVECTOR2* v, DWORD count, D3DCOLOR color) override;
 
  private:
   void Piece(double ax, double ay, double bx, double by, D3DCOLOR color);
 
-  Device* device_;
-  ULONG refs_ = 1;
-  bool dead_ = false;
   bool begun_ = false;
   DWORD pattern_ = 0xFFFFFFFFu;
   float scale_ = 1.0f;
   float width_ = 1.0f;
   BOOL antialias_ = FALSE;
-  std::vector<Device::ScreenVertex> tris_, lines_;
+  std::vector<PretransformedVertex> tris_, lines_;
 };
 
 // Clips segment a-b (parameter 0..1) to the rectangle; false when outside.
@@ -115,16 +95,16 @@ void Line::Piece(double ax, double ay, double bx, double by, D3DCOLOR color) {
   const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
   if (!(len > 0)) return;
   const double nx = -dy / len * w * 0.5, ny = dx / len * w * 0.5;
-  const Device::ScreenVertex p0{static_cast<float>(ax + nx), static_cast<float>(ay + ny), 0, color};
-  const Device::ScreenVertex p1{static_cast<float>(bx + nx), static_cast<float>(by + ny), 0, color};
-  const Device::ScreenVertex p2{static_cast<float>(bx - nx), static_cast<float>(by - ny), 0, color};
-  const Device::ScreenVertex p3{static_cast<float>(ax - nx), static_cast<float>(ay - ny), 0, color};
+  const PretransformedVertex p0{static_cast<float>(ax + nx), static_cast<float>(ay + ny), 0, color};
+  const PretransformedVertex p1{static_cast<float>(bx + nx), static_cast<float>(by + ny), 0, color};
+  const PretransformedVertex p2{static_cast<float>(bx - nx), static_cast<float>(by - ny), 0, color};
+  const PretransformedVertex p3{static_cast<float>(ax - nx), static_cast<float>(ay - ny), 0, color};
   tris_.insert(tris_.end(), {p0, p1, p2, p0, p2, p3});
 }
 
 HRESULT Line::Draw(const D3DXVECTOR2* v, DWORD count, D3DCOLOR color) {
-  if (dead_ || v == nullptr || count < 2) return D3DERR_INVALIDCALL;
-  Surface* rt = device_->CurrentTarget();
+  if (Dead() || v == nullptr || count < 2) return D3DERR_INVALIDCALL;
+  Surface* rt = Owner()->CurrentTarget();
   if (rt == nullptr) return D3DERR_INVALIDCALL;
   tris_.clear();
   lines_.clear();
@@ -189,9 +169,9 @@ HRESULT Line::Draw(const D3DXVECTOR2* v, DWORD count, D3DCOLOR color) {
     return E_OUTOFMEMORY;
   }
   HRESULT hr = D3D_OK;
-  if (!tris_.empty()) hr = device_->DrawScreen(Prim::Triangles, tris_.data(), tris_.size(), true);
+  if (!tris_.empty()) hr = Owner()->DrawScreen(Prim::Triangles, tris_.data(), tris_.size(), true);
   if (SUCCEEDED(hr) && !lines_.empty())
-    hr = device_->DrawScreen(Prim::Lines, lines_.data(), lines_.size(), true);
+    hr = Owner()->DrawScreen(Prim::Lines, lines_.data(), lines_.size(), true);
   return hr;
 }
 
@@ -203,7 +183,7 @@ HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** out) {
   *out = nullptr;
   if (device == nullptr || static_cast<d3d9sw::Device*>(device)->Dead()) return D3DERR_INVALIDCALL;
   try {
-    *out = new d3d9sw::Line(static_cast<d3d9sw::Device*>(device));
+    *out = d3d9sw::NewChild<d3d9sw::Line>(static_cast<d3d9sw::Device*>(device));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

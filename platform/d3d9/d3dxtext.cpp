@@ -18,41 +18,21 @@ namespace {
 // ---------------------------------------------------------------------------
 // ID3DXFont
 
-class Font final : public ID3DXFont, public Object {
+class Font final : public DeviceChild<ID3DXFont> {
  public:
-  Font(Device* dev, platform::text::FontPtr font) : device_(dev), font_(std::move(font)) {
-    device_->AddRef();
-  }
-  ULONG AddRef() override { return dead_ ? 0 : ++refs_; }
-  ULONG Release() override {
-    if (dead_ || refs_ == 0) return 0;
-    if (--refs_ == 0) {
-      dead_ = true;
-      font_.reset();
-      Device* dev = device_;
-      Retire(this);
-      dev->Release();
-    }
-    return refs_;
-  }
-  HRESULT GetDevice(IDirect3DDevice9** out) override {
-    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *out = device_;
-    return D3D_OK;
-  }
-  HRESULT OnLostDevice() override { return dead_ ? D3DERR_INVALIDCALL : D3D_OK; }
-  HRESULT OnResetDevice() override { return dead_ ? D3DERR_INVALIDCALL : D3D_OK; }
+  Font(Device* dev, platform::text::FontPtr font)
+      : DeviceChild(dev, false), font_(std::move(font)) {}
+  HRESULT OnLostDevice() override { return Dead() ? D3DERR_INVALIDCALL : D3D_OK; }
+  HRESULT OnResetDevice() override { return Dead() ? D3DERR_INVALIDCALL : D3D_OK; }
   INT DrawTextA(ID3DXSprite* sprite, LPCSTR text, INT count, LPRECT rect, DWORD format,
                 D3DCOLOR color) override;
 
  private:
   void DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip, D3DCOLOR color);
 
-  Device* device_;
+  void Free() override { font_.reset(); }
+
   platform::text::FontPtr font_;
-  ULONG refs_ = 1;
-  bool dead_ = false;
 };
 
 std::vector<std::u32string> SplitLines(const std::u32string& s, bool single) {
@@ -70,7 +50,7 @@ std::vector<std::u32string> SplitLines(const std::u32string& s, bool single) {
 
 void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
                     D3DCOLOR color) {
-  Surface* rt = device_->CurrentTarget();
+  Surface* rt = Owner()->CurrentTarget();
   const int S = rt->samples;
   const std::uint32_t alpha = color >> 24;
   int pen = x;
@@ -106,7 +86,7 @@ void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT&
 
 INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD format,
                     D3DCOLOR color) {
-  if (dead_ || text == nullptr || device_->Dead()) return 0;
+  if (Dead() || text == nullptr || Owner()->Dead()) return 0;
   const std::u32string chars = platform::text::DecodeCp936(text, count < 0 ? -1 : count);
   const bool single = (format & DT_SINGLELINE) != 0;
   const std::vector<std::u32string> lines = SplitLines(chars, single);
@@ -126,11 +106,11 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
     rect->bottom = rect->top + height;
     return height;
   }
-  Surface* rt = device_->CurrentTarget();
-  if (rt == nullptr || device_->Lost()) return height;
+  Surface* rt = Owner()->CurrentTarget();
+  if (rt == nullptr || Owner()->Lost()) return height;
   // Clipped to the viewport always, and to the rectangle unless DT_NOCLIP.
   D3DVIEWPORT9 vp{};
-  device_->GetViewport(&vp);
+  Owner()->GetViewport(&vp);
   RECT clip{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
             static_cast<LONG>(
                 std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.X) + vp.Width, rt->width)),
@@ -167,64 +147,45 @@ struct MeshVertex {
   float nx, ny, nz;
 };
 
-class Mesh final : public ID3DXMesh, public Object {
+class Mesh final : public DeviceChild<ID3DXMesh> {
  public:
   Mesh(Device* dev, std::vector<MeshVertex> v, std::vector<std::uint16_t> i)
-      : device_(dev), vertices_(std::move(v)), indices_(std::move(i)) {
-    device_->AddRef();
-  }
-  ULONG AddRef() override { return dead_ ? 0 : ++refs_; }
-  ULONG Release() override {
-    if (dead_ || refs_ == 0) return 0;
-    if (--refs_ == 0) {
-      dead_ = true;
-      std::vector<MeshVertex>().swap(vertices_);
-      std::vector<std::uint16_t>().swap(indices_);
-      Device* dev = device_;
-      Retire(this);
-      dev->Release();
-    }
-    return refs_;
-  }
-  HRESULT GetDevice(IDirect3DDevice9** out) override {
-    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *out = device_;
-    return D3D_OK;
-  }
+      : DeviceChild(dev, false), vertices_(std::move(v)), indices_(std::move(i)) {}
   DWORD GetNumFaces() override { return static_cast<DWORD>(indices_.size() / 3); }
   DWORD GetNumVertices() override { return static_cast<DWORD>(vertices_.size()); }
-  DWORD GetFVF() override { return dead_ ? 0 : (D3DFVF_XYZ | D3DFVF_NORMAL); }
-  DWORD GetNumBytesPerVertex() override { return dead_ ? 0 : sizeof(MeshVertex); }
+  DWORD GetFVF() override { return Dead() ? 0 : (D3DFVF_XYZ | D3DFVF_NORMAL); }
+  DWORD GetNumBytesPerVertex() override { return Dead() ? 0 : sizeof(MeshVertex); }
   HRESULT LockVertexBuffer(DWORD, LPVOID* out) override {
-    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+    if (out == nullptr || Dead()) return D3DERR_INVALIDCALL;
     *out = vertices_.data();
     ++vertexLocks_;
     return D3D_OK;
   }
   HRESULT UnlockVertexBuffer() override {
-    if (dead_ || vertexLocks_ == 0) return D3DERR_INVALIDCALL;
+    if (Dead() || vertexLocks_ == 0) return D3DERR_INVALIDCALL;
     --vertexLocks_;
     return D3D_OK;
   }
   HRESULT LockIndexBuffer(DWORD, LPVOID* out) override {
-    if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+    if (out == nullptr || Dead()) return D3DERR_INVALIDCALL;
     *out = indices_.data();
     ++indexLocks_;
     return D3D_OK;
   }
   HRESULT UnlockIndexBuffer() override {
-    if (dead_ || indexLocks_ == 0) return D3DERR_INVALIDCALL;
+    if (Dead() || indexLocks_ == 0) return D3DERR_INVALIDCALL;
     --indexLocks_;
     return D3D_OK;
   }
 
  private:
-  Device* device_;
+  void Free() override {
+    std::vector<MeshVertex>().swap(vertices_);
+    std::vector<std::uint16_t>().swap(indices_);
+  }
+
   std::vector<MeshVertex> vertices_;
   std::vector<std::uint16_t> indices_;
-  ULONG refs_ = 1;
-  bool dead_ = false;
   int vertexLocks_ = 0, indexLocks_ = 0;
 };
 
@@ -365,7 +326,7 @@ HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT w
   try {
     platform::text::FontPtr font = platform::text::OpenFont(lf);
     if (font == nullptr) return E_FAIL;
-    *out = new d3d9sw::Font(dev, std::move(font));
+    *out = d3d9sw::NewChild<d3d9sw::Font>(dev, std::move(font));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {
@@ -404,7 +365,7 @@ HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR text, FLOAT d
     // Indices are 16-bit: a text too long for them is refused.
     if (vertices.size() > 0xFFFF) return E_FAIL;
     std::vector<std::uint16_t> indices(faces.begin(), faces.end());
-    *out = new d3d9sw::Mesh(dev, std::move(vertices), std::move(indices));
+    *out = d3d9sw::NewChild<d3d9sw::Mesh>(dev, std::move(vertices), std::move(indices));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {

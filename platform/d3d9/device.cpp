@@ -19,16 +19,11 @@ Device::Device(Direct3D* d3d, D3DDEVTYPE type, HWND window, DWORD behavior)
   world_ = view_ = proj_ = Identity();
 }
 
-ULONG Device::AddRef() { return dead_ ? 0 : ++refs_; }
+void AddDeviceRef(Device* device) { device->AddRef(); }
+void ReleaseDeviceRef(Device* device) { device->Release(); }
+IDirect3DDevice9* DeviceInterface(Device* device) { return device; }
 
-ULONG Device::Release() {
-  if (dead_ || refs_ == 0) return 0;
-  if (--refs_ == 0) Destroy();
-  return refs_;
-}
-
-void Device::Destroy() {
-  dead_ = true;
+void Device::LastRelease() {
   stream_ = nullptr;
   indices_ = nullptr;
   renderTarget_ = depthStencil_ = nullptr;
@@ -37,7 +32,6 @@ void Device::Destroy() {
   backBuffer_ = autoDepth_ = nullptr;
   std::vector<ClipVertex>().swap(verts_);
   std::vector<std::uint16_t>().swap(outcodes_);
-  std::vector<std::uint32_t>().swap(prims_);
   Direct3D* d3d = d3d_;
   d3d_ = nullptr;
   Retire(this);
@@ -114,35 +108,35 @@ HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS* pp) {
 }
 
 HRESULT Device::TestCooperativeLevel() {
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (Dead()) return D3DERR_INVALIDCALL;
   return lost_ ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
 HRESULT Device::GetDirect3D(IDirect3D9** out) {
-  if (out == nullptr || dead_) return D3DERR_INVALIDCALL;
+  if (out == nullptr || Dead()) return D3DERR_INVALIDCALL;
   d3d_->AddRef();
   *out = d3d_;
   return D3D_OK;
 }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
-  if (caps == nullptr || dead_) return D3DERR_INVALIDCALL;
+  if (caps == nullptr || Dead()) return D3DERR_INVALIDCALL;
   FillCaps(type_, caps);
   return D3D_OK;
 }
 
 HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
-  if (dead_ || swapChain != 0) return D3DERR_INVALIDCALL;
+  if (Dead() || swapChain != 0) return D3DERR_INVALIDCALL;
   return d3d_->GetAdapterDisplayMode(0, mode);
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
-  if (dead_ || pp == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || pp == nullptr) return D3DERR_INVALIDCALL;
   // As documented: every default-pool resource, and every reference to the
   // swap chain's surfaces, must be released first.
   if (liveDefault_ != 0) return D3DERR_INVALIDCALL;
-  if ((backBuffer_ != nullptr && backBuffer_->core.refs != 0) ||
-      (autoDepth_ != nullptr && autoDepth_->core.refs != 0))
+  if ((backBuffer_ != nullptr && backBuffer_->Refs() != 0) ||
+      (autoDepth_ != nullptr && autoDepth_->Refs() != 0))
     return D3DERR_INVALIDCALL;
   if (GetFaults().outOfVideoMemory) return D3DERR_OUTOFVIDEOMEMORY;
   if (pp->hDeviceWindow != nullptr) {
@@ -156,7 +150,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (Dead()) return D3DERR_INVALIDCALL;
   if (inScene_) return D3DERR_INVALIDCALL;
   if (GetFaults().loseAtNextPresent) {
     GetFaults().loseAtNextPresent = false;
@@ -195,7 +189,7 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE typ
                               IDirect3DSurface9** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
+  if (Dead() || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
     return D3DERR_INVALIDCALL;
   backBuffer_->AddRef();
   *out = backBuffer_;
@@ -209,12 +203,11 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
                                    IDirect3DVertexBuffer9** out, HANDLE* shared) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || length == 0 || shared != nullptr || pool > D3DPOOL_SCRATCH)
+  if (Dead() || length == 0 || shared != nullptr || pool > D3DPOOL_SCRATCH)
     return D3DERR_INVALIDCALL;
   if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
-    VertexBuffer* vb = new VertexBuffer(this, length, usage, fvf, pool);
-    AddRef();
+    VertexBuffer* vb = NewChild<VertexBuffer>(this, length, usage, fvf, pool);
     if (pool == D3DPOOL_DEFAULT) ++liveDefault_;
     *out = vb;
   } catch (const std::bad_alloc&) {
@@ -227,13 +220,12 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer9** out, HANDLE* shared) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || length == 0 || shared != nullptr || pool > D3DPOOL_SCRATCH)
+  if (Dead() || length == 0 || shared != nullptr || pool > D3DPOOL_SCRATCH)
     return D3DERR_INVALIDCALL;
   if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
-    IndexBuffer* ib = new IndexBuffer(this, length, usage, format, pool);
-    AddRef();
+    IndexBuffer* ib = NewChild<IndexBuffer>(this, length, usage, static_cast<DWORD>(format), pool);
     if (pool == D3DPOOL_DEFAULT) ++liveDefault_;
     *out = ib;
   } catch (const std::bad_alloc&) {
@@ -242,41 +234,30 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
   return D3D_OK;
 }
 
-namespace {
-
-HRESULT NewSurface(Device* dev, UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                   DWORD quality, DWORD usage, D3DPOOL pool, bool lockable, IDirect3DSurface9** out,
-                   Surface** made) {
+HRESULT Device::NewSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD quality,
+                           DWORD usage, D3DPOOL pool, bool lockable, IDirect3DSurface9** out) {
   if (w == 0 || h == 0 || w > kMaxSurfaceSize || h > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
   if (GetFaults().resourceCreationFails) return D3DERR_OUTOFVIDEOMEMORY;
   try {
-    *made =
-        new Surface(dev, false, w, h, format, SampleCount(ms), ms, quality, usage, pool, lockable);
+    *out = NewChild<Surface>(this, false, w, h, format, SampleCount(ms), ms, quality, usage, pool,
+                             lockable);
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  *out = *made;
+  if (pool == D3DPOOL_DEFAULT) ++liveDefault_;
   return D3D_OK;
 }
-
-}  // namespace
 
 HRESULT Device::CreateRenderTarget(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
                                    DWORD quality, BOOL lockable, IDirect3DSurface9** out,
                                    HANDLE* shared) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || shared != nullptr || !ColorFormat(format) || !MultiSampleSupported(ms))
+  if (Dead() || shared != nullptr || !ColorFormat(format) || !MultiSampleSupported(ms))
     return D3DERR_INVALIDCALL;
   if (lockable && ms != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
-  Surface* s = nullptr;
-  const HRESULT hr = NewSurface(this, w, h, format, ms, quality, D3DUSAGE_RENDERTARGET,
-                                D3DPOOL_DEFAULT, lockable != FALSE, out, &s);
-  if (SUCCEEDED(hr)) {
-    AddRef();
-    ++liveDefault_;
-  }
-  return hr;
+  return NewSurface(w, h, format, ms, quality, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                    lockable != FALSE, out);
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
@@ -284,39 +265,26 @@ HRESULT Device::CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, D3DM
                                           HANDLE* shared) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || shared != nullptr || format != D3DFMT_D16 || !MultiSampleSupported(ms))
+  if (Dead() || shared != nullptr || format != D3DFMT_D16 || !MultiSampleSupported(ms))
     return D3DERR_INVALIDCALL;
-  Surface* s = nullptr;
-  const HRESULT hr = NewSurface(this, w, h, format, ms, quality, D3DUSAGE_DEPTHSTENCIL,
-                                D3DPOOL_DEFAULT, false, out, &s);
-  if (SUCCEEDED(hr)) {
-    AddRef();
-    ++liveDefault_;
-  }
-  return hr;
+  return NewSurface(w, h, format, ms, quality, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, false, out);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DSurface9** out, HANDLE* shared) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || shared != nullptr || !ColorFormat(format) || pool == D3DPOOL_MANAGED ||
+  if (Dead() || shared != nullptr || !ColorFormat(format) || pool == D3DPOOL_MANAGED ||
       pool > D3DPOOL_SCRATCH)
     return D3DERR_INVALIDCALL;
-  Surface* s = nullptr;
-  const HRESULT hr = NewSurface(this, w, h, format, D3DMULTISAMPLE_NONE, 0, 0, pool, true, out, &s);
-  if (SUCCEEDED(hr)) {
-    AddRef();
-    if (pool == D3DPOOL_DEFAULT) ++liveDefault_;
-  }
-  return hr;
+  return NewSurface(w, h, format, D3DMULTISAMPLE_NONE, 0, 0, pool, true, out);
 }
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* rt, IDirect3DSurface9* dst) {
   Surface* s = AsSurface(rt);
   Surface* d = AsSurface(dst);
-  if (dead_ || s == nullptr || d == nullptr || s == d) return D3DERR_INVALIDCALL;
-  if (s->IsDepth() || d->IsDepth() || s->samples > 1 || d->core.pool != D3DPOOL_SYSTEMMEM ||
+  if (Dead() || s == nullptr || d == nullptr || s == d) return D3DERR_INVALIDCALL;
+  if (s->IsDepth() || d->IsDepth() || s->samples > 1 || d->pool != D3DPOOL_SYSTEMMEM ||
       s->width != d->width || s->height != d->height)
     return D3DERR_INVALIDCALL;
   d->color = s->color;
@@ -327,10 +295,9 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
                             const RECT* dstRect, D3DTEXTUREFILTERTYPE filter) {
   Surface* src = AsSurface(srcI);
   Surface* dst = AsSurface(dstI);
-  if (dead_ || src == nullptr || dst == nullptr || src == dst) return D3DERR_INVALIDCALL;
+  if (Dead() || src == nullptr || dst == nullptr || src == dst) return D3DERR_INVALIDCALL;
   if (filter > D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
-  if (src->core.pool != D3DPOOL_DEFAULT || dst->core.pool != D3DPOOL_DEFAULT)
-    return D3DERR_INVALIDCALL;
+  if (src->pool != D3DPOOL_DEFAULT || dst->pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   if (src->IsDepth() != dst->IsDepth()) return D3DERR_INVALIDCALL;
   if (src->IsDepth()) {
     // Whole depth surfaces of equal size and sampling only, unfiltered.
@@ -357,7 +324,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* rt) {
   Surface* s = AsSurface(rt);
-  if (dead_ || index != 0 || s == nullptr || s->IsDepth() || !(s->usage & D3DUSAGE_RENDERTARGET))
+  if (Dead() || index != 0 || s == nullptr || s->IsDepth() || !(s->usage & D3DUSAGE_RENDERTARGET))
     return D3DERR_INVALIDCALL;
   renderTarget_ = s;
   viewport_ = D3DVIEWPORT9{0, 0, s->width, s->height, 0.0f, 1.0f};
@@ -367,7 +334,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* rt) {
 HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_ || index != 0) return D3DERR_INVALIDCALL;
+  if (Dead() || index != 0) return D3DERR_INVALIDCALL;
   if (renderTarget_ == nullptr) return D3DERR_NOTFOUND;
   renderTarget_->AddRef();
   *out = renderTarget_;
@@ -375,7 +342,7 @@ HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
 }
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* ds) {
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (Dead()) return D3DERR_INVALIDCALL;
   if (ds == nullptr) {
     depthStencil_ = nullptr;
     return D3D_OK;
@@ -389,7 +356,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* ds) {
 HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (Dead()) return D3DERR_INVALIDCALL;
   if (depthStencil_ == nullptr) return D3DERR_NOTFOUND;
   depthStencil_->AddRef();
   *out = depthStencil_;
@@ -400,13 +367,13 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
 // Device: scene and state
 
 HRESULT Device::BeginScene() {
-  if (dead_ || inScene_ || GetFaults().sceneFails) return D3DERR_INVALIDCALL;
+  if (Dead() || inScene_ || GetFaults().sceneFails) return D3DERR_INVALIDCALL;
   inScene_ = true;
   return D3D_OK;
 }
 
 HRESULT Device::EndScene() {
-  if (dead_ || !inScene_) return D3DERR_INVALIDCALL;
+  if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
   return D3D_OK;
 }
@@ -425,7 +392,7 @@ Target Device::CurrentTargets() {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD) {
-  if (dead_ || GetFaults().sceneFails) return D3DERR_INVALIDCALL;
+  if (Dead() || GetFaults().sceneFails) return D3DERR_INVALIDCALL;
   if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
   if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
     return D3DERR_INVALIDCALL;

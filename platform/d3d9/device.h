@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/d3d9/drawcall.h"
 #include "platform/d3d9/objects.h"
 #include "platform/d3d9/vertex.h"
 
 namespace d3d9sw {
 
 constexpr UINT kMaxSurfaceSize = 16384;
-constexpr DWORD kMaxLights = 8;
 
 // What the adapter offers.
 int SampleCount(D3DMULTISAMPLE_TYPE t);  // 1 for types that are not made
@@ -47,10 +47,8 @@ inline D3DMATRIX Mul(const D3DMATRIX& a, const D3DMATRIX& b) {
 
 void DefaultRenderStates(DWORD* rs, bool autoDepth);
 
-class Direct3D final : public IDirect3D9, public Object {
+class Direct3D final : public RefCounted<IDirect3D9> {
  public:
-  ULONG AddRef() override;
-  ULONG Release() override;
   UINT GetAdapterCount() override;
   HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override;
   HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE DevType, D3DFORMAT AdapterFormat,
@@ -63,11 +61,27 @@ class Direct3D final : public IDirect3D9, public Object {
                        D3DPRESENT_PARAMETERS* pPresentationParameters,
                        IDirect3DDevice9** ppReturnedDeviceInterface) override;
 
-  ULONG refs = 1;
-  bool dead = false;
+ private:
+  void LastRelease() override;
 };
 
 void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps);
+
+// What a draw entry point hands on: the primitives, and the vertex and
+// index bytes the caller gave.
+struct DrawRequest {
+  D3DPRIMITIVETYPE type = D3DPT_POINTLIST;
+  UINT primCount = 0;
+  const std::uint8_t* vertices = nullptr;
+  std::size_t vertexBytes = 0;
+  UINT stride = 0;
+  const void* indices = nullptr;  // null: not indexed
+  bool index32 = false;
+  std::size_t indexCount = 0;
+  UINT startIndex = 0;
+  INT baseVertex = 0;
+  UINT startVertex = 0;
+};
 
 struct LightSlot {
   bool set = false;
@@ -75,12 +89,10 @@ struct LightSlot {
   D3DLIGHT9 light{};
 };
 
-class Device final : public IDirect3DDevice9, public Object {
+class Device final : public RefCounted<IDirect3DDevice9> {
  public:
   Device(Direct3D* d3d, D3DDEVTYPE type, HWND window, DWORD behavior);
 
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT TestCooperativeLevel() override;
   HRESULT GetDirect3D(IDirect3D9** ppD3D9) override;
   HRESULT GetDeviceCaps(D3DCAPS9* pCaps) override;
@@ -154,36 +166,38 @@ class Device final : public IDirect3DDevice9, public Object {
   // Internal.
   HRESULT CreateSwapChain(D3DPRESENT_PARAMETERS* pp);  // back buffer and auto depth
   void ResourceGone(Object* resource, D3DPOOL pool);
-  bool Dead() const { return dead_; }
   bool InScene() const { return inScene_; }
   bool Lost() const { return lost_; }
   void SetLost(bool lost) { lost_ = lost; }
   Surface* CurrentTarget() const { return renderTarget_; }
-  // Draws pre-transformed coloured triangles or lines (screen x, y, z,
-  // D3DCOLOR) with the device's current target, viewport and blend state,
-  // lighting and depth test off. Used by ID3DXLine.
-  struct ScreenVertex {
-    float x, y, z;
-    D3DCOLOR color;
-  };
-  HRESULT DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t vertexCount, bool blend);
+  // Draws pre-transformed coloured triangles or lines with the device's
+  // current target and viewport, lighting and depth test off, blended by
+  // their alpha when `blend` is set. Used by ID3DXLine.
+  HRESULT DrawScreen(Prim prim, const PretransformedVertex* v, std::size_t vertexCount, bool blend);
 
  private:
   ~Device() override = default;
-  void Destroy();
+  void LastRelease() override;
+  HRESULT NewSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD quality,
+                     DWORD usage, D3DPOOL pool, bool lockable, IDirect3DSurface9** out);
   void ResetState();
-  HRESULT Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* vdata, std::size_t vbytes,
-               UINT stride, const void* indices, bool index32, std::size_t indexCount,
-               UINT startIndex, INT baseVertex, UINT startVertex);
+  HRESULT Draw(const DrawRequest& r);
+  // Checks a request (every index against the vertices) and fills in the
+  // draw call it makes; a draw of no primitives is left empty.
+  HRESULT MakeDrawCall(const DrawRequest& r, DrawCall* dc) const;
+  HRESULT Execute(const DrawCall& dc);
+  // Whether draws reach pixels: not on a lost or null device, nor without
+  // a render target.
+  bool Drawing() const;
+  DrawState MakeDrawState() const;
   RasterState MakeRasterState() const;
+  VertexProgram MakeVertexProgram(const RasterState& r) const;
   Target CurrentTargets();
 
   Direct3D* d3d_;
   D3DDEVTYPE type_;
   HWND window_;
   DWORD behavior_;
-  ULONG refs_ = 1;
-  bool dead_ = false;
   bool lost_ = false;
   bool inScene_ = false;
   D3DPRESENT_PARAMETERS pp_{};
@@ -205,7 +219,6 @@ class Device final : public IDirect3DDevice9, public Object {
 
   std::vector<ClipVertex> verts_;
   std::vector<std::uint16_t> outcodes_;
-  std::vector<std::uint32_t> prims_;
 };
 
 }  // namespace d3d9sw

@@ -1,11 +1,10 @@
-// Draw calls: validation, vertex processing, primitive assembly, and
-// handing the primitives to the rasterizer.
+// Draw calls: the checks of the entry points, the draw-call record, and
+// handing it down the pipeline.
 #include <algorithm>
-#include <cmath>
 #include <new>
 
+#include "platform/d3d9/assembly.h"
 #include "platform/d3d9/bin.h"
-#include "platform/d3d9/clip.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/threads.h"
 
@@ -31,173 +30,133 @@ std::size_t VerticesFor(D3DPRIMITIVETYPE t, std::size_t prims) {
   }
 }
 
+// The lowest and highest index a draw reads.
+void IndexRange(const DrawRequest& r, std::size_t count, std::int64_t* lo, std::int64_t* hi) {
+  std::int64_t mn = INT64_MAX, mx = INT64_MIN;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t k = r.startIndex + i;
+    const std::int64_t v = r.index32 ? static_cast<const std::uint32_t*>(r.indices)[k]
+                                     : static_cast<const std::uint16_t*>(r.indices)[k];
+    mn = std::min(mn, v);
+    mx = std::max(mx, v);
+  }
+  *lo = mn;
+  *hi = mx;
+}
+
 }  // namespace
 
-HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primCount, const std::uint8_t* vdata,
-                     std::size_t vbytes, UINT stride, const void* indices, bool index32,
-                     std::size_t indexCount, UINT startIndex, INT baseVertex, UINT startVertex) {
-  const std::size_t need = VerticesFor(type, primCount);
-  if (need == 0 && primCount != 0) return D3DERR_INVALIDCALL;
+HRESULT Device::MakeDrawCall(const DrawRequest& r, DrawCall* dc) const {
+  const std::size_t need = VerticesFor(r.type, r.primCount);
+  if (need == 0 && r.primCount != 0) return D3DERR_INVALIDCALL;
   const UINT fvfSize = FvfSize(fvf_);
-  if (fvfSize == 0 || stride < fvfSize || vdata == nullptr) return D3DERR_INVALIDCALL;
-  if (primCount == 0) return D3D_OK;
-  const std::size_t available = vbytes < fvfSize ? 0 : (vbytes - fvfSize) / stride + 1;
-
+  if (fvfSize == 0 || r.stride < fvfSize || r.vertices == nullptr) return D3DERR_INVALIDCALL;
+  if (r.primCount == 0) return D3D_OK;
+  const std::size_t available =
+      r.vertexBytes < fvfSize ? 0 : (r.vertexBytes - fvfSize) / r.stride + 1;
   // The range of vertices the draw reads.
   std::int64_t lo, hi;
-  if (indices != nullptr) {
-    if (static_cast<std::uint64_t>(startIndex) + need > indexCount) return D3DERR_INVALIDCALL;
-    std::int64_t mn = INT64_MAX, mx = INT64_MIN;
-    for (std::size_t i = 0; i < need; ++i) {
-      const std::int64_t v = index32 ? static_cast<const std::uint32_t*>(indices)[startIndex + i]
-                                     : static_cast<const std::uint16_t*>(indices)[startIndex + i];
-      mn = std::min(mn, v);
-      mx = std::max(mx, v);
-    }
-    lo = mn + baseVertex;
-    hi = mx + baseVertex;
+  if (r.indices != nullptr) {
+    if (static_cast<std::uint64_t>(r.startIndex) + need > r.indexCount) return D3DERR_INVALIDCALL;
+    IndexRange(r, need, &lo, &hi);
+    lo += r.baseVertex;
+    hi += r.baseVertex;
   } else {
-    lo = startVertex;
-    hi = static_cast<std::int64_t>(startVertex) + static_cast<std::int64_t>(need) - 1;
+    lo = r.startVertex;
+    hi = static_cast<std::int64_t>(r.startVertex) + static_cast<std::int64_t>(need) - 1;
   }
   if (lo < 0 || hi >= static_cast<std::int64_t>(available)) return D3DERR_INVALIDCALL;
-  if (lost_ || type_ == D3DDEVTYPE_NULLREF || renderTarget_ == nullptr) return D3D_OK;
-
-  const RasterState rstate = MakeRasterState();
-  if (rstate.clipX0 >= rstate.clipX1 || rstate.clipY0 >= rstate.clipY1) return D3D_OK;
-
-  // Vertex program for this draw.
-  VertexProgram p;
-  const D3DMATRIX wv = Mul(world_, view_);
-  p.wvp = Mul(wv, proj_);
-  NormalMatrix(wv, p.nm);
-  p.layout = Layout(fvf_);
-  p.lighting = rs_[D3DRS_LIGHTING] != FALSE && !p.layout.rhw;
-  p.normalize = rs_[D3DRS_NORMALIZENORMALS] != FALSE;
-  p.vpX = rstate.vpX;
-  p.vpY = rstate.vpY;
-  p.vpW = rstate.vpW;
-  p.vpH = rstate.vpH;
-  p.minZ = rstate.minZ;
-  p.maxZ = rstate.maxZ;
-  p.matDiffuse = FromValue(material_.Diffuse);
-  p.matAmbient = FromValue(material_.Ambient);
-  p.matEmissive = FromValue(material_.Emissive);
-  p.globalAmbient = FromD3DColor(rs_[D3DRS_AMBIENT]);
-  const bool colorVertex = rs_[D3DRS_COLORVERTEX] != FALSE;
-  p.diffuseSrc = colorVertex ? static_cast<int>(rs_[D3DRS_DIFFUSEMATERIALSOURCE]) : 0;
-  p.ambientSrc = colorVertex ? static_cast<int>(rs_[D3DRS_AMBIENTMATERIALSOURCE]) : 0;
-  p.emissiveSrc = colorVertex ? static_cast<int>(rs_[D3DRS_EMISSIVEMATERIALSOURCE]) : 0;
-  p.gx = GuardFactor(rstate, true);
-  p.gy = GuardFactor(rstate, false);
-  if (p.lighting) {
-    p.wv = wv;
-    for (const LightSlot& s : lights_) {
-      if (!s.enabled || p.lights.size() >= kMaxLights) continue;
-      const Light l = ViewLight(s.light, view_, &p.positional);
-      p.lights.push_back(l);
-    }
+  dc->type = r.type;
+  dc->primCount = r.primCount;
+  dc->vertices = r.vertices + static_cast<std::size_t>(lo) * r.stride;
+  dc->stride = r.stride;
+  dc->vertexCount = static_cast<std::size_t>(hi - lo + 1);
+  if (r.indices != nullptr) {
+    dc->indices = r.indices;
+    dc->index32 = r.index32;
+    dc->firstIndex = r.startIndex;
+    dc->indexOffset = r.baseVertex - lo;
   }
+  return D3D_OK;
+}
 
-  // Transform and light the vertices.
-  const std::size_t nv = static_cast<std::size_t>(hi - lo + 1);
+bool Device::Drawing() const {
+  return !lost_ && type_ != D3DDEVTYPE_NULLREF && renderTarget_ != nullptr;
+}
+
+HRESULT Device::Draw(const DrawRequest& r) {
+  DrawCall dc;
+  const HRESULT hr = MakeDrawCall(r, &dc);
+  if (FAILED(hr) || dc.primCount == 0 || !Drawing()) return hr;
+  const DrawState state = MakeDrawState();
+  dc.state = &state;
+  return Execute(dc);
+}
+
+HRESULT Device::Execute(const DrawCall& dc) {
+  const RasterState& rs = dc.state->raster;
+  if (rs.clipX0 >= rs.clipX1 || rs.clipY0 >= rs.clipY1) return D3D_OK;
   try {
-    verts_.resize(nv);
-    outcodes_.resize(nv);
-    const std::size_t perPrim = type == D3DPT_POINTLIST ? 1 : (type <= D3DPT_LINESTRIP ? 2 : 3);
-    std::size_t prims = primCount;
-    prims_.resize(prims * perPrim);
+    verts_.resize(dc.vertexCount);
+    outcodes_.resize(dc.vertexCount);
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  const std::uint8_t* first = vdata + static_cast<std::size_t>(lo) * stride;
   ClipVertex* out = verts_.data();
   std::uint16_t* oc = outcodes_.data();
-  ParallelFor(nv, 8192, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) ProcessVertex(p, first + i * stride, out[i], oc[i]);
-  });
-
-  // Primitive lists, relative to the first vertex read.
-  auto vertexOf = [&](std::size_t k) -> std::uint32_t {
-    if (indices == nullptr) return static_cast<std::uint32_t>(startVertex + k - lo);
-    const std::int64_t v = index32 ? static_cast<const std::uint32_t*>(indices)[startIndex + k]
-                                   : static_cast<const std::uint16_t*>(indices)[startIndex + k];
-    return static_cast<std::uint32_t>(v + baseVertex - lo);
-  };
-  std::uint32_t* pr = prims_.data();
-  d3d9sw::Prim prim = d3d9sw::Prim::Triangles;
-  ParallelFor(primCount, 65536, [&](std::size_t b, std::size_t e) {
-    for (std::size_t i = b; i < e; ++i) {
-      switch (type) {
-        case D3DPT_POINTLIST:
-          pr[i] = vertexOf(i);
-          break;
-        case D3DPT_LINELIST:
-          pr[2 * i] = vertexOf(2 * i);
-          pr[2 * i + 1] = vertexOf(2 * i + 1);
-          break;
-        case D3DPT_LINESTRIP:
-          pr[2 * i] = vertexOf(i);
-          pr[2 * i + 1] = vertexOf(i + 1);
-          break;
-        case D3DPT_TRIANGLELIST:
-          pr[3 * i] = vertexOf(3 * i);
-          pr[3 * i + 1] = vertexOf(3 * i + 1);
-          pr[3 * i + 2] = vertexOf(3 * i + 2);
-          break;
-        case D3DPT_TRIANGLESTRIP:
-          // Odd triangles are reversed so that all keep the strip's winding.
-          pr[3 * i] = vertexOf(i);
-          pr[3 * i + 1] = vertexOf(i % 2 == 0 ? i + 1 : i + 2);
-          pr[3 * i + 2] = vertexOf(i % 2 == 0 ? i + 2 : i + 1);
-          break;
-        case D3DPT_TRIANGLEFAN:
-          // The provoking vertex of a fan triangle is its second vertex.
-          pr[3 * i] = vertexOf(i + 1);
-          pr[3 * i + 1] = vertexOf(i + 2);
-          pr[3 * i + 2] = vertexOf(0);
-          break;
-        default:
-          break;
-      }
-    }
-  });
-  if (type == D3DPT_POINTLIST) prim = d3d9sw::Prim::Points;
-  if (type == D3DPT_LINELIST || type == D3DPT_LINESTRIP) prim = d3d9sw::Prim::Lines;
-  d3d9sw::Draw(CurrentTargets(), rstate, prim, verts_.data(), outcodes_.data(), prims_.data(),
-               primCount);
+  ParallelFor(dc.vertexCount, 8192,
+              [&](std::size_t b, std::size_t e) { ProcessVertices(dc, b, e, out, oc); });
+  d3d9sw::Draw(CurrentTargets(), dc, out, oc);
   return D3D_OK;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primCount) {
-  if (dead_ || !inScene_) return D3DERR_INVALIDCALL;
-  if (stream_ == nullptr || stream_->core.dead) return D3DERR_INVALIDCALL;
+  if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
+  if (stream_ == nullptr || stream_->Dead()) return D3DERR_INVALIDCALL;
   const std::size_t size = stream_->data.size();
   if (streamOffset_ > size) return D3DERR_INVALIDCALL;
-  return Draw(type, primCount, stream_->data.data() + streamOffset_, size - streamOffset_,
-              streamStride_, nullptr, false, 0, 0, 0, startVertex);
+  DrawRequest r;
+  r.type = type;
+  r.primCount = primCount;
+  r.vertices = stream_->data.data() + streamOffset_;
+  r.vertexBytes = size - streamOffset_;
+  r.stride = streamStride_;
+  r.startVertex = startVertex;
+  return Draw(r);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT,
                                      UINT startIndex, UINT primCount) {
-  if (dead_ || !inScene_) return D3DERR_INVALIDCALL;
-  if (stream_ == nullptr || stream_->core.dead || indices_ == nullptr || indices_->core.dead)
+  if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
+  if (stream_ == nullptr || stream_->Dead() || indices_ == nullptr || indices_->Dead())
     return D3DERR_INVALIDCALL;
   const std::size_t size = stream_->data.size();
   if (streamOffset_ > size) return D3DERR_INVALIDCALL;
-  const bool i32 = indices_->format == D3DFMT_INDEX32;
-  const std::size_t count = indices_->data.size() / (i32 ? 4 : 2);
-  return Draw(type, primCount, stream_->data.data() + streamOffset_, size - streamOffset_,
-              streamStride_, indices_->data.data(), i32, count, startIndex, baseVertex, 0);
+  DrawRequest r;
+  r.type = type;
+  r.primCount = primCount;
+  r.vertices = stream_->data.data() + streamOffset_;
+  r.vertexBytes = size - streamOffset_;
+  r.stride = streamStride_;
+  r.indices = indices_->data.data();
+  r.index32 = indices_->format == D3DFMT_INDEX32;
+  r.indexCount = indices_->data.size() / (r.index32 ? 4 : 2);
+  r.startIndex = startIndex;
+  r.baseVertex = baseVertex;
+  return Draw(r);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data,
                                 UINT stride) {
-  if (dead_ || !inScene_ || data == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || !inScene_ || data == nullptr) return D3DERR_INVALIDCALL;
   const std::size_t n = VerticesFor(type, primCount);
-  const HRESULT hr =
-      Draw(type, primCount, static_cast<const std::uint8_t*>(data),
-           n == 0 ? 0 : (n - 1) * stride + FvfSize(fvf_), stride, nullptr, false, 0, 0, 0, 0);
+  DrawRequest r;
+  r.type = type;
+  r.primCount = primCount;
+  r.vertices = static_cast<const std::uint8_t*>(data);
+  r.vertexBytes = n == 0 ? 0 : (n - 1) * stride + FvfSize(fvf_);
+  r.stride = stride;
+  const HRESULT hr = Draw(r);
   // As documented, stream zero is unset afterwards.
   stream_ = nullptr;
   streamOffset_ = streamStride_ = 0;
@@ -207,7 +166,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const voi
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices,
                                        UINT primCount, const void* indexData, D3DFORMAT indexFormat,
                                        const void* data, UINT stride) {
-  if (dead_ || !inScene_ || data == nullptr || indexData == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || !inScene_ || data == nullptr || indexData == nullptr) return D3DERR_INVALIDCALL;
   if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
   const std::size_t n = VerticesFor(type, primCount);
   // The caller's vertices are those below minIndex + numVertices.
@@ -215,52 +174,45 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
       minIndex + numVertices == 0
           ? 0
           : (static_cast<std::size_t>(minIndex) + numVertices - 1) * stride + FvfSize(fvf_);
-  const HRESULT hr = Draw(type, primCount, static_cast<const std::uint8_t*>(data), vertexBytes,
-                          stride, indexData, indexFormat == D3DFMT_INDEX32, n, 0, 0, 0);
+  DrawRequest r;
+  r.type = type;
+  r.primCount = primCount;
+  r.vertices = static_cast<const std::uint8_t*>(data);
+  r.vertexBytes = vertexBytes;
+  r.stride = stride;
+  r.indices = indexData;
+  r.index32 = indexFormat == D3DFMT_INDEX32;
+  r.indexCount = n;
+  const HRESULT hr = Draw(r);
   stream_ = nullptr;
   streamOffset_ = streamStride_ = 0;
   indices_ = nullptr;
   return hr;
 }
 
-HRESULT Device::DrawScreen(d3d9sw::Prim prim, const ScreenVertex* v, std::size_t n, bool blend) {
-  if (dead_ || v == nullptr) return D3DERR_INVALIDCALL;
-  if (lost_ || type_ == D3DDEVTYPE_NULLREF || renderTarget_ == nullptr || n == 0) return D3D_OK;
-  RasterState r = MakeRasterState();
+HRESULT Device::DrawScreen(Prim prim, const PretransformedVertex* v, std::size_t n, bool blend) {
+  if (Dead() || v == nullptr) return D3DERR_INVALIDCALL;
+  if (!Drawing() || n == 0) return D3D_OK;
+  DrawState state = MakeDrawState();
+  RasterState& r = state.raster;
   r.zTest = false;
-  r.cull = D3DCULL_NONE;
+  r.cull = CullMode::None;
   r.flatShade = false;
   r.lastPixel = true;
   r.blend = blend;
-  r.srcBlend = D3DBLEND_SRCALPHA;
-  r.dstBlend = D3DBLEND_INVSRCALPHA;
+  r.srcBlend = BlendFactor::SrcAlpha;
+  r.dstBlend = BlendFactor::InvSrcAlpha;
   r.depthBias = r.slopeBias = 0;
-  try {
-    verts_.resize(n);
-    outcodes_.resize(n);
-    prims_.resize(n);
-  } catch (const std::bad_alloc&) {
-    return D3DERR_OUTOFVIDEOMEMORY;
-  }
-  const float gx = GuardFactor(r, true), gy = GuardFactor(r, false);
-  for (std::size_t i = 0; i < n; ++i) {
-    ClipVertex& c = verts_[i];
-    c.x = (v[i].x - r.vpX) / (r.vpW * 0.5f) - 1.0f;
-    c.y = 1.0f - (v[i].y - r.vpY) / (r.vpH * 0.5f);
-    c.z = std::clamp(v[i].z, 0.0f, 1.0f);
-    c.w = 1.0f;
-    const Colour col = FromD3DColor(v[i].color);
-    c.r = col.r * 255.0f;
-    c.g = col.g * 255.0f;
-    c.b = col.b * 255.0f;
-    c.a = col.a * 255.0f;
-    outcodes_[i] = Outcode(c, gx, gy);
-    prims_[i] = static_cast<std::uint32_t>(i);
-  }
-  const std::size_t per =
-      prim == d3d9sw::Prim::Triangles ? 3 : (prim == d3d9sw::Prim::Lines ? 2 : 1);
-  d3d9sw::Draw(CurrentTargets(), r, prim, verts_.data(), outcodes_.data(), prims_.data(), n / per);
-  return D3D_OK;
+  DrawCall dc;
+  dc.state = &state;
+  dc.type = prim == Prim::Triangles ? D3DPT_TRIANGLELIST
+                                    : (prim == Prim::Lines ? D3DPT_LINELIST : D3DPT_POINTLIST);
+  dc.primCount = n / VerticesPerPrim(prim);
+  dc.vertices = reinterpret_cast<const std::uint8_t*>(v);
+  dc.stride = sizeof(PretransformedVertex);
+  dc.vertexCount = n;
+  dc.pretransformed = true;
+  return Execute(dc);
 }
 
 }  // namespace d3d9sw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d9/assembly.h"
 #include "platform/d3d9/device.h"
 
 namespace d3d9sw {
@@ -12,6 +13,27 @@ namespace {
 constexpr DWORD kMaxLightIndex = 65536;
 
 }  // namespace
+
+// The enumerations keep the order of the Direct3D values.
+static_assert(static_cast<int>(CompareFunc::Always) == D3DCMP_ALWAYS - D3DCMP_NEVER);
+static_assert(static_cast<int>(BlendFactor::InvDestColor) == D3DBLEND_INVDESTCOLOR - D3DBLEND_ZERO);
+
+CompareFunc ToCompareFunc(DWORD v) {
+  return v >= D3DCMP_NEVER && v <= D3DCMP_ALWAYS ? static_cast<CompareFunc>(v - D3DCMP_NEVER)
+                                                 : CompareFunc::Always;
+}
+
+BlendFactor ToBlendFactor(DWORD v) {
+  return v >= D3DBLEND_ZERO && v <= D3DBLEND_INVDESTCOLOR
+             ? static_cast<BlendFactor>(v - D3DBLEND_ZERO)
+             : BlendFactor::One;
+}
+
+CullMode ToCullMode(DWORD v) {
+  if (v == D3DCULL_CW) return CullMode::Clockwise;
+  if (v == D3DCULL_CCW) return CullMode::CounterClockwise;
+  return CullMode::None;
+}
 
 void DefaultRenderStates(DWORD* rs, bool autoDepth) {
   std::fill(rs, rs + 256, 0u);
@@ -43,7 +65,7 @@ void DefaultRenderStates(DWORD* rs, bool autoDepth) {
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
-  if (dead_ || m == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || m == nullptr) return D3DERR_INVALIDCALL;
   switch (static_cast<int>(state)) {
     case D3DTS_VIEW:
       view_ = *m;
@@ -60,7 +82,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
-  if (dead_ || m == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || m == nullptr) return D3DERR_INVALIDCALL;
   switch (static_cast<int>(state)) {
     case D3DTS_VIEW:
       *m = view_;
@@ -77,7 +99,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* vp) {
-  if (dead_ || vp == nullptr || renderTarget_ == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || vp == nullptr || renderTarget_ == nullptr) return D3DERR_INVALIDCALL;
   const std::uint64_t right = static_cast<std::uint64_t>(vp->X) + vp->Width;
   const std::uint64_t bottom = static_cast<std::uint64_t>(vp->Y) + vp->Height;
   if (vp->Width == 0 || vp->Height == 0 || right > renderTarget_->width ||
@@ -89,25 +111,25 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* vp) {
 }
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* vp) {
-  if (dead_ || vp == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || vp == nullptr) return D3DERR_INVALIDCALL;
   *vp = viewport_;
   return D3D_OK;
 }
 
 HRESULT Device::SetMaterial(const D3DMATERIAL9* m) {
-  if (dead_ || m == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || m == nullptr) return D3DERR_INVALIDCALL;
   material_ = *m;
   return D3D_OK;
 }
 
 HRESULT Device::GetMaterial(D3DMATERIAL9* m) {
-  if (dead_ || m == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || m == nullptr) return D3DERR_INVALIDCALL;
   *m = material_;
   return D3D_OK;
 }
 
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* l) {
-  if (dead_ || l == nullptr || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
+  if (Dead() || l == nullptr || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
   if (l->Type != D3DLIGHT_POINT && l->Type != D3DLIGHT_SPOT && l->Type != D3DLIGHT_DIRECTIONAL)
     return D3DERR_INVALIDCALL;
   if (lights_.size() <= index) lights_.resize(index + 1);
@@ -117,14 +139,14 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* l) {
 }
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT9* l) {
-  if (dead_ || l == nullptr || index >= lights_.size() || !lights_[index].set)
+  if (Dead() || l == nullptr || index >= lights_.size() || !lights_[index].set)
     return D3DERR_INVALIDCALL;
   *l = lights_[index].light;
   return D3D_OK;
 }
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
-  if (dead_ || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
+  if (Dead() || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
   if (lights_.size() <= index) lights_.resize(index + 1);
   LightSlot& s = lights_[index];
   if (!s.set) {
@@ -140,40 +162,40 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
-  if (dead_ || enable == nullptr || index >= lights_.size() || !lights_[index].set)
+  if (Dead() || enable == nullptr || index >= lights_.size() || !lights_[index].set)
     return D3DERR_INVALIDCALL;
   *enable = lights_[index].enabled ? TRUE : FALSE;
   return D3D_OK;
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  if (dead_ || static_cast<DWORD>(state) >= 256) return D3DERR_INVALIDCALL;
+  if (Dead() || static_cast<DWORD>(state) >= 256) return D3DERR_INVALIDCALL;
   rs_[state] = value;
   return D3D_OK;
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-  if (dead_ || value == nullptr || static_cast<DWORD>(state) >= 256) return D3DERR_INVALIDCALL;
+  if (Dead() || value == nullptr || static_cast<DWORD>(state) >= 256) return D3DERR_INVALIDCALL;
   *value = rs_[state];
   return D3D_OK;
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (Dead()) return D3DERR_INVALIDCALL;
   fvf_ = fvf;
   return D3D_OK;
 }
 
 HRESULT Device::GetFVF(DWORD* fvf) {
-  if (dead_ || fvf == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || fvf == nullptr) return D3DERR_INVALIDCALL;
   *fvf = fvf_;
   return D3D_OK;
 }
 
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset, UINT stride) {
-  if (dead_ || stream != 0) return D3DERR_INVALIDCALL;
+  if (Dead() || stream != 0) return D3DERR_INVALIDCALL;
   VertexBuffer* b = static_cast<VertexBuffer*>(vb);
-  if (b != nullptr && (b->core.dead || b->core.device != this)) return D3DERR_INVALIDCALL;
+  if (b != nullptr && (b->Dead() || b->Owner() != this)) return D3DERR_INVALIDCALL;
   stream_ = b;
   streamOffset_ = offset;
   streamStride_ = stride;
@@ -182,7 +204,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT of
 
 HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** vb, UINT* offset,
                                 UINT* stride) {
-  if (dead_ || stream != 0 || vb == nullptr || offset == nullptr || stride == nullptr)
+  if (Dead() || stream != 0 || vb == nullptr || offset == nullptr || stride == nullptr)
     return D3DERR_INVALIDCALL;
   *vb = stream_;
   if (stream_ != nullptr) stream_->AddRef();
@@ -192,15 +214,15 @@ HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** vb, UINT* 
 }
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* ib) {
-  if (dead_) return D3DERR_INVALIDCALL;
+  if (Dead()) return D3DERR_INVALIDCALL;
   IndexBuffer* b = static_cast<IndexBuffer*>(ib);
-  if (b != nullptr && (b->core.dead || b->core.device != this)) return D3DERR_INVALIDCALL;
+  if (b != nullptr && (b->Dead() || b->Owner() != this)) return D3DERR_INVALIDCALL;
   indices_ = b;
   return D3D_OK;
 }
 
 HRESULT Device::GetIndices(IDirect3DIndexBuffer9** ib) {
-  if (dead_ || ib == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || ib == nullptr) return D3DERR_INVALIDCALL;
   *ib = indices_;
   if (indices_ != nullptr) indices_->AddRef();
   return D3D_OK;
@@ -223,11 +245,11 @@ RasterState Device::MakeRasterState() const {
   r.maxZ = viewport_.MaxZ;
   r.zTest = rs_[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_ != nullptr;
   r.zWrite = rs_[D3DRS_ZWRITEENABLE] != FALSE;
-  r.zFunc = static_cast<int>(rs_[D3DRS_ZFUNC]);
+  r.zFunc = ToCompareFunc(rs_[D3DRS_ZFUNC]);
   r.blend = rs_[D3DRS_ALPHABLENDENABLE] != FALSE;
-  r.srcBlend = static_cast<int>(rs_[D3DRS_SRCBLEND]);
-  r.dstBlend = static_cast<int>(rs_[D3DRS_DESTBLEND]);
-  r.cull = static_cast<int>(rs_[D3DRS_CULLMODE]);
+  r.srcBlend = ToBlendFactor(rs_[D3DRS_SRCBLEND]);
+  r.dstBlend = ToBlendFactor(rs_[D3DRS_DESTBLEND]);
+  r.cull = ToCullMode(rs_[D3DRS_CULLMODE]);
   r.flatShade = rs_[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
   r.multisample = rs_[D3DRS_MULTISAMPLEANTIALIAS] != FALSE && rt->samples > 1;
   r.lastPixel = rs_[D3DRS_LASTPIXEL] != FALSE;
@@ -241,6 +263,51 @@ RasterState Device::MakeRasterState() const {
   if (pmax > 0.0f) ps = std::min(ps, pmax);
   r.pointSize = std::clamp(ps, 0.0f, 8192.0f);
   return r;
+}
+
+}  // namespace d3d9sw
+
+namespace d3d9sw {
+
+VertexProgram Device::MakeVertexProgram(const RasterState& r) const {
+  VertexProgram p;
+  const D3DMATRIX wv = Mul(world_, view_);
+  p.wvp = Mul(wv, proj_);
+  NormalMatrix(wv, p.nm);
+  p.layout = Layout(fvf_);
+  p.lighting = rs_[D3DRS_LIGHTING] != FALSE && !p.layout.rhw;
+  p.normalize = rs_[D3DRS_NORMALIZENORMALS] != FALSE;
+  p.vpX = r.vpX;
+  p.vpY = r.vpY;
+  p.vpW = r.vpW;
+  p.vpH = r.vpH;
+  p.minZ = r.minZ;
+  p.maxZ = r.maxZ;
+  p.matDiffuse = FromValue(material_.Diffuse);
+  p.matAmbient = FromValue(material_.Ambient);
+  p.matEmissive = FromValue(material_.Emissive);
+  p.globalAmbient = FromD3DColor(rs_[D3DRS_AMBIENT]);
+  const bool colorVertex = rs_[D3DRS_COLORVERTEX] != FALSE;
+  p.diffuseSrc = colorVertex ? static_cast<int>(rs_[D3DRS_DIFFUSEMATERIALSOURCE]) : 0;
+  p.ambientSrc = colorVertex ? static_cast<int>(rs_[D3DRS_AMBIENTMATERIALSOURCE]) : 0;
+  p.emissiveSrc = colorVertex ? static_cast<int>(rs_[D3DRS_EMISSIVEMATERIALSOURCE]) : 0;
+  p.gx = GuardFactor(r, true);
+  p.gy = GuardFactor(r, false);
+  if (p.lighting) {
+    p.wv = wv;
+    for (const LightSlot& s : lights_) {
+      if (!s.enabled || p.lightCount >= VertexProgram::kMaxLights) continue;
+      p.lights[p.lightCount++] = ViewLight(s.light, view_, &p.positional);
+    }
+  }
+  return p;
+}
+
+DrawState Device::MakeDrawState() const {
+  DrawState s;
+  s.raster = MakeRasterState();
+  s.program = MakeVertexProgram(s.raster);
+  return s;
 }
 
 }  // namespace d3d9sw

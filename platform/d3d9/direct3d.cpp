@@ -21,21 +21,12 @@ bool MultiSampleSupported(D3DMULTISAMPLE_TYPE t) {
   return static_cast<int>(t) <= GetFaults().multiSampleLimit;
 }
 
-ULONG Direct3D::AddRef() { return dead ? 0 : ++refs; }
+void Direct3D::LastRelease() { Retire(this); }
 
-ULONG Direct3D::Release() {
-  if (dead || refs == 0) return 0;
-  if (--refs == 0) {
-    dead = true;
-    Retire(this);
-  }
-  return refs;
-}
-
-UINT Direct3D::GetAdapterCount() { return dead ? 0 : 1; }
+UINT Direct3D::GetAdapterCount() { return Dead() ? 0 : 1; }
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
-  if (dead || adapter != 0 || mode == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || adapter != 0 || mode == nullptr) return D3DERR_INVALIDCALL;
   if (GetFaults().noDisplayMode) return D3DERR_NOTAVAILABLE;
   mode->Width = 1920;
   mode->Height = 1080;
@@ -46,7 +37,7 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                   D3DFORMAT backBufferFormat, BOOL windowed) {
-  if (dead || adapter != 0) return D3DERR_INVALIDCALL;
+  if (Dead() || adapter != 0) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF && type != D3DDEVTYPE_NULLREF)
     return D3DERR_INVALIDCALL;
   if (!windowed) return D3DERR_NOTAVAILABLE;
@@ -60,7 +51,7 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapt
 HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL,
                                              D3DMULTISAMPLE_TYPE ms, DWORD* quality) {
   if (quality != nullptr) *quality = 0;
-  if (dead || adapter != 0) return D3DERR_INVALIDCALL;
+  if (Dead() || adapter != 0) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
   if (!ColorFormat(format) && format != D3DFMT_D16 && format != D3DFMT_R5G6B5)
     return D3DERR_NOTAVAILABLE;
@@ -82,7 +73,7 @@ void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps) {
   caps->MaxTextureWidth = caps->MaxTextureHeight = kMaxSurfaceSize;
   caps->GuardBandLeft = caps->GuardBandTop = -16384.0f;
   caps->GuardBandRight = caps->GuardBandBottom = 16384.0f;
-  caps->MaxActiveLights = kMaxLights;
+  caps->MaxActiveLights = VertexProgram::kMaxLights;
   caps->MaxPointSize = 8192.0f;
   caps->MaxPrimitiveCount = 0x7FFFFFFF;
   caps->MaxVertexIndex = 0x7FFFFFFF;
@@ -91,7 +82,7 @@ void FillCaps(D3DDEVTYPE type, D3DCAPS9* caps) {
 }
 
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) {
-  if (dead || adapter != 0 || caps == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || adapter != 0 || caps == nullptr) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF && type != D3DDEVTYPE_NULLREF)
     return D3DERR_INVALIDCALL;
   if (type == D3DDEVTYPE_HAL && GetFaults().noHalCaps) return D3DERR_NOTAVAILABLE;
@@ -103,7 +94,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD
                                D3DPRESENT_PARAMETERS* pp, IDirect3DDevice9** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead || adapter != 0 || pp == nullptr) return D3DERR_INVALIDCALL;
+  if (Dead() || adapter != 0 || pp == nullptr) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF && type != D3DDEVTYPE_NULLREF)
     return D3DERR_INVALIDCALL;
   HWND target = pp->hDeviceWindow != nullptr ? pp->hDeviceWindow : window;

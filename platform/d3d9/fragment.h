@@ -22,61 +22,61 @@ inline std::uint32_t PackColor(const float* c) {
 struct FragOps {
   Target t;
   bool zTest, zWrite;
-  int zFunc;
+  CompareFunc zFunc;
   bool blend;
-  int sb, db;
+  BlendFactor sb, db;
   bool multisample;
 };
 
-inline bool DepthPass(int func, std::uint32_t z, std::uint32_t d) {
+inline bool DepthPass(CompareFunc func, std::uint32_t z, std::uint32_t d) {
   switch (func) {
-    case 1:
+    case CompareFunc::Never:
       return false;
-    case 2:
+    case CompareFunc::Less:
       return z < d;
-    case 3:
+    case CompareFunc::Equal:
       return z == d;
-    case 4:
+    case CompareFunc::LessEqual:
       return z <= d;
-    case 5:
+    case CompareFunc::Greater:
       return z > d;
-    case 6:
+    case CompareFunc::NotEqual:
       return z != d;
-    case 7:
+    case CompareFunc::GreaterEqual:
       return z >= d;
-    default:
-      return true;
+    case CompareFunc::Always:
+      break;
   }
+  return true;
 }
 
-inline std::uint32_t Factor(int f, std::uint32_t sc, std::uint32_t sa, std::uint32_t dc) {
+inline std::uint32_t Factor(BlendFactor f, std::uint32_t sc, std::uint32_t sa, std::uint32_t dc) {
   switch (f) {
-    case 1:
+    case BlendFactor::Zero:
       return 0;
-    case 2:
+    case BlendFactor::One:
       return 255;
-    case 3:
+    case BlendFactor::SrcColor:
       return sc;
-    case 4:
+    case BlendFactor::InvSrcColor:
       return 255 - sc;
-    case 5:
+    case BlendFactor::SrcAlpha:
       return sa;
-    case 6:
+    case BlendFactor::InvSrcAlpha:
       return 255 - sa;
-    case 7:
-      return 255;  // X8 targets read alpha as one
-    case 8:
-      return 0;
-    case 9:
-      return dc;
-    case 10:
-      return 255 - dc;
-    default:
+    case BlendFactor::DestAlpha:
       return 255;
+    case BlendFactor::InvDestAlpha:
+      return 0;
+    case BlendFactor::DestColor:
+      return dc;
+    case BlendFactor::InvDestColor:
+      return 255 - dc;
   }
+  return 255;
 }
 
-inline std::uint32_t Blend(std::uint32_t src, std::uint32_t dst, int sb, int db) {
+inline std::uint32_t Blend(std::uint32_t src, std::uint32_t dst, BlendFactor sb, BlendFactor db) {
   const std::uint32_t sa = src >> 24;
   std::uint32_t out = 0xFF000000u;
   for (int shift = 0; shift <= 16; shift += 8) {

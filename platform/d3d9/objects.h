@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -40,23 +41,112 @@ Faults& GetFaults();
 
 class Device;
 
-// Reference count and device link shared by the resources.
-struct ResourceCore {
-  Device* device = nullptr;
-  ULONG refs = 1;
-  bool dead = false;
-  bool implicit = false;  // swap-chain surface owned by the device
-  D3DPOOL pool = D3DPOOL_DEFAULT;
+// Reference counting of the objects that own themselves: the Direct3D object
+// and the device. The Release that drops the last reference marks the object
+// dead and runs LastRelease, which frees what it holds and retires it.
+template <typename I>
+class RefCounted : public I, public Object {
+ public:
+  ULONG AddRef() override { return dead_ ? 0 : ++refs_; }
+  ULONG Release() override {
+    if (dead_ || refs_ == 0) return 0;
+    if (--refs_ == 0) {
+      dead_ = true;
+      LastRelease();
+    }
+    return refs_;
+  }
+  bool Dead() const { return dead_; }
+
+ protected:
+  virtual void LastRelease() = 0;
+
+ private:
+  ULONG refs_ = 1;
+  bool dead_ = false;
 };
 
-class Surface final : public IDirect3DSurface9, public Object {
+// The device's side of its children's references (defined with the device).
+void AddDeviceRef(Device* device);
+void ReleaseDeviceRef(Device* device);
+IDirect3DDevice9* DeviceInterface(Device* device);
+
+// Reference counting and the link to the device, shared by every object a
+// device hands out: buffers, surfaces, and the D3DX lines, fonts and meshes.
+// A child holds one reference to its device from its creation (NewChild)
+// until it is destroyed. An implicit child (a swap-chain surface) belongs
+// to the device instead: its references are the device's, and the device
+// destroys it.
+template <typename I>
+class DeviceChild : public I, public Object {
+ public:
+  ULONG AddRef() override {
+    if (dead_) return 0;
+    if (implicit_) AddDeviceRef(device_);
+    return ++refs_;
+  }
+  ULONG Release() override {
+    if (dead_ || refs_ == 0) return 0;
+    const ULONG left = --refs_;
+    if (implicit_) {
+      ReleaseDeviceRef(device_);
+    } else if (left == 0) {
+      Destroy();
+    }
+    return left;
+  }
+  HRESULT GetDevice(IDirect3DDevice9** out) override {
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (dead_) return D3DERR_INVALIDCALL;
+    AddDeviceRef(device_);
+    *out = DeviceInterface(device_);
+    return D3D_OK;
+  }
+
+  // Frees what the object holds, retires it and drops its reference to the
+  // device.
+  void Destroy() {
+    if (dead_) return;
+    dead_ = true;
+    Device* device = device_;
+    Free();
+    Retire(this);
+    if (!implicit_) ReleaseDeviceRef(device);
+  }
+
+  bool Dead() const { return dead_; }
+  bool Implicit() const { return implicit_; }
+  ULONG Refs() const { return refs_; }
+  Device* Owner() const { return device_; }
+
+ protected:
+  DeviceChild(Device* device, bool implicit)
+      : device_(device), refs_(implicit ? 0 : 1), implicit_(implicit) {}
+  // What Destroy frees before the object is retired.
+  virtual void Free() {}
+
+ private:
+  Device* device_;
+  ULONG refs_;
+  bool dead_ = false;
+  bool implicit_;
+};
+
+// Creates a child of `device` and gives it its reference to the device; may
+// throw std::bad_alloc.
+template <typename T, typename... Args>
+T* NewChild(Device* device, Args&&... args) {
+  T* child = new T(device, std::forward<Args>(args)...);
+  AddDeviceRef(device);
+  return child;
+}
+
+class Surface final : public DeviceChild<IDirect3DSurface9> {
  public:
   Surface(Device* device, bool implicit, UINT width, UINT height, D3DFORMAT format, int samples,
           D3DMULTISAMPLE_TYPE msType, DWORD quality, DWORD usage, D3DPOOL pool, bool lockable);
 
-  ULONG AddRef() override;
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
   HRESULT GetDesc(D3DSURFACE_DESC* pDesc) override;
   HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
@@ -67,55 +157,62 @@ class Surface final : public IDirect3DSurface9, public Object {
   void Resolve(std::vector<std::uint32_t>& out) const;
   std::uint32_t ResolvedPixel(std::size_t pixel) const;
   Target AsTarget();
-  void Destroy();  // frees the pixels and retires the object
 
-  ResourceCore core;
   UINT width, height;
   D3DFORMAT format;
   int samples;
   D3DMULTISAMPLE_TYPE msType;
   DWORD quality;
   DWORD usage;
+  D3DPOOL pool;
   bool lockable;
   bool locked = false;
   std::vector<std::uint32_t> color;  // colour surfaces
   std::vector<std::uint16_t> depth;  // depth surfaces
+
+ private:
+  void Free() override;
 };
 
-class VertexBuffer final : public IDirect3DVertexBuffer9, public Object {
- public:
-  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
-  ULONG AddRef() override;
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-  HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
-
-  ResourceCore core;
-  DWORD usage, fvf;
-  int locks = 0;
-  std::vector<std::uint8_t> data;
+// What tells vertex and index buffers apart.
+template <typename I>
+struct BufferKind;
+template <>
+struct BufferKind<IDirect3DVertexBuffer9> {
+  using Desc = D3DVERTEXBUFFER_DESC;
+  static constexpr D3DRESOURCETYPE kType = D3DRTYPE_VERTEXBUFFER;
+};
+template <>
+struct BufferKind<IDirect3DIndexBuffer9> {
+  using Desc = D3DINDEXBUFFER_DESC;
+  static constexpr D3DRESOURCETYPE kType = D3DRTYPE_INDEXBUFFER;
 };
 
-class IndexBuffer final : public IDirect3DIndexBuffer9, public Object {
+// Vertex and index buffers: bytes that can be locked. `format` is the FVF
+// of a vertex buffer, the D3DFORMAT of an index buffer.
+template <typename I>
+class Buffer final : public DeviceChild<I> {
  public:
-  IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-  ULONG AddRef() override;
-  ULONG Release() override;
-  HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
-  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-  HRESULT Unlock() override;
-  HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
+  Buffer(Device* device, UINT length, DWORD use, DWORD fmt, D3DPOOL pl)
+      : DeviceChild<I>(device, false), usage(use), format(fmt), pool(pl), data(length, 0) {}
 
-  ResourceCore core;
+  D3DRESOURCETYPE GetType() override { return BufferKind<I>::kType; }
+  HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override;
+  HRESULT Unlock() override;
+  HRESULT GetDesc(typename BufferKind<I>::Desc* desc) override;
+
   DWORD usage;
-  D3DFORMAT format;
+  DWORD format;
+  D3DPOOL pool;
   int locks = 0;
   std::vector<std::uint8_t> data;
+
+ private:
+  void Free() override;
 };
+
+using VertexBuffer = Buffer<IDirect3DVertexBuffer9>;
+using IndexBuffer = Buffer<IDirect3DIndexBuffer9>;
 
 // Copies src (rect sr) into dst (rect dr), resolving multisampled sources.
 // Equal sizes copy exactly; otherwise point sampling, or an area average

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <type_traits>
 
 #include "platform/d3d9/d3d9faults.h"
 #include "platform/d3d9/device.h"
@@ -40,57 +41,20 @@ Faults& GetFaults() {
 }
 
 // ---------------------------------------------------------------------------
-// Resource reference counting
-
-namespace {
-
-ULONG AddRefCore(ResourceCore& c) {
-  if (c.dead) return 0;
-  if (c.implicit) c.device->AddRef();
-  return ++c.refs;
-}
-
-// Returns the new count; `destroy` is run when the last reference goes.
-template <typename Fn>
-ULONG ReleaseCore(ResourceCore& c, Fn destroy) {
-  if (c.dead || c.refs == 0) return 0;
-  const ULONG left = --c.refs;
-  if (c.implicit) {
-    c.device->Release();
-    return left;
-  }
-  if (left == 0) destroy();
-  return left;
-}
-
-HRESULT GetDeviceCore(ResourceCore& c, IDirect3DDevice9** out) {
-  if (out == nullptr) return D3DERR_INVALIDCALL;
-  *out = nullptr;
-  if (c.dead) return D3DERR_INVALIDCALL;
-  c.device->AddRef();
-  *out = c.device;
-  return D3D_OK;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
 // Surface
 
 Surface::Surface(Device* dev, bool isImplicit, UINT w, UINT h, D3DFORMAT fmt, int nSamples,
                  D3DMULTISAMPLE_TYPE ms, DWORD q, DWORD use, D3DPOOL pl, bool canLock)
-    : width(w),
+    : DeviceChild(dev, isImplicit),
+      width(w),
       height(h),
       format(fmt),
       samples(std::max(nSamples, 1)),
       msType(ms),
       quality(q),
       usage(use),
+      pool(pl),
       lockable(canLock) {
-  core.device = dev;
-  core.implicit = isImplicit;
-  core.pool = pl;
-  core.refs = isImplicit ? 0 : 1;
   const std::size_t n = static_cast<std::size_t>(w) * h * samples;
   if (IsDepth()) {
     depth.assign(n, 0xFFFF);
@@ -99,35 +63,18 @@ Surface::Surface(Device* dev, bool isImplicit, UINT w, UINT h, D3DFORMAT fmt, in
   }
 }
 
-ULONG Surface::AddRef() { return AddRefCore(core); }
-
-ULONG Surface::Release() {
-  return ReleaseCore(core, [this] { Destroy(); });
-}
-
-void Surface::Destroy() {
-  if (core.dead) return;
-  Device* dev = core.device;
-  core.dead = true;
+void Surface::Free() {
   std::vector<std::uint32_t>().swap(color);
   std::vector<std::uint16_t>().swap(depth);
-  if (core.implicit) {
-    Retire(this);
-    return;
-  }
-  dev->ResourceGone(this, core.pool);
-  Retire(this);
-  dev->Release();
+  if (!Implicit()) Owner()->ResourceGone(this, pool);
 }
 
-HRESULT Surface::GetDevice(IDirect3DDevice9** out) { return GetDeviceCore(core, out); }
-
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* d) {
-  if (d == nullptr || core.dead) return D3DERR_INVALIDCALL;
+  if (d == nullptr || Dead()) return D3DERR_INVALIDCALL;
   d->Format = format;
   d->Type = D3DRTYPE_SURFACE;
   d->Usage = usage;
-  d->Pool = core.pool;
+  d->Pool = pool;
   d->MultiSampleType = msType;
   d->MultiSampleQuality = quality;
   d->Width = width;
@@ -148,7 +95,7 @@ bool SurfaceRect(const Surface& s, const RECT* r, RECT* out) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
-  if (lr == nullptr || core.dead) return D3DERR_INVALIDCALL;
+  if (lr == nullptr || Dead()) return D3DERR_INVALIDCALL;
   lr->pBits = nullptr;
   lr->Pitch = 0;
   if (!lockable || IsDepth() || samples > 1 || locked || GetFaults().lockFails)
@@ -162,7 +109,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
 }
 
 HRESULT Surface::UnlockRect() {
-  if (core.dead || !locked) return D3DERR_INVALIDCALL;
+  if (Dead() || !locked) return D3DERR_INVALIDCALL;
   locked = false;
   return D3D_OK;
 }
@@ -247,19 +194,17 @@ void CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr,
 Surface* AsSurface(IDirect3DSurface9* s) {
   if (s == nullptr) return nullptr;
   Surface* r = static_cast<Surface*>(s);
-  return r->core.dead ? nullptr : r;
+  return r->Dead() ? nullptr : r;
 }
 
 // ---------------------------------------------------------------------------
 // Buffers
 
-namespace {
-
-HRESULT LockRange(std::vector<std::uint8_t>& data, bool dead, int& locks, UINT offset, UINT size,
-                  void** out) {
+template <typename I>
+HRESULT Buffer<I>::Lock(UINT offset, UINT size, void** out, DWORD) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (dead || GetFaults().lockFails) return D3DERR_INVALIDCALL;
+  if (this->Dead() || GetFaults().lockFails) return D3DERR_INVALIDCALL;
   const std::size_t len = data.size();
   if (offset > len) return D3DERR_INVALIDCALL;
   if (size == 0) size = static_cast<UINT>(len - offset);
@@ -269,90 +214,37 @@ HRESULT LockRange(std::vector<std::uint8_t>& data, bool dead, int& locks, UINT o
   return D3D_OK;
 }
 
-}  // namespace
-
-VertexBuffer::VertexBuffer(Device* dev, UINT length, DWORD use, DWORD f, D3DPOOL pl)
-    : usage(use), fvf(f), data(length, 0) {
-  core.device = dev;
-  core.pool = pl;
-}
-
-ULONG VertexBuffer::AddRef() { return AddRefCore(core); }
-
-ULONG VertexBuffer::Release() {
-  return ReleaseCore(core, [this] {
-    Device* dev = core.device;
-    core.dead = true;
-    std::vector<std::uint8_t>().swap(data);
-    dev->ResourceGone(this, core.pool);
-    Retire(this);
-    dev->Release();
-  });
-}
-
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** out) { return GetDeviceCore(core, out); }
-
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD) {
-  return LockRange(data, core.dead, locks, offset, size, out);
-}
-
-HRESULT VertexBuffer::Unlock() {
-  if (core.dead || locks == 0) return D3DERR_INVALIDCALL;
+template <typename I>
+HRESULT Buffer<I>::Unlock() {
+  if (this->Dead() || locks == 0) return D3DERR_INVALIDCALL;
   --locks;
   return D3D_OK;
 }
 
-HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* d) {
-  if (d == nullptr || core.dead) return D3DERR_INVALIDCALL;
-  d->Format = D3DFMT_VERTEXDATA;
-  d->Type = D3DRTYPE_VERTEXBUFFER;
+template <typename I>
+HRESULT Buffer<I>::GetDesc(typename BufferKind<I>::Desc* d) {
+  if (d == nullptr || this->Dead()) return D3DERR_INVALIDCALL;
+  if constexpr (std::is_same_v<I, IDirect3DVertexBuffer9>) {
+    d->Format = D3DFMT_VERTEXDATA;
+    d->FVF = format;
+  } else {
+    d->Format = static_cast<D3DFORMAT>(format);
+  }
+  d->Type = BufferKind<I>::kType;
   d->Usage = usage;
-  d->Pool = core.pool;
-  d->Size = static_cast<UINT>(data.size());
-  d->FVF = fvf;
-  return D3D_OK;
-}
-
-IndexBuffer::IndexBuffer(Device* dev, UINT length, DWORD use, D3DFORMAT f, D3DPOOL pl)
-    : usage(use), format(f), data(length, 0) {
-  core.device = dev;
-  core.pool = pl;
-}
-
-ULONG IndexBuffer::AddRef() { return AddRefCore(core); }
-
-ULONG IndexBuffer::Release() {
-  return ReleaseCore(core, [this] {
-    Device* dev = core.device;
-    core.dead = true;
-    std::vector<std::uint8_t>().swap(data);
-    dev->ResourceGone(this, core.pool);
-    Retire(this);
-    dev->Release();
-  });
-}
-
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** out) { return GetDeviceCore(core, out); }
-
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD) {
-  return LockRange(data, core.dead, locks, offset, size, out);
-}
-
-HRESULT IndexBuffer::Unlock() {
-  if (core.dead || locks == 0) return D3DERR_INVALIDCALL;
-  --locks;
-  return D3D_OK;
-}
-
-HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* d) {
-  if (d == nullptr || core.dead) return D3DERR_INVALIDCALL;
-  d->Format = format;
-  d->Type = D3DRTYPE_INDEXBUFFER;
-  d->Usage = usage;
-  d->Pool = core.pool;
+  d->Pool = pool;
   d->Size = static_cast<UINT>(data.size());
   return D3D_OK;
 }
+
+template <typename I>
+void Buffer<I>::Free() {
+  std::vector<std::uint8_t>().swap(data);
+  this->Owner()->ResourceGone(this, pool);
+}
+
+template class Buffer<IDirect3DVertexBuffer9>;
+template class Buffer<IDirect3DIndexBuffer9>;
 
 }  // namespace d3d9sw
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/d3d9/clip.h"
+#include "platform/d3d9/assembly.h"
 #include "platform/d3d9/fragment.h"
 
 namespace d3d9sw {
@@ -37,8 +37,8 @@ bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorF
   std::int64_t area = static_cast<std::int64_t>(X[1] - X[0]) * (Y[2] - Y[0]) -
                       static_cast<std::int64_t>(X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return false;
-  if (rs.cull == 3 && area < 0) return false;  // D3DCULL_CCW
-  if (rs.cull == 2 && area > 0) return false;  // D3DCULL_CW
+  if (rs.cull == CullMode::CounterClockwise && area < 0) return false;
+  if (rs.cull == CullMode::Clockwise && area > 0) return false;
   int order[3] = {0, 1, 2};
   if (area < 0) {
     order[1] = 2;
@@ -194,7 +194,9 @@ bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& 
 }
 
 void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
-  const std::uint32_t i0 = s.idx[3 * p], i1 = s.idx[3 * p + 1], i2 = s.idx[3 * p + 2];
+  std::uint32_t iv[3];
+  PrimitiveVertices(s.dc, p, iv);
+  const std::uint32_t i0 = iv[0], i1 = iv[1], i2 = iv[2];
   const std::uint16_t o0 = s.oc[i0], o1 = s.oc[i1], o2 = s.oc[i2];
   if ((o0 | o1 | o2) & kOutBad) return;
   if (o0 & o1 & o2 & kRejectMask) return;
@@ -223,7 +225,9 @@ void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
 }
 
 void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
-  const std::uint32_t i0 = s.idx[p];
+  std::uint32_t iv[3];
+  PrimitiveVertices(s.dc, p, iv);
+  const std::uint32_t i0 = iv[0];
   if (s.oc[i0] & (kOutBad | 0x3F | kOutW)) return;
   ScreenVertex c = ToScreen(s.v[i0], s.rs);
   const float h = std::clamp(s.rs.pointSize, 0.0f, 8192.0f) * 0.5f;
@@ -234,7 +238,7 @@ void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
   q[2].x = c.x + h, q[2].y = c.y + h;
   q[3].x = c.x - h, q[3].y = c.y + h;
   RasterState rs = s.rs;
-  rs.cull = 1;
+  rs.cull = CullMode::None;
   rs.slopeBias = 0;
   Tri t;
   const ScreenVertex a[3] = {q[0], q[1], q[2]}, b[3] = {q[0], q[2], q[3]};
@@ -243,7 +247,9 @@ void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
 }
 
 void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out) {
-  const std::uint32_t i0 = s.idx[2 * p], i1 = s.idx[2 * p + 1];
+  std::uint32_t iv[3];
+  PrimitiveVertices(s.dc, p, iv);
+  const std::uint32_t i0 = iv[0], i1 = iv[1];
   const std::uint16_t o0 = s.oc[i0], o1 = s.oc[i1];
   if ((o0 | o1) & kOutBad) return;
   if (o0 & o1 & kRejectMask) return;

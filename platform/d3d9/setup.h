@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d9/drawcall.h"
 #include "platform/d3d9/state.h"
 #include "platform/d3d9/vertex.h"
 
@@ -73,14 +74,13 @@ bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorF
 bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& rs,
                bool flatFromFirst, Line& l);
 
-// The primitives of one draw: clip-space vertices with their outcodes, and
-// 1, 2 or 3 vertex indices per primitive.
+// The primitives of one draw and its vertices in clip space with their
+// outcodes.
 struct SetupInput {
+  const DrawCall& dc;
   const RasterState& rs;
-  Prim prim;
   const ClipVertex* v;
   const std::uint16_t* oc;
-  const std::uint32_t* idx;
   float gx, gy;
 };
 

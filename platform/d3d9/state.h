@@ -3,7 +3,45 @@
 
 #include <cstdint>
 
+#include "platform/win/windef.h"
+
 namespace d3d9sw {
+
+// Depth comparisons: the fragment passes when its depth compares so with
+// the stored one.
+enum class CompareFunc : std::uint8_t {
+  Never,
+  Less,
+  Equal,
+  LessEqual,
+  Greater,
+  NotEqual,
+  GreaterEqual,
+  Always
+};
+
+// Blend factors. Targets have no alpha: destination alpha reads as one.
+enum class BlendFactor : std::uint8_t {
+  Zero,
+  One,
+  SrcColor,
+  InvSrcColor,
+  SrcAlpha,
+  InvSrcAlpha,
+  DestAlpha,
+  InvDestAlpha,
+  DestColor,
+  InvDestColor
+};
+
+// Which triangles are dropped, by their winding on screen.
+enum class CullMode : std::uint8_t { None, Clockwise, CounterClockwise };
+
+// Translations of the render-state values; values Direct3D does not define
+// read as ALWAYS, ONE and no culling.
+CompareFunc ToCompareFunc(DWORD d3dcmp);
+BlendFactor ToBlendFactor(DWORD d3dblend);
+CullMode ToCullMode(DWORD d3dcull);
 
 struct Target {
   std::uint32_t* color = nullptr;  // width * height * samples, samples of a pixel adjacent
@@ -20,10 +58,10 @@ struct RasterState {
   float vpX = 0, vpY = 0, vpW = 1, vpH = 1, minZ = 0, maxZ = 1;
   bool zTest = false;
   bool zWrite = false;
-  int zFunc = 4;  // D3DCMP_LESSEQUAL
+  CompareFunc zFunc = CompareFunc::LessEqual;
   bool blend = false;
-  int srcBlend = 2, dstBlend = 1;  // ONE, ZERO
-  int cull = 3;                    // D3DCULL_CCW
+  BlendFactor srcBlend = BlendFactor::One, dstBlend = BlendFactor::Zero;
+  CullMode cull = CullMode::CounterClockwise;
   bool flatShade = false;
   bool multisample = false;  // per-sample coverage on a multisampled target
   bool lastPixel = true;

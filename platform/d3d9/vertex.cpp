@@ -1,10 +1,12 @@
 // Fixed-function transform and lighting.
 #include "platform/d3d9/vertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d9/clip.h"
+#include "platform/d3d9/assembly.h"
+#include "platform/d3d9/drawcall.h"
 
 namespace d3d9sw {
 
@@ -136,7 +138,7 @@ void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& 
     float r = emi.r + amb.r * p.globalAmbient.r;
     float g = emi.g + amb.g * p.globalAmbient.g;
     float b = emi.b + amb.b * p.globalAmbient.b;
-    if (!p.lights.empty()) {
+    if (p.lightCount > 0) {
       float n[3] = {0, 0, 0};
       if (p.layout.normal >= 0) {
         float on[3];
@@ -156,7 +158,8 @@ void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& 
         vp[1] = pos[0] * w._12 + pos[1] * w._22 + pos[2] * w._32 + w._42;
         vp[2] = pos[0] * w._13 + pos[1] * w._23 + pos[2] * w._33 + w._43;
       }
-      for (const Light& l : p.lights) {
+      for (int li = 0; li < p.lightCount; ++li) {
+        const Light& l = p.lights[li];
         float lx = l.dx, ly = l.dy, lz = l.dz, att = 1.0f;
         if (l.type != D3DLIGHT_DIRECTIONAL) {
           // Towards the light from the vertex; out of range lights nothing.
@@ -193,6 +196,37 @@ void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& 
   out.b = c.b * 255.0f;
   out.a = c.a * 255.0f;
   oc = Outcode(out, p.gx, p.gy);
+}
+
+namespace {
+
+// A vertex of the D3DX helpers: already on screen, to clip space with w = 1.
+void ProcessPretransformed(const VertexProgram& p, const PretransformedVertex& v, ClipVertex& c,
+                           std::uint16_t& oc) {
+  c.x = (v.x - p.vpX) / (p.vpW * 0.5f) - 1.0f;
+  c.y = 1.0f - (v.y - p.vpY) / (p.vpH * 0.5f);
+  c.z = std::clamp(v.z, 0.0f, 1.0f);
+  c.w = 1.0f;
+  const Colour col = FromD3DColor(v.color);
+  c.r = col.r * 255.0f;
+  c.g = col.g * 255.0f;
+  c.b = col.b * 255.0f;
+  c.a = col.a * 255.0f;
+  oc = Outcode(c, p.gx, p.gy);
+}
+
+}  // namespace
+
+void ProcessVertices(const DrawCall& dc, std::size_t begin, std::size_t end, ClipVertex* out,
+                     std::uint16_t* oc) {
+  const VertexProgram& p = dc.state->program;
+  if (dc.pretransformed) {
+    const auto* v = reinterpret_cast<const PretransformedVertex*>(dc.vertices);
+    for (std::size_t i = begin; i < end; ++i) ProcessPretransformed(p, v[i], out[i], oc[i]);
+    return;
+  }
+  for (std::size_t i = begin; i < end; ++i)
+    ProcessVertex(p, dc.vertices + i * dc.stride, out[i], oc[i]);
 }
 
 void NormalMatrix(const D3DMATRIX& m, float out[3][3]) {

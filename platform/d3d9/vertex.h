@@ -2,8 +2,8 @@
 // transformation to clip space and lighting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/d3d9/d3d9.h"
 
@@ -59,11 +59,20 @@ struct VertexProgram {
   float vpX, vpY, vpW, vpH, minZ, maxZ;
   Colour matDiffuse, matAmbient, matEmissive, globalAmbient;
   int diffuseSrc, ambientSrc, emissiveSrc;
-  std::vector<Light> lights;
+  static constexpr int kMaxLights = 8;  // lights enabled beyond these are ignored
+  Light lights[kMaxLights];
+  int lightCount = 0;
   bool positional = false;  // some light needs the vertex position
   D3DMATRIX wv;
   float gx, gy;
 };
+
+struct DrawCall;
+
+// Transforms and lights vertices [begin, end) of a draw (with the program
+// of its state) into out and their outcodes into oc.
+void ProcessVertices(const DrawCall& dc, std::size_t begin, std::size_t end, ClipVertex* out,
+                     std::uint16_t* oc);
 
 // Transforms and lights the vertex at src; oc receives its outcode.
 void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& out,

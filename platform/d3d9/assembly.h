@@ -1,5 +1,6 @@
-// Primitive clipping (internal): outcodes of clip-space vertices, and
-// clipping of polygons and segments against the near and far planes and a
+// Primitive assembly and clipping (internal): the vertices of each
+// primitive of a draw, outcodes of clip-space vertices, and clipping of
+// polygons and segments against the near and far planes and a
 // guard band around the viewport, in homogeneous space. Primitives inside
 // the guard band are not cut: scanning is limited to the viewport, so no
 // primitive costs time in proportion to the part of it that lies off screen.
@@ -7,10 +8,19 @@
 
 #include <cstdint>
 
+#include "platform/d3d9/drawcall.h"
 #include "platform/d3d9/state.h"
 #include "platform/d3d9/vertex.h"
 
 namespace d3d9sw {
+
+// Vertices per primitive: 1, 2 or 3.
+inline int VerticesPerPrim(Prim p) { return p == Prim::Points ? 1 : (p == Prim::Lines ? 2 : 3); }
+
+// The vertices of primitive p of a draw, as offsets from its lowest vertex.
+// Odd triangles of a strip are reversed so that all keep the strip's
+// winding; the provoking vertex of a fan triangle is its second vertex.
+void PrimitiveVertices(const DrawCall& dc, std::size_t p, std::uint32_t* v);
 
 // Outcode bits of a clip-space vertex.
 enum : std::uint16_t {

@@ -1,5 +1,5 @@
-// Outcodes and clipping in homogeneous space.
-#include "platform/d3d9/clip.h"
+// Primitive assembly, outcodes and clipping in homogeneous space.
+#include "platform/d3d9/assembly.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +119,47 @@ ClipVertex Intersect(const ClipVertex& a, const ClipVertex& b, int p, float gx, 
 }
 
 }  // namespace
+
+void PrimitiveVertices(const DrawCall& dc, std::size_t p, std::uint32_t* v) {
+  auto vertex = [&](std::size_t k) -> std::uint32_t {
+    if (dc.indices == nullptr) return static_cast<std::uint32_t>(k);
+    const std::size_t i = dc.firstIndex + k;
+    const std::int64_t index = dc.index32 ? static_cast<const std::uint32_t*>(dc.indices)[i]
+                                          : static_cast<const std::uint16_t*>(dc.indices)[i];
+    return static_cast<std::uint32_t>(index + dc.indexOffset);
+  };
+  switch (dc.type) {
+    case D3DPT_POINTLIST:
+      v[0] = vertex(p);
+      break;
+    case D3DPT_LINELIST:
+      v[0] = vertex(2 * p);
+      v[1] = vertex(2 * p + 1);
+      break;
+    case D3DPT_LINESTRIP:
+      v[0] = vertex(p);
+      v[1] = vertex(p + 1);
+      break;
+    case D3DPT_TRIANGLELIST:
+      v[0] = vertex(3 * p);
+      v[1] = vertex(3 * p + 1);
+      v[2] = vertex(3 * p + 2);
+      break;
+    case D3DPT_TRIANGLESTRIP:
+      v[0] = vertex(p);
+      v[1] = vertex(p % 2 == 0 ? p + 1 : p + 2);
+      v[2] = vertex(p % 2 == 0 ? p + 2 : p + 1);
+      break;
+    case D3DPT_TRIANGLEFAN:
+      v[0] = vertex(p + 1);
+      v[1] = vertex(p + 2);
+      v[2] = vertex(0);
+      break;
+    default:
+      v[0] = v[1] = v[2] = 0;
+      break;
+  }
+}
 
 int ClipPolygon(ClipVertex* poly, int n, std::uint16_t planes, float gx, float gy,
                 ClipVertex* scratch) {
