@@ -1,19 +1,75 @@
-// Binning of set-up primitives into row bands and their rasterization
-// (internal). Work may be spread over worker threads; every pixel is written
-// by one thread in submission order, so the result does not depend on the
-// number of threads.
+// Binning (internal): set-up primitives sorted into the screen's tiles.
+//
+// A share of a scene (a setup task) keeps its set-up primitives and clears
+// in submission order and, for every tile, the list of those that touch
+// it, also in submission order. Tiles are drawn from the shares in scene
+// order, each by one thread, so every pixel is written in submission order
+// whatever the number of threads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "platform/d3d9/drawcall.h"
-#include "platform/d3d9/state.h"
-#include "platform/d3d9/vertex.h"
+#include "platform/d3d9/rast.h"
+#include "platform/d3d9/setup.h"
 
 namespace d3d9sw {
 
-// Draws the primitives of a draw from its processed vertices.
-void Draw(const Target& t, const DrawCall& dc, const ClipVertex* v, const std::uint16_t* outcodes);
+// The target in square tiles.
+struct TileGrid {
+  static constexpr int kSize = 64;
+  int width = 0, height = 0;
+  int cols = 0, rows = 0;
+
+  TileGrid() = default;
+  TileGrid(int w, int h)
+      : width(w), height(h), cols((w + kSize - 1) / kSize), rows((h + kSize - 1) / kSize) {}
+  int Count() const { return cols * rows; }
+  TileRect Rect(int tile) const {
+    const int x = tile % cols * kSize, y = tile / cols * kSize;
+    return {x, y, std::min(x + kSize, width), std::min(y + kSize, height)};
+  }
+};
+
+class Bins {
+ public:
+  // Empties the bins for a grid, keeping their memory.
+  void Reset(const TileGrid& grid);
+  // Setup appends its records here; Bin then sends those from `first` on
+  // to every tile their pixel bounds touch.
+  std::vector<Tri>& Tris() { return tris_; }
+  std::vector<Line>& Lines() { return lines_; }
+  void BinTris(std::size_t first);
+  void BinLines(std::size_t first);
+  void Add(const ClearRec& c);
+  // Sorts what was added into the tiles; call once, before drawing.
+  void Sort();
+  bool Empty() const { return spans_.empty(); }
+  std::size_t Records() const { return spans_.size(); }
+
+  // Draws what touches one tile, in the order it was added.
+  void DrawTile(int tile, const Target& t, const TileRect& r) const;
+
+ private:
+  enum Kind : std::uint32_t { kTri = 0, kLine = 1u << 30, kClear = 2u << 30 };
+  static constexpr std::uint32_t kKindMask = 3u << 30;
+  // A record and the tiles it covers.
+  struct Span {
+    std::uint32_t code;  // kind | index
+    std::uint16_t tx0, ty0, tx1, ty1;
+  };
+  void AddSpan(std::uint32_t code, int x0, int y0, int x1, int y1);
+
+  TileGrid grid_;
+  std::vector<Tri> tris_;
+  std::vector<Line> lines_;
+  std::vector<ClearRec> clears_;
+  std::vector<Span> spans_;
+  std::vector<std::uint32_t> tileStart_;  // per tile, into entries_; one more at the end
+  std::vector<std::uint32_t> entries_;    // record codes, grouped by tile
+  std::vector<std::uint32_t> scratch_;
+};
 
 }  // namespace d3d9sw

@@ -10,9 +10,9 @@
 namespace d3d9sw {
 namespace {
 
-class Line final : public DeviceChild<ID3DXLine> {
+class PatternedLine final : public DeviceChild<ID3DXLine> {
  public:
-  explicit Line(Device* dev) : DeviceChild(dev, false) {}
+  explicit PatternedLine(Device* dev) : DeviceChild(dev, false) {}
 
   HRESULT Begin() override {
     if (Dead() || begun_) return D3DERR_INVALIDCALL;
@@ -85,7 +85,7 @@ bool ClipSegment(double ax, double ay, double bx, double by, double x0, double y
   return true;
 }
 
-void Line::Piece(double ax, double ay, double bx, double by, D3DCOLOR color) {
+void PatternedLine::Piece(double ax, double ay, double bx, double by, D3DCOLOR color) {
   const float w = width_;
   if (w <= 1.0f) {
     lines_.push_back({static_cast<float>(ax), static_cast<float>(ay), 0, color});
@@ -102,7 +102,7 @@ void Line::Piece(double ax, double ay, double bx, double by, D3DCOLOR color) {
   tris_.insert(tris_.end(), {p0, p1, p2, p0, p2, p3});
 }
 
-HRESULT Line::Draw(const D3DXVECTOR2* v, DWORD count, D3DCOLOR color) {
+HRESULT PatternedLine::Draw(const D3DXVECTOR2* v, DWORD count, D3DCOLOR color) {
   if (Dead() || v == nullptr || count < 2) return D3DERR_INVALIDCALL;
   Surface* rt = Owner()->CurrentTarget();
   if (rt == nullptr) return D3DERR_INVALIDCALL;
@@ -183,7 +183,7 @@ HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** out) {
   *out = nullptr;
   if (device == nullptr || static_cast<d3d9sw::Device*>(device)->Dead()) return D3DERR_INVALIDCALL;
   try {
-    *out = d3d9sw::NewChild<d3d9sw::Line>(static_cast<d3d9sw::Device*>(device));
+    *out = d3d9sw::NewChild<d3d9sw::PatternedLine>(static_cast<d3d9sw::Device*>(device));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -16,6 +16,8 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dstI, const PALETTEENTRY*,
     return D3DERR_INVALIDCALL;
   const DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFFu);
   if (kind < D3DX_FILTER_NONE || kind > D3DX_FILTER_BOX) return D3DERR_INVALIDCALL;
+  d3d9sw::FlushSurface(src);
+  d3d9sw::FlushSurface(dst);
   if (src == dst) {
     // Overlapping copies go through a snapshot.
     d3d9sw::Surface copy = *src;

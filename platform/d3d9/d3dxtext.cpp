@@ -123,6 +123,7 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
     clip.bottom = std::min(clip.bottom, box.bottom);
   }
   if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
+  FlushSurface(rt);  // the glyphs are written straight into the target
   int top = box.top;
   if (format & DT_BOTTOM)
     top = box.bottom - height;

@@ -20,18 +20,19 @@ Device::Device(Direct3D* d3d, D3DDEVTYPE type, HWND window, DWORD behavior)
 }
 
 void AddDeviceRef(Device* device) { device->AddRef(); }
+void FlushSurface(const Surface* s) { s->Owner()->FlushFor(s); }
+void FlushBuffer(Device* owner, std::uint64_t mark) { owner->FlushForBuffer(mark); }
 void ReleaseDeviceRef(Device* device) { device->Release(); }
 IDirect3DDevice9* DeviceInterface(Device* device) { return device; }
 
 void Device::LastRelease() {
+  scene_.Discard();
   stream_ = nullptr;
   indices_ = nullptr;
   renderTarget_ = depthStencil_ = nullptr;
   if (backBuffer_ != nullptr) backBuffer_->Destroy();
   if (autoDepth_ != nullptr) autoDepth_->Destroy();
   backBuffer_ = autoDepth_ = nullptr;
-  std::vector<ClipVertex>().swap(verts_);
-  std::vector<std::uint16_t>().swap(outcodes_);
   Direct3D* d3d = d3d_;
   d3d_ = nullptr;
   Retire(this);
@@ -40,6 +41,10 @@ void Device::LastRelease() {
 
 void Device::ResourceGone(Object* r, D3DPOOL pool) {
   if (pool == D3DPOOL_DEFAULT) --liveDefault_;
+  if (r == static_cast<Object*>(renderTarget_) || r == static_cast<Object*>(depthStencil_)) {
+    Flush();
+    stateDirty_ = true;
+  }
   if (static_cast<Object*>(stream_) == r) stream_ = nullptr;
   if (static_cast<Object*>(indices_) == r) indices_ = nullptr;
   if (static_cast<Object*>(renderTarget_) == r) renderTarget_ = nullptr;
@@ -59,6 +64,7 @@ void Device::ResetState() {
   depthStencil_ = autoDepth_;
   viewport_ = D3DVIEWPORT9{0, 0, backBuffer_->width, backBuffer_->height, 0.0f, 1.0f};
   inScene_ = false;
+  stateDirty_ = true;
 }
 
 HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS* pp) {
@@ -98,6 +104,7 @@ HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS* pp) {
     delete bb;
     return D3DERR_OUTOFVIDEOMEMORY;
   }
+  scene_.Discard();  // it draws into the surfaces that go
   if (backBuffer_ != nullptr) backBuffer_->Destroy();
   if (autoDepth_ != nullptr) autoDepth_->Destroy();
   backBuffer_ = bb;
@@ -152,6 +159,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
   if (Dead()) return D3DERR_INVALIDCALL;
   if (inScene_) return D3DERR_INVALIDCALL;
+  Flush();
   if (GetFaults().loseAtNextPresent) {
     GetFaults().loseAtNextPresent = false;
     lost_ = true;
@@ -287,6 +295,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* rt, IDirect3DSurface9* ds
   if (s->IsDepth() || d->IsDepth() || s->samples > 1 || d->pool != D3DPOOL_SYSTEMMEM ||
       s->width != d->width || s->height != d->height)
     return D3DERR_INVALIDCALL;
+  FlushSurface(s);
+  FlushSurface(d);
   d->color = s->color;
   return D3D_OK;
 }
@@ -306,6 +316,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
         src->width != dst->width || src->height != dst->height || src->samples != dst->samples)
       return D3DERR_INVALIDCALL;
     if (lost_) return D3D_OK;
+    FlushSurface(src);
+    FlushSurface(dst);
     dst->depth = src->depth;
     return D3D_OK;
   }
@@ -318,6 +330,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
       (sr.right - sr.left != dr.right - dr.left || sr.bottom - sr.top != dr.bottom - dr.top))
     return D3DERR_INVALIDCALL;
   if (lost_) return D3D_OK;
+  FlushSurface(src);
+  FlushSurface(dst);
   CopyColor(*src, sr, *dst, dr, filter == D3DTEXF_LINEAR);
   return D3D_OK;
 }
@@ -326,8 +340,10 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* rt) {
   Surface* s = AsSurface(rt);
   if (Dead() || index != 0 || s == nullptr || s->IsDepth() || !(s->usage & D3DUSAGE_RENDERTARGET))
     return D3DERR_INVALIDCALL;
+  if (s != renderTarget_) Flush();
   renderTarget_ = s;
   viewport_ = D3DVIEWPORT9{0, 0, s->width, s->height, 0.0f, 1.0f};
+  stateDirty_ = true;
   return D3D_OK;
 }
 
@@ -343,13 +359,11 @@ HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
 
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* ds) {
   if (Dead()) return D3DERR_INVALIDCALL;
-  if (ds == nullptr) {
-    depthStencil_ = nullptr;
-    return D3D_OK;
-  }
   Surface* s = AsSurface(ds);
-  if (s == nullptr || !s->IsDepth()) return D3DERR_INVALIDCALL;
+  if (ds != nullptr && (s == nullptr || !s->IsDepth())) return D3DERR_INVALIDCALL;
+  if (s != depthStencil_) Flush();
   depthStencil_ = s;
+  stateDirty_ = true;
   return D3D_OK;
 }
 
@@ -375,10 +389,25 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
+  Flush();
   return D3D_OK;
 }
 
-Target Device::CurrentTargets() {
+void Device::Flush() { scene_.Flush(); }
+
+void Device::FlushFor(const Surface* s) {
+  if (!scene_.Empty() && s != nullptr && (s == renderTarget_ || s == depthStencil_)) Flush();
+}
+
+void Device::FlushForBuffer(std::uint64_t mark) {
+  if (!scene_.Empty() && mark == scene_.Generation()) Flush();
+}
+
+void Device::BindScene() {
+  if (scene_.Empty()) scene_.Bind(CurrentTargets());
+}
+
+Target Device::CurrentTargets() const {
   Target t;
   if (renderTarget_ == nullptr) return t;
   t = renderTarget_->AsTarget();
@@ -388,6 +417,40 @@ Target Device::CurrentTargets() {
       depthStencil_->width == renderTarget_->width)
     t.depth = depthStencil_->depth.data();
   return t;
+}
+
+namespace {
+
+constexpr LONG kAllPixels = 0x7FFFFFFF;
+
+}  // namespace
+
+bool Device::ClearRect(LONG x0, LONG y0, LONG x1, LONG y1, ClearRec* r) const {
+  const Surface& rt = *renderTarget_;
+  x0 = std::max<LONG>(x0, static_cast<LONG>(viewport_.X));
+  y0 = std::max<LONG>(y0, static_cast<LONG>(viewport_.Y));
+  x1 = std::min<LONG>(x1, static_cast<LONG>(viewport_.X + viewport_.Width));
+  y1 = std::min<LONG>(y1, static_cast<LONG>(viewport_.Y + viewport_.Height));
+  x1 = std::min<LONG>(x1, static_cast<LONG>(rt.width));
+  y1 = std::min<LONG>(y1, static_cast<LONG>(rt.height));
+  if (x0 >= x1 || y0 >= y1) return false;
+  r->x0 = x0;
+  r->y0 = y0;
+  r->x1 = x1;
+  r->y1 = y1;
+  return true;
+}
+
+// A depth surface that does not fit the target is not drawn to: it is
+// cleared at once, in the rows and columns it has.
+void Device::ClearDetachedDepth(const ClearRec& r) {
+  Surface& ds = *depthStencil_;
+  if (static_cast<UINT>(r.x1) > ds.width) return;
+  for (int y = r.y0; y < r.y1 && static_cast<UINT>(y) < ds.height; ++y) {
+    const std::size_t b = (static_cast<std::size_t>(y) * ds.width + r.x0) * ds.samples;
+    const std::size_t e = (static_cast<std::size_t>(y) * ds.width + r.x1) * ds.samples;
+    std::fill(ds.depth.begin() + b, ds.depth.begin() + e, r.depthValue);
+  }
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
@@ -400,38 +463,29 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;  // D16 has no stencil
   if (!(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
-  if (lost_ || type_ == D3DDEVTYPE_NULLREF || renderTarget_ == nullptr) return D3D_OK;
-  Target t = CurrentTargets();
-  const std::uint32_t c = color | 0xFF000000u;
-  const std::uint16_t d = static_cast<std::uint16_t>(std::lrint(z * 65535.0f));
-  auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
-    x0 = std::max<LONG>(x0, viewport_.X);
-    y0 = std::max<LONG>(y0, viewport_.Y);
-    x1 = std::min<LONG>(x1, static_cast<LONG>(viewport_.X + viewport_.Width));
-    y1 = std::min<LONG>(y1, static_cast<LONG>(viewport_.Y + viewport_.Height));
-    x1 = std::min<LONG>(x1, t.width);
-    y1 = std::min<LONG>(y1, t.height);
-    if (x0 >= x1 || y0 >= y1) return;
-    const std::size_t S = t.samples;
-    for (LONG y = y0; y < y1; ++y) {
-      const std::size_t b = (static_cast<std::size_t>(y) * t.width + x0) * S;
-      const std::size_t e = (static_cast<std::size_t>(y) * t.width + x1) * S;
-      if (flags & D3DCLEAR_TARGET) std::fill(t.color + b, t.color + e, c);
-      if ((flags & D3DCLEAR_ZBUFFER) && depthStencil_ != nullptr) {
-        Surface& ds = *depthStencil_;
-        if (static_cast<UINT>(y) < ds.height && static_cast<UINT>(x1) <= ds.width) {
-          const std::size_t db = (static_cast<std::size_t>(y) * ds.width + x0) * ds.samples;
-          const std::size_t de = (static_cast<std::size_t>(y) * ds.width + x1) * ds.samples;
-          std::fill(ds.depth.begin() + db, ds.depth.begin() + de, d);
-        }
-      }
+  if (!Drawing()) return D3D_OK;
+  const bool attached = CurrentTargets().depth != nullptr;
+  const bool depth = (flags & D3DCLEAR_ZBUFFER) != 0;
+  ClearRec r{};
+  r.color = (flags & D3DCLEAR_TARGET) != 0;
+  r.depth = depth && attached;
+  r.colorValue = color | 0xFF000000u;
+  r.depthValue = static_cast<std::uint16_t>(std::lrint(z * 65535.0f));
+  const DWORD n = count == 0 ? 1 : count;
+  try {
+    BindScene();
+    for (DWORD i = 0; i < n; ++i) {
+      const bool inside = count == 0
+                              ? ClearRect(0, 0, kAllPixels, kAllPixels, &r)
+                              : ClearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, &r);
+      if (!inside) continue;
+      if (r.color || r.depth) scene_.AddClear(r);
+      if (depth && !attached) ClearDetachedDepth(r);
     }
-  };
-  if (count == 0) {
-    clearRect(0, 0, t.width, t.height);
-  } else {
-    for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  } catch (const std::bad_alloc&) {
+    return D3DERR_OUTOFVIDEOMEMORY;
   }
+  if (scene_.Full()) Flush();
   return D3D_OK;
 }
 

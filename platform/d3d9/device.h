@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/drawcall.h"
 #include "platform/d3d9/objects.h"
+#include "platform/d3d9/scene.h"
 #include "platform/d3d9/vertex.h"
 
 namespace d3d9sw {
@@ -170,6 +171,12 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   bool Lost() const { return lost_; }
   void SetLost(bool lost) { lost_ = lost; }
   Surface* CurrentTarget() const { return renderTarget_; }
+  // Draws what the scene holds.
+  void Flush();
+  // Draws the scene if it draws into s, before s is read, written or freed.
+  void FlushFor(const Surface* s);
+  // Draws the scene if it reads the buffer that it last drew from with `mark`.
+  void FlushForBuffer(std::uint64_t mark);
   // Draws pre-transformed coloured triangles or lines with the device's
   // current target and viewport, lighting and depth test off, blended by
   // their alpha when `blend` is set. Used by ID3DXLine.
@@ -181,18 +188,28 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   HRESULT NewSurface(UINT w, UINT h, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD quality,
                      DWORD usage, D3DPOOL pool, bool lockable, IDirect3DSurface9** out);
   void ResetState();
-  HRESULT Draw(const DrawRequest& r);
+  // Records a draw in the scene; `callerMemory` when its vertices and
+  // indices are the caller's, to be copied.
+  HRESULT Draw(const DrawRequest& r, bool callerMemory);
   // Checks a request (every index against the vertices) and fills in the
   // draw call it makes; a draw of no primitives is left empty.
   HRESULT MakeDrawCall(const DrawRequest& r, DrawCall* dc) const;
-  HRESULT Execute(const DrawCall& dc);
+  HRESULT Record(DrawCall& dc, bool callerMemory);
+  void KeepSources(DrawCall& dc);
+  // The snapshot of the current state in the scene, taken when the state
+  // has changed since the last one.
+  const DrawState* CurrentState();
+  // Binds the current targets to the scene when it is empty.
+  void BindScene();
+  bool ClearRect(LONG x0, LONG y0, LONG x1, LONG y1, ClearRec* r) const;
+  void ClearDetachedDepth(const ClearRec& r);
   // Whether draws reach pixels: not on a lost or null device, nor without
   // a render target.
   bool Drawing() const;
   DrawState MakeDrawState() const;
   RasterState MakeRasterState() const;
   VertexProgram MakeVertexProgram(const RasterState& r) const;
-  Target CurrentTargets();
+  Target CurrentTargets() const;
 
   Direct3D* d3d_;
   D3DDEVTYPE type_;
@@ -217,8 +234,10 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   UINT streamOffset_ = 0, streamStride_ = 0;
   IndexBuffer* indices_ = nullptr;
 
-  std::vector<ClipVertex> verts_;
-  std::vector<std::uint16_t> outcodes_;
+  Scene scene_;
+  const DrawState* state_ = nullptr;  // in the scene of generation stateGeneration_
+  std::uint64_t stateGeneration_ = 0;
+  bool stateDirty_ = true;  // the state changed since state_ was taken
 };
 
 }  // namespace d3d9sw

@@ -4,9 +4,8 @@
 #include <new>
 
 #include "platform/d3d9/assembly.h"
-#include "platform/d3d9/bin.h"
 #include "platform/d3d9/device.h"
-#include "platform/d3d9/threads.h"
+#include "platform/d3d9/fragment.h"
 
 namespace d3d9sw {
 
@@ -84,29 +83,53 @@ bool Device::Drawing() const {
   return !lost_ && type_ != D3DDEVTYPE_NULLREF && renderTarget_ != nullptr;
 }
 
-HRESULT Device::Draw(const DrawRequest& r) {
+HRESULT Device::Draw(const DrawRequest& r, bool callerMemory) {
   DrawCall dc;
   const HRESULT hr = MakeDrawCall(r, &dc);
   if (FAILED(hr) || dc.primCount == 0 || !Drawing()) return hr;
-  const DrawState state = MakeDrawState();
-  dc.state = &state;
-  return Execute(dc);
+  return Record(dc, callerMemory);
 }
 
-HRESULT Device::Execute(const DrawCall& dc) {
-  const RasterState& rs = dc.state->raster;
-  if (rs.clipX0 >= rs.clipX1 || rs.clipY0 >= rs.clipY1) return D3D_OK;
+const DrawState* Device::CurrentState() {
+  if (state_ == nullptr || stateDirty_ || stateGeneration_ != scene_.Generation()) {
+    state_ = scene_.AddState(MakeDrawState());
+    stateGeneration_ = scene_.Generation();
+    stateDirty_ = false;
+  }
+  return state_;
+}
+
+void Device::KeepSources(DrawCall& dc) {
+  const std::size_t last = dc.pretransformed ? sizeof(PretransformedVertex) : FvfSize(fvf_);
+  dc.vertices = scene_.Keep(dc.vertices, (dc.vertexCount - 1) * dc.stride + last);
+  if (dc.indices != nullptr) {
+    const std::size_t size = dc.index32 ? 4 : 2;
+    const std::size_t count = VerticesFor(dc.type, dc.primCount);
+    dc.indices = scene_.Keep(static_cast<const std::uint8_t*>(dc.indices) + dc.firstIndex * size,
+                             count * size);
+    dc.firstIndex = 0;
+  }
+}
+
+HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
   try {
-    verts_.resize(dc.vertexCount);
-    outcodes_.resize(dc.vertexCount);
+    BindScene();
+    if (dc.state == nullptr) dc.state = CurrentState();
+    const RasterState& rs = dc.state->raster;
+    if (rs.clipX0 >= rs.clipX1 || rs.clipY0 >= rs.clipY1) return D3D_OK;
+    dc.material = {FromValue(material_.Diffuse), FromValue(material_.Ambient),
+                   FromValue(material_.Emissive)};
+    if (callerMemory) {
+      KeepSources(dc);
+    } else {
+      stream_->sceneMark = scene_.Generation();
+      if (dc.indices != nullptr) indices_->sceneMark = scene_.Generation();
+    }
+    scene_.AddDraw(dc);
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  ClipVertex* out = verts_.data();
-  std::uint16_t* oc = outcodes_.data();
-  ParallelFor(dc.vertexCount, 8192,
-              [&](std::size_t b, std::size_t e) { ProcessVertices(dc, b, e, out, oc); });
-  d3d9sw::Draw(CurrentTargets(), dc, out, oc);
+  if (scene_.Full()) Flush();
   return D3D_OK;
 }
 
@@ -122,7 +145,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   r.vertexBytes = size - streamOffset_;
   r.stride = streamStride_;
   r.startVertex = startVertex;
-  return Draw(r);
+  return Draw(r, false);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT,
@@ -143,7 +166,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
   r.indexCount = indices_->data.size() / (r.index32 ? 4 : 2);
   r.startIndex = startIndex;
   r.baseVertex = baseVertex;
-  return Draw(r);
+  return Draw(r, false);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data,
@@ -156,7 +179,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const voi
   r.vertices = static_cast<const std::uint8_t*>(data);
   r.vertexBytes = n == 0 ? 0 : (n - 1) * stride + FvfSize(fvf_);
   r.stride = stride;
-  const HRESULT hr = Draw(r);
+  const HRESULT hr = Draw(r, true);
   // As documented, stream zero is unset afterwards.
   stream_ = nullptr;
   streamOffset_ = streamStride_ = 0;
@@ -183,7 +206,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
   r.indices = indexData;
   r.index32 = indexFormat == D3DFMT_INDEX32;
   r.indexCount = n;
-  const HRESULT hr = Draw(r);
+  const HRESULT hr = Draw(r, true);
   stream_ = nullptr;
   streamOffset_ = streamStride_ = 0;
   indices_ = nullptr;
@@ -193,18 +216,24 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
 HRESULT Device::DrawScreen(Prim prim, const PretransformedVertex* v, std::size_t n, bool blend) {
   if (Dead() || v == nullptr) return D3DERR_INVALIDCALL;
   if (!Drawing() || n == 0) return D3D_OK;
-  DrawState state = MakeDrawState();
-  RasterState& r = state.raster;
-  r.zTest = false;
-  r.cull = CullMode::None;
-  r.flatShade = false;
-  r.lastPixel = true;
-  r.blend = blend;
-  r.srcBlend = BlendFactor::SrcAlpha;
-  r.dstBlend = BlendFactor::InvSrcAlpha;
-  r.depthBias = r.slopeBias = 0;
   DrawCall dc;
-  dc.state = &state;
+  try {
+    BindScene();
+    DrawState state = *CurrentState();
+    RasterState& r = state.raster;
+    r.zTest = false;
+    r.cull = CullMode::None;
+    r.flatShade = false;
+    r.lastPixel = true;
+    r.blend = blend;
+    r.srcBlend = BlendFactor::SrcAlpha;
+    r.dstBlend = BlendFactor::InvSrcAlpha;
+    r.depthBias = r.slopeBias = 0;
+    state.fragment = MakeFragmentState(r, false, renderTarget_->samples);
+    dc.state = scene_.AddState(state);
+  } catch (const std::bad_alloc&) {
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
   dc.type = prim == Prim::Triangles ? D3DPT_TRIANGLELIST
                                     : (prim == Prim::Lines ? D3DPT_LINELIST : D3DPT_POINTLIST);
   dc.primCount = n / VerticesPerPrim(prim);
@@ -212,7 +241,8 @@ HRESULT Device::DrawScreen(Prim prim, const PretransformedVertex* v, std::size_t
   dc.stride = sizeof(PretransformedVertex);
   dc.vertexCount = n;
   dc.pretransformed = true;
-  return Execute(dc);
+  if (dc.primCount == 0) return D3D_OK;
+  return Record(dc, true);
 }
 
 }  // namespace d3d9sw

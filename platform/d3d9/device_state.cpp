@@ -2,9 +2,11 @@
 // states, vertex format and streams.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/device.h"
+#include "platform/d3d9/fragment.h"
 
 namespace d3d9sw {
 
@@ -66,19 +68,25 @@ void DefaultRenderStates(DWORD* rs, bool autoDepth) {
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
   if (Dead() || m == nullptr) return D3DERR_INVALIDCALL;
+  D3DMATRIX* slot = nullptr;
   switch (static_cast<int>(state)) {
     case D3DTS_VIEW:
-      view_ = *m;
-      return D3D_OK;
+      slot = &view_;
+      break;
     case D3DTS_PROJECTION:
-      proj_ = *m;
-      return D3D_OK;
+      slot = &proj_;
+      break;
     case 256:
-      world_ = *m;
-      return D3D_OK;
+      slot = &world_;
+      break;
     default:
       return D3DERR_INVALIDCALL;
   }
+  if (std::memcmp(slot, m, sizeof *m) != 0) {
+    *slot = *m;
+    stateDirty_ = true;
+  }
+  return D3D_OK;
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m) {
@@ -106,7 +114,10 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* vp) {
       bottom > renderTarget_->height)
     return D3DERR_INVALIDCALL;
   if (!(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ)) return D3DERR_INVALIDCALL;
-  viewport_ = *vp;
+  if (std::memcmp(&viewport_, vp, sizeof *vp) != 0) {
+    viewport_ = *vp;
+    stateDirty_ = true;
+  }
   return D3D_OK;
 }
 
@@ -135,6 +146,7 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* l) {
   if (lights_.size() <= index) lights_.resize(index + 1);
   lights_[index].set = true;
   lights_[index].light = *l;
+  stateDirty_ = true;
   return D3D_OK;
 }
 
@@ -158,6 +170,7 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     s.light.Direction = D3DVECTOR{0, 0, 1};
   }
   s.enabled = enable != FALSE;
+  stateDirty_ = true;
   return D3D_OK;
 }
 
@@ -170,7 +183,10 @@ HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (Dead() || static_cast<DWORD>(state) >= 256) return D3DERR_INVALIDCALL;
-  rs_[state] = value;
+  if (rs_[state] != value) {
+    rs_[state] = value;
+    stateDirty_ = true;
+  }
   return D3D_OK;
 }
 
@@ -182,7 +198,10 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 
 HRESULT Device::SetFVF(DWORD fvf) {
   if (Dead()) return D3DERR_INVALIDCALL;
-  fvf_ = fvf;
+  if (fvf_ != fvf) {
+    fvf_ = fvf;
+    stateDirty_ = true;
+  }
   return D3D_OK;
 }
 
@@ -283,9 +302,6 @@ VertexProgram Device::MakeVertexProgram(const RasterState& r) const {
   p.vpH = r.vpH;
   p.minZ = r.minZ;
   p.maxZ = r.maxZ;
-  p.matDiffuse = FromValue(material_.Diffuse);
-  p.matAmbient = FromValue(material_.Ambient);
-  p.matEmissive = FromValue(material_.Emissive);
   p.globalAmbient = FromD3DColor(rs_[D3DRS_AMBIENT]);
   const bool colorVertex = rs_[D3DRS_COLORVERTEX] != FALSE;
   p.diffuseSrc = colorVertex ? static_cast<int>(rs_[D3DRS_DIFFUSEMATERIALSOURCE]) : 0;
@@ -307,6 +323,8 @@ DrawState Device::MakeDrawState() const {
   DrawState s;
   s.raster = MakeRasterState();
   s.program = MakeVertexProgram(s.raster);
+  s.fragment =
+      MakeFragmentState(s.raster, CurrentTargets().depth != nullptr, renderTarget_->samples);
   return s;
 }
 

@@ -15,7 +15,8 @@ namespace d3d9sw {
 // The state a draw needs from the device, taken when it is issued.
 struct DrawState {
   VertexProgram program;  // vertex processing
-  RasterState raster;     // setup, clipping and fragments
+  RasterState raster;     // clipping and setup
+  FragmentState fragment;
 };
 
 // Pre-transformed coloured vertices of the D3DX helpers: screen x, y, depth.
@@ -26,6 +27,7 @@ struct PretransformedVertex {
 
 struct DrawCall {
   const DrawState* state = nullptr;
+  MaterialColors material{};
   D3DPRIMITIVETYPE type = D3DPT_POINTLIST;
   std::size_t primCount = 0;
   // Vertex source: the `vertexCount` vertices the draw reads, `stride`

@@ -19,14 +19,17 @@ inline std::uint32_t PackColor(const float* c) {
   return (q(c[3]) << 24) | (q(c[0]) << 16) | (q(c[1]) << 8) | q(c[2]);
 }
 
-struct FragOps {
-  Target t;
-  bool zTest, zWrite;
-  CompareFunc zFunc;
-  bool blend;
-  BlendFactor sb, db;
-  bool multisample;
-};
+inline FragmentState MakeFragmentState(const RasterState& rs, bool depthAttached, int samples) {
+  FragmentState f;
+  f.depth = rs.zTest && depthAttached;
+  f.depthWrite = f.depth && rs.zWrite;
+  f.depthFunc = rs.zFunc;
+  f.blend = rs.blend && !(rs.srcBlend == BlendFactor::One && rs.dstBlend == BlendFactor::Zero);
+  f.srcBlend = rs.srcBlend;
+  f.dstBlend = rs.dstBlend;
+  f.multisample = rs.multisample && samples > 1;
+  return f;
+}
 
 inline bool DepthPass(CompareFunc func, std::uint32_t z, std::uint32_t d) {
   switch (func) {
@@ -94,15 +97,16 @@ inline std::uint32_t QuantDepth(double z) {
   return static_cast<std::uint32_t>(z * 65535.0 + 0.5);
 }
 
-// Writes one sample.
-inline void Fragment(const FragOps& f, std::size_t i, std::uint32_t z, std::uint32_t color) {
-  if (f.t.depth != nullptr) {
-    std::uint16_t& d = f.t.depth[i];
-    if (f.zTest && !DepthPass(f.zFunc, z, d)) return;
-    if (f.zWrite) d = static_cast<std::uint16_t>(z);
+// Writes sample i of the target.
+inline void Fragment(const FragmentState& f, const Target& t, std::size_t i, std::uint32_t z,
+                     std::uint32_t color) {
+  if (f.depth) {
+    std::uint16_t& d = t.depth[i];
+    if (!DepthPass(f.depthFunc, z, d)) return;
+    if (f.depthWrite) d = static_cast<std::uint16_t>(z);
   }
-  std::uint32_t& c = f.t.color[i];
-  c = f.blend ? Blend(color, c, f.sb, f.db) : (color | 0xFF000000u);
+  std::uint32_t& c = t.color[i];
+  c = f.blend ? Blend(color, c, f.srcBlend, f.dstBlend) : (color | 0xFF000000u);
 }
 
 // Standard sample offsets in 1/16 pixel.

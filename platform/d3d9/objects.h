@@ -133,6 +133,14 @@ class DeviceChild : public I, public Object {
   bool implicit_;
 };
 
+class Surface;
+
+// Draws what the owner's scene holds for a surface before it is read,
+// written or freed, and before a buffer the scene last drew from with
+// `mark` changes.
+void FlushSurface(const Surface* s);
+void FlushBuffer(Device* owner, std::uint64_t mark);
+
 // Creates a child of `device` and gives it its reference to the device; may
 // throw std::bad_alloc.
 template <typename T, typename... Args>
@@ -205,6 +213,7 @@ class Buffer final : public DeviceChild<I> {
   DWORD format;
   D3DPOOL pool;
   int locks = 0;
+  std::uint64_t sceneMark = 0;  // generation of the scene that last drew from it
   std::vector<std::uint8_t> data;
 
  private:

@@ -1,14 +1,19 @@
-// Scan conversion: spans of triangles per row (and per sample on
-// multisampled targets), pixels of lines per row.
+// Tile rasterization: the spans of triangles per row (and per sample on
+// multisampled targets), the pixels of lines, and clears, each limited to
+// one tile, with the fragment operations on what they cover.
 #include "platform/d3d9/rast.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d9/drawcall.h"
+
 namespace d3d9sw {
 
 namespace {
 
+// Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
+// the triangle: [*lo, *hi].
 bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
   const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
   std::int64_t A[3], B[3];
@@ -58,121 +63,167 @@ bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
   return true;
 }
 
+// The colours of one row of a triangle. They are evaluated in double
+// precision at the start of each span and stepped in single precision from
+// there, so that steep planes far from the origin keep their accuracy. The
+// span is the triangle's whole row, whichever tile is drawn, so the
+// colours do not depend on the tiles.
+class RowColors {
+ public:
+  RowColors(const Tri& t, double dy) : t_(t), dy_(dy) {}
+
+  void Start(int lo) {
+    if (t_.flat) return;
+    base_ = lo;
+    for (int k = 0; k < 4; ++k)
+      start_[k] = static_cast<float>(t_.c0[k] + t_.dcdy[k] * dy_ + t_.dcdx[k] * (lo - t_.ox));
+    if (t_.perspective) iwStart_ = t_.iw0 + t_.diwdy * dy_ + t_.diwdx * (lo - t_.ox);
+  }
+
+  std::uint32_t At(int px) const {
+    if (t_.flat) return t_.color;
+    float c[4];
+    const float d = static_cast<float>(px - base_);
+    for (int k = 0; k < 4; ++k) c[k] = start_[k] + t_.dcdx[k] * d;
+    if (t_.perspective) {
+      const double q = iwStart_ + t_.diwdx * (px - base_);
+      const float inv = q > 0 ? static_cast<float>(1.0 / q) : 0.0f;
+      for (float& v : c) v *= inv;
+    }
+    return PackColor(c);
+  }
+
+ private:
+  const Tri& t_;
+  double dy_;
+  float start_[4] = {0, 0, 0, 0};
+  double iwStart_ = 1;
+  int base_ = 0;
+};
+
+// Row py of a triangle within the tile, coverage at the pixel centres.
+void TriRow(const Tri& t, const Target& tg, const TileRect& r, int py) {
+  const FragmentState& f = t.state->fragment;
+  int lo, hi;
+  if (!Span(t, py, 0, 0, &lo, &hi)) return;
+  const double dy = py - t.oy;
+  RowColors colors(t, dy);
+  colors.Start(lo);
+  const float zs = static_cast<float>(t.z0 + t.dzdy * dy + t.dzdx * (lo - t.ox));
+  const float dzdx = static_cast<float>(t.dzdx);
+  const int S = tg.samples;
+  const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
+  for (int px = std::max(lo, r.x0), x1 = std::min(hi, r.x1 - 1); px <= x1; ++px) {
+    const std::uint32_t z = QuantDepth(zs + dzdx * static_cast<float>(px - lo));
+    const std::uint32_t c = colors.At(px);
+    for (int s = 0; s < S; ++s) Fragment(f, tg, (rowBase + px) * S + s, z, c);
+  }
+}
+
+// Row py of a triangle within the tile, coverage per sample.
+void TriRowSamples(const Tri& t, const Target& tg, const TileRect& r, int py,
+                   const int (*offs)[2]) {
+  const FragmentState& f = t.state->fragment;
+  const int S = tg.samples;
+  const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
+  const double dy = py - t.oy;
+  const double zRow = t.z0 + t.dzdy * dy;
+  RowColors colors(t, dy);
+  for (int s = 0; s < S; ++s) {
+    const int ox = offs[s][0] * (kSub / 16), oy = offs[s][1] * (kSub / 16);
+    int lo, hi;
+    if (!Span(t, py, ox, oy, &lo, &hi)) continue;
+    colors.Start(lo);
+    const double zs =
+        zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
+    for (int px = std::max(lo, r.x0), x1 = std::min(hi, r.x1 - 1); px <= x1; ++px)
+      Fragment(f, tg, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * (px - lo)), colors.At(px));
+  }
+}
+
+// The colour of a line at parameter t along it.
+std::uint32_t LineColor(const Line& l, float t) {
+  if (l.flat) return l.color;
+  float tc = t;
+  if (l.iw0 != l.iw1) {
+    const float q = (1 - t) * l.iw0 + t * l.iw1;
+    if (q > 0) tc = t * l.iw1 / q;
+  }
+  float cc[4];
+  for (int k = 0; k < 4; ++k) cc[k] = l.c0[k] + (l.c1[k] - l.c0[k]) * tc;
+  return PackColor(cc);
+}
+
+// The columns of an x-major line whose rows can fall into [row0, row1],
+// with one column of slack. A nearly level line reaches those rows only far
+// outside its own columns: the bounds are taken in double precision and
+// kept within the line's columns before they become integers.
+void LineColumns(const Line& l, int row0, int row1, int* lo, int* hi) {
+  const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+  if (dy == 0) return;
+  const double slope = static_cast<double>(dx) / dy;
+  const double ca = l.x0 + (row0 - 0.5 - l.y0) * slope;
+  const double cb = l.x0 + (row1 + 0.5 - l.y0) * slope;
+  auto column = [&](double c) { return static_cast<int>(std::clamp(c, l.lo - 1.0, l.hi + 1.0)); };
+  *lo = std::max(*lo, column(std::floor(std::min(ca, cb)) - 1));
+  *hi = std::min(*hi, column(std::ceil(std::max(ca, cb)) + 1));
+}
+
 }  // namespace
 
-void RasterTriRows(const Tri& t, const FragOps& f, int row0, int row1) {
-  const int S = f.t.samples;
-  const int(*offs)[2] = SampleOffsets(S);
-  const int y0 = std::max(row0, t.rowMin), y1 = std::min(row1, t.rowMax);
-  const float dzdx = static_cast<float>(t.dzdx);
-  for (int py = y0; py <= y1; ++py) {
-    const std::size_t rowBase = static_cast<std::size_t>(py) * f.t.width;
-    // Attributes are evaluated in double precision at the start of each
-    // span and stepped in single precision from there, so that steep planes
-    // far from the origin keep their accuracy.
-    const double dy = py - t.oy;
-    const double zRow = t.z0 + t.dzdy * dy;  // at x = t.ox
-    float cStart[4] = {0, 0, 0, 0};
-    double iwStart = 1;
-    int cBase = 0;
-    auto startColors = [&](int lo) {
-      if (t.flat) return;
-      cBase = lo;
-      for (int k = 0; k < 4; ++k)
-        cStart[k] = static_cast<float>(t.c0[k] + t.dcdy[k] * dy + t.dcdx[k] * (lo - t.ox));
-      if (t.perspective) iwStart = t.iw0 + t.diwdy * dy + t.diwdx * (lo - t.ox);
-    };
-    auto colorAt = [&](int px) -> std::uint32_t {
-      if (t.flat) return t.color;
-      float c[4];
-      const float d = static_cast<float>(px - cBase);
-      for (int k = 0; k < 4; ++k) c[k] = cStart[k] + t.dcdx[k] * d;
-      if (t.perspective) {
-        const double q = iwStart + t.diwdx * (px - cBase);
-        const float inv = q > 0 ? static_cast<float>(1.0 / q) : 0.0f;
-        for (float& v : c) v *= inv;
-      }
-      return PackColor(c);
-    };
-    if (!f.multisample || offs == nullptr) {
-      int lo, hi;
-      if (!Span(t, py, 0, 0, &lo, &hi)) continue;
-      startColors(lo);
-      const float zs = static_cast<float>(zRow + t.dzdx * (lo - t.ox));
-      if (S == 1) {
-        for (int px = lo; px <= hi; ++px)
-          Fragment(f, rowBase + px, QuantDepth(zs + dzdx * static_cast<float>(px - lo)),
-                   colorAt(px));
-      } else {
-        for (int px = lo; px <= hi; ++px) {
-          const std::uint32_t z = QuantDepth(zs + dzdx * static_cast<float>(px - lo));
-          const std::uint32_t c = colorAt(px);
-          for (int s = 0; s < S; ++s) Fragment(f, (rowBase + px) * S + s, z, c);
-        }
-      }
+void RasterTri(const Tri& t, const Target& tg, const TileRect& r) {
+  const int(*offs)[2] = SampleOffsets(tg.samples);
+  const bool perSample = t.state->fragment.multisample && offs != nullptr;
+  const int y1 = std::min(r.y1 - 1, t.rowMax);
+  for (int py = std::max(r.y0, t.rowMin); py <= y1; ++py) {
+    if (perSample) {
+      TriRowSamples(t, tg, r, py, offs);
     } else {
-      for (int s = 0; s < S; ++s) {
-        const int ox = offs[s][0] * (kSub / 16), oy = offs[s][1] * (kSub / 16);
-        int lo, hi;
-        if (!Span(t, py, ox, oy, &lo, &hi)) continue;
-        startColors(lo);
-        const double zs =
-            zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
-        for (int px = lo; px <= hi; ++px)
-          Fragment(f, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * (px - lo)), colorAt(px));
-      }
+      TriRow(t, tg, r, py);
     }
   }
 }
 
-void RasterLineRows(const Line& l, const FragOps& f, const RasterState& rs, int row0, int row1) {
-  const int S = f.t.samples;
+void RasterLine(const Line& l, const Target& tg, const TileRect& r) {
+  const RasterState& rs = l.state->raster;
+  const FragmentState& f = l.state->fragment;
+  const int x0 = std::max(r.x0, rs.clipX0), x1 = std::min(r.x1, rs.clipX1);
+  const int y0 = std::max(r.y0, rs.clipY0), y1 = std::min(r.y1, rs.clipY1);
+  const int S = tg.samples;
   auto emit = [&](int px, int py, float t) {
-    if (px < rs.clipX0 || px >= rs.clipX1 || py < row0 || py > row1) return;
-    if (py < rs.clipY0 || py >= rs.clipY1) return;
+    if (px < x0 || px >= x1 || py < y0 || py >= y1) return;
     const std::uint32_t z = QuantDepth(l.z0 + (l.z1 - l.z0) * t);
-    std::uint32_t c = l.color;
-    if (!l.flat) {
-      float tc = t;
-      if (l.iw0 != l.iw1) {
-        const float q = (1 - t) * l.iw0 + t * l.iw1;
-        if (q > 0) tc = t * l.iw1 / q;
-      }
-      float cc[4];
-      for (int k = 0; k < 4; ++k) cc[k] = l.c0[k] + (l.c1[k] - l.c0[k]) * tc;
-      c = PackColor(cc);
-    }
-    const std::size_t i = static_cast<std::size_t>(py) * f.t.width + px;
-    for (int s = 0; s < S; ++s) Fragment(f, i * S + s, z, c);
+    const std::uint32_t c = LineColor(l, t);
+    const std::size_t i = static_cast<std::size_t>(py) * tg.width + px;
+    for (int s = 0; s < S; ++s) Fragment(f, tg, i * S + s, z, c);
   };
+  const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
   if (l.xMajor) {
-    const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
-    int lo = l.lo, hi = l.hi;
-    if (dy != 0) {
-      // Columns whose row can fall into [row0, row1], with one column of
-      // slack. A nearly level line reaches those rows only far outside its
-      // own columns: the bounds are taken in double precision and kept
-      // within the line's columns before they become integers.
-      const double slope = static_cast<double>(dx) / dy;
-      const double ca = l.x0 + (row0 - 0.5 - l.y0) * slope;
-      const double cb = l.x0 + (row1 + 0.5 - l.y0) * slope;
-      auto column = [&](double c) {
-        return static_cast<int>(std::clamp(c, l.lo - 1.0, l.hi + 1.0));
-      };
-      lo = std::max(lo, column(std::floor(std::min(ca, cb)) - 1));
-      hi = std::min(hi, column(std::ceil(std::max(ca, cb)) + 1));
-    }
+    int lo = std::max(l.lo, x0), hi = std::min(l.hi, x1 - 1);
+    LineColumns(l, r.y0, r.y1 - 1, &lo, &hi);
     for (int px = lo; px <= hi; ++px) {
       const float t = (px - l.x0) / dx;
       emit(px, RoundHalfUp(l.y0 + dy * t), std::clamp(t, 0.0f, 1.0f));
     }
   } else {
-    const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
-    const int lo = std::max(l.lo, row0), hi = std::min(l.hi, row1);
+    const int lo = std::max(l.lo, y0), hi = std::min(l.hi, y1 - 1);
     for (int py = lo; py <= hi; ++py) {
       const float t = (py - l.y0) / dy;
       emit(RoundHalfUp(l.x0 + dx * t), py, std::clamp(t, 0.0f, 1.0f));
     }
+  }
+}
+
+void ClearTile(const ClearRec& c, const Target& tg, const TileRect& r) {
+  const int x0 = std::max(c.x0, r.x0), x1 = std::min(c.x1, r.x1);
+  const int y0 = std::max(c.y0, r.y0), y1 = std::min(c.y1, r.y1);
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::size_t S = tg.samples;
+  for (int y = y0; y < y1; ++y) {
+    const std::size_t b = (static_cast<std::size_t>(y) * tg.width + x0) * S;
+    const std::size_t e = (static_cast<std::size_t>(y) * tg.width + x1) * S;
+    if (c.color) std::fill(tg.color + b, tg.color + e, c.colorValue);
+    if (c.depth) std::fill(tg.depth + b, tg.depth + e, c.depthValue);
   }
 }
 

@@ -64,9 +64,9 @@ Surface::Surface(Device* dev, bool isImplicit, UINT w, UINT h, D3DFORMAT fmt, in
 }
 
 void Surface::Free() {
+  if (!Implicit()) Owner()->ResourceGone(this, pool);
   std::vector<std::uint32_t>().swap(color);
   std::vector<std::uint16_t>().swap(depth);
-  if (!Implicit()) Owner()->ResourceGone(this, pool);
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* d) {
@@ -102,6 +102,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
     return D3DERR_INVALIDCALL;
   RECT rc;
   if (!SurfaceRect(*this, r, &rc)) return D3DERR_INVALIDCALL;
+  FlushSurface(this);
   locked = true;
   lr->Pitch = static_cast<INT>(width * 4);
   lr->pBits = color.data() + static_cast<std::size_t>(rc.top) * width + rc.left;
@@ -209,6 +210,7 @@ HRESULT Buffer<I>::Lock(UINT offset, UINT size, void** out, DWORD) {
   if (offset > len) return D3DERR_INVALIDCALL;
   if (size == 0) size = static_cast<UINT>(len - offset);
   if (static_cast<std::size_t>(offset) + size > len) return D3DERR_INVALIDCALL;
+  FlushBuffer(this->Owner(), sceneMark);
   ++locks;
   *out = data.data() + offset;
   return D3D_OK;
@@ -239,8 +241,9 @@ HRESULT Buffer<I>::GetDesc(typename BufferKind<I>::Desc* d) {
 
 template <typename I>
 void Buffer<I>::Free() {
-  std::vector<std::uint8_t>().swap(data);
+  FlushBuffer(this->Owner(), sceneMark);
   this->Owner()->ResourceGone(this, pool);
+  std::vector<std::uint8_t>().swap(data);
 }
 
 template class Buffer<IDirect3DVertexBuffer9>;

@@ -190,7 +190,19 @@ bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& 
   const float ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
   l.rowMin = std::max(rs.clipY0, RoundHalfUp(ymin) - 1);
   l.rowMax = std::min(rs.clipY1 - 1, RoundHalfUp(ymax) + 1);
-  return l.rowMin <= l.rowMax;
+  if (l.rowMin > l.rowMax) return false;
+  // Along the minor axis a pixel lies at most one step beyond the ends.
+  if (l.xMajor) {
+    l.colMin = lo;
+    l.colMax = hi;
+  } else {
+    const float xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x);
+    l.colMin = std::max(rs.clipX0, RoundHalfUp(xmin) - 1);
+    l.colMax = std::min(rs.clipX1 - 1, RoundHalfUp(xmax) + 1);
+    l.rowMin = std::max(l.rowMin, lo);
+    l.rowMax = std::min(l.rowMax, hi);
+  }
+  return l.colMin <= l.colMax && l.rowMin <= l.rowMax;
 }
 
 void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
@@ -201,6 +213,7 @@ void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
   if ((o0 | o1 | o2) & kOutBad) return;
   if (o0 & o1 & o2 & kRejectMask) return;
   Tri t;
+  t.state = s.dc.state;
   if (!((o0 | o1 | o2) & kNeedsClip)) {
     const ScreenVertex sv[3] = {ToScreen(s.v[i0], s.rs), ToScreen(s.v[i1], s.rs),
                                 ToScreen(s.v[i2], s.rs)};
@@ -241,6 +254,7 @@ void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
   rs.cull = CullMode::None;
   rs.slopeBias = 0;
   Tri t;
+  t.state = s.dc.state;
   const ScreenVertex a[3] = {q[0], q[1], q[2]}, b[3] = {q[0], q[2], q[3]};
   if (SetupTriangle(a, rs, true, t)) out.push_back(t);
   if (SetupTriangle(b, rs, true, t)) out.push_back(t);
@@ -264,6 +278,7 @@ void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out) {
     std::copy(first.c, first.c + 4, sb.c);
   }
   Line l;
+  l.state = s.dc.state;
   if (SetupLine(sa, sb, s.rs, s.rs.flatShade, l)) out.push_back(l);
 }
 

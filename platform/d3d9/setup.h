@@ -30,7 +30,10 @@ struct ScreenVertex {
   float iw;    // 1 / w, for perspective-correct colours
 };
 
+struct DrawState;
+
 struct Tri {
+  const DrawState* state;
   std::int32_t x[3], y[3];  // 24.8 fixed point, oriented so the area is positive
   std::int32_t bias[3];     // 1 for top-left edges (edge i runs from vertex i to i + 1)
   int rowMin, rowMax, colMin, colMax;
@@ -46,6 +49,7 @@ struct Tri {
 };
 
 struct Line {
+  const DrawState* state;
   float x0, y0, x1, y1;
   float z0, z1;
   float c0[4], c1[4];
@@ -54,7 +58,8 @@ struct Line {
   std::uint32_t color;
   bool xMajor;
   int lo, hi;  // inclusive range along the major axis, clamped to the viewport
-  int rowMin, rowMax;
+  // The pixels it may set, clamped to the viewport.
+  int rowMin, rowMax, colMin, colMax;
 };
 
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0

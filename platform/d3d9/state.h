@@ -70,6 +70,16 @@ struct RasterState {
   float pointSize = 1;
 };
 
+// What the fragment stage does with the fragments of a draw.
+struct FragmentState {
+  bool depth = false;  // tested against the depth surface: test on, depth surface attached
+  bool depthWrite = false;
+  CompareFunc depthFunc = CompareFunc::LessEqual;
+  bool blend = false;  // off for the factors ONE and ZERO, which write the colour as it is
+  BlendFactor srcBlend = BlendFactor::One, dstBlend = BlendFactor::Zero;
+  bool multisample = false;  // coverage decided per sample
+};
+
 enum class Prim { Points, Lines, Triangles };
 
 }  // namespace d3d9sw

@@ -98,10 +98,95 @@ namespace {
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// The normal of a vertex in view space, normalised on request; zero
+// without a normal.
+void ViewNormal(const VertexProgram& p, const std::uint8_t* src, float n[3]) {
+  n[0] = n[1] = n[2] = 0;
+  if (p.layout.normal < 0) return;
+  float on[3];
+  std::memcpy(on, src + p.layout.normal, 12);
+  for (int k = 0; k < 3; ++k) n[k] = on[0] * p.nm[0][k] + on[1] * p.nm[1][k] + on[2] * p.nm[2][k];
+  if (p.normalize) {
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0.0f)
+      for (int k = 0; k < 3; ++k) n[k] /= len;
+  }
+}
+
+// The direction towards a light from view-space point vp and the light's
+// attenuation there (cone included); false when it lights nothing there.
+bool Towards(const Light& l, const float vp[3], float dir[3], float* att) {
+  dir[0] = l.dx, dir[1] = l.dy, dir[2] = l.dz;
+  *att = 1.0f;
+  if (l.type == D3DLIGHT_DIRECTIONAL) return true;
+  // Towards the light from the vertex; out of range lights nothing.
+  float lx = l.px - vp[0], ly = l.py - vp[1], lz = l.pz - vp[2];
+  const float d = std::sqrt(lx * lx + ly * ly + lz * lz);
+  if (!(d <= l.range)) return false;
+  if (d > 0.0f) lx /= d, ly /= d, lz /= d;
+  dir[0] = lx, dir[1] = ly, dir[2] = lz;
+  const float den = l.a0 + l.a1 * d + l.a2 * d * d;
+  *att = den > 0.0f ? 1.0f / den : 1.0f;
+  if (l.type == D3DLIGHT_SPOT) {
+    const float rho = -(lx * l.dx + ly * l.dy + lz * l.dz);
+    if (rho <= l.cosHalfPhi) return false;
+    if (rho < l.cosHalfTheta) {
+      const float f = (rho - l.cosHalfPhi) / (l.cosHalfTheta - l.cosHalfPhi);
+      *att *= l.falloff == 1.0f ? f : std::pow(f, l.falloff);
+    }
+  }
+  return true;
+}
+
+// The lit colour of a vertex at object-space position pos; `vertex` is its
+// own colour when it has one.
+Colour Lit(const VertexProgram& p, const MaterialColors& mat, const float pos[3],
+           const std::uint8_t* src, const Colour* vertex) {
+  const Colour diff = p.diffuseSrc == D3DMCS_COLOR1 && vertex ? *vertex : mat.diffuse;
+  const Colour amb = p.ambientSrc == D3DMCS_COLOR1 && vertex ? *vertex : mat.ambient;
+  const Colour emi = p.emissiveSrc == D3DMCS_COLOR1 && vertex ? *vertex : mat.emissive;
+  float r = emi.r + amb.r * p.globalAmbient.r;
+  float g = emi.g + amb.g * p.globalAmbient.g;
+  float b = emi.b + amb.b * p.globalAmbient.b;
+  if (p.lightCount > 0) {
+    float n[3];
+    ViewNormal(p, src, n);
+    float vp[3] = {0, 0, 0};
+    if (p.positional) {
+      const D3DMATRIX& w = p.wv;
+      vp[0] = pos[0] * w._11 + pos[1] * w._21 + pos[2] * w._31 + w._41;
+      vp[1] = pos[0] * w._12 + pos[1] * w._22 + pos[2] * w._32 + w._42;
+      vp[2] = pos[0] * w._13 + pos[1] * w._23 + pos[2] * w._33 + w._43;
+    }
+    for (int li = 0; li < p.lightCount; ++li) {
+      const Light& l = p.lights[li];
+      float dir[3], att;
+      if (!Towards(l, vp, dir, &att)) continue;
+      r += amb.r * l.ambient.r * att;
+      g += amb.g * l.ambient.g * att;
+      b += amb.b * l.ambient.b * att;
+      const float ndl = (n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2]) * att;
+      if (ndl > 0.0f) {
+        r += diff.r * l.diffuse.r * ndl;
+        g += diff.g * l.diffuse.g * ndl;
+        b += diff.b * l.diffuse.b * ndl;
+      }
+    }
+  }
+  return {Clamp01(r), Clamp01(g), Clamp01(b), Clamp01(diff.a)};
+}
+
+void SetColour(const Colour& c, ClipVertex& out) {
+  out.r = c.r * 255.0f;
+  out.g = c.g * 255.0f;
+  out.b = c.b * 255.0f;
+  out.a = c.a * 255.0f;
+}
+
 }  // namespace
 
-void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& out,
-                   std::uint16_t& oc) {
+void ProcessVertex(const VertexProgram& p, const MaterialColors& mat, const std::uint8_t* src,
+                   ClipVertex& out, std::uint16_t& oc) {
   float pos[4];
   std::memcpy(pos, src, p.layout.rhw ? 16 : 12);
   Colour vdiff{1, 1, 1, 1};
@@ -118,83 +203,15 @@ void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& 
     out.y = 1.0f - (pos[1] - p.vpY) / (p.vpH * 0.5f);
     out.z = p.maxZ > p.minZ ? (pos[2] - p.minZ) / (p.maxZ - p.minZ) : 0.0f;
     out.w = 1.0f;
-    out.r = vdiff.r * 255.0f;
-    out.g = vdiff.g * 255.0f;
-    out.b = vdiff.b * 255.0f;
-    out.a = vdiff.a * 255.0f;
-    oc = Outcode(out, p.gx, p.gy);
-    return;
+  } else {
+    const D3DMATRIX& m = p.wvp;
+    out.x = pos[0] * m._11 + pos[1] * m._21 + pos[2] * m._31 + m._41;
+    out.y = pos[0] * m._12 + pos[1] * m._22 + pos[2] * m._32 + m._42;
+    out.z = pos[0] * m._13 + pos[1] * m._23 + pos[2] * m._33 + m._43;
+    out.w = pos[0] * m._14 + pos[1] * m._24 + pos[2] * m._34 + m._44;
+    if (p.lighting) vdiff = Lit(p, mat, pos, src, hasDiffuse ? &vdiff : nullptr);
   }
-  const D3DMATRIX& m = p.wvp;
-  out.x = pos[0] * m._11 + pos[1] * m._21 + pos[2] * m._31 + m._41;
-  out.y = pos[0] * m._12 + pos[1] * m._22 + pos[2] * m._32 + m._42;
-  out.z = pos[0] * m._13 + pos[1] * m._23 + pos[2] * m._33 + m._43;
-  out.w = pos[0] * m._14 + pos[1] * m._24 + pos[2] * m._34 + m._44;
-  Colour c = vdiff;
-  if (p.lighting) {
-    const Colour diff = p.diffuseSrc == D3DMCS_COLOR1 && hasDiffuse ? vdiff : p.matDiffuse;
-    const Colour amb = p.ambientSrc == D3DMCS_COLOR1 && hasDiffuse ? vdiff : p.matAmbient;
-    const Colour emi = p.emissiveSrc == D3DMCS_COLOR1 && hasDiffuse ? vdiff : p.matEmissive;
-    float r = emi.r + amb.r * p.globalAmbient.r;
-    float g = emi.g + amb.g * p.globalAmbient.g;
-    float b = emi.b + amb.b * p.globalAmbient.b;
-    if (p.lightCount > 0) {
-      float n[3] = {0, 0, 0};
-      if (p.layout.normal >= 0) {
-        float on[3];
-        std::memcpy(on, src + p.layout.normal, 12);
-        for (int k = 0; k < 3; ++k)
-          n[k] = on[0] * p.nm[0][k] + on[1] * p.nm[1][k] + on[2] * p.nm[2][k];
-        if (p.normalize) {
-          const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-          if (len > 0.0f)
-            for (float& v : n) v /= len;
-        }
-      }
-      float vp[3] = {0, 0, 0};
-      if (p.positional) {
-        const D3DMATRIX& w = p.wv;
-        vp[0] = pos[0] * w._11 + pos[1] * w._21 + pos[2] * w._31 + w._41;
-        vp[1] = pos[0] * w._12 + pos[1] * w._22 + pos[2] * w._32 + w._42;
-        vp[2] = pos[0] * w._13 + pos[1] * w._23 + pos[2] * w._33 + w._43;
-      }
-      for (int li = 0; li < p.lightCount; ++li) {
-        const Light& l = p.lights[li];
-        float lx = l.dx, ly = l.dy, lz = l.dz, att = 1.0f;
-        if (l.type != D3DLIGHT_DIRECTIONAL) {
-          // Towards the light from the vertex; out of range lights nothing.
-          lx = l.px - vp[0], ly = l.py - vp[1], lz = l.pz - vp[2];
-          const float d = std::sqrt(lx * lx + ly * ly + lz * lz);
-          if (!(d <= l.range)) continue;
-          if (d > 0.0f) lx /= d, ly /= d, lz /= d;
-          const float den = l.a0 + l.a1 * d + l.a2 * d * d;
-          att = den > 0.0f ? 1.0f / den : 1.0f;
-          if (l.type == D3DLIGHT_SPOT) {
-            const float rho = -(lx * l.dx + ly * l.dy + lz * l.dz);
-            if (rho <= l.cosHalfPhi) continue;
-            if (rho < l.cosHalfTheta) {
-              const float f = (rho - l.cosHalfPhi) / (l.cosHalfTheta - l.cosHalfPhi);
-              att *= l.falloff == 1.0f ? f : std::pow(f, l.falloff);
-            }
-          }
-        }
-        r += amb.r * l.ambient.r * att;
-        g += amb.g * l.ambient.g * att;
-        b += amb.b * l.ambient.b * att;
-        const float ndl = (n[0] * lx + n[1] * ly + n[2] * lz) * att;
-        if (ndl > 0.0f) {
-          r += diff.r * l.diffuse.r * ndl;
-          g += diff.g * l.diffuse.g * ndl;
-          b += diff.b * l.diffuse.b * ndl;
-        }
-      }
-    }
-    c = {Clamp01(r), Clamp01(g), Clamp01(b), Clamp01(diff.a)};
-  }
-  out.r = c.r * 255.0f;
-  out.g = c.g * 255.0f;
-  out.b = c.b * 255.0f;
-  out.a = c.a * 255.0f;
+  SetColour(vdiff, out);
   oc = Outcode(out, p.gx, p.gy);
 }
 
@@ -207,11 +224,7 @@ void ProcessPretransformed(const VertexProgram& p, const PretransformedVertex& v
   c.y = 1.0f - (v.y - p.vpY) / (p.vpH * 0.5f);
   c.z = std::clamp(v.z, 0.0f, 1.0f);
   c.w = 1.0f;
-  const Colour col = FromD3DColor(v.color);
-  c.r = col.r * 255.0f;
-  c.g = col.g * 255.0f;
-  c.b = col.b * 255.0f;
-  c.a = col.a * 255.0f;
+  SetColour(FromD3DColor(v.color), c);
   oc = Outcode(c, p.gx, p.gy);
 }
 
@@ -226,7 +239,7 @@ void ProcessVertices(const DrawCall& dc, std::size_t begin, std::size_t end, Cli
     return;
   }
   for (std::size_t i = begin; i < end; ++i)
-    ProcessVertex(p, dc.vertices + i * dc.stride, out[i], oc[i]);
+    ProcessVertex(p, dc.material, dc.vertices + i * dc.stride, out[i], oc[i]);
 }
 
 void NormalMatrix(const D3DMATRIX& m, float out[3][3]) {

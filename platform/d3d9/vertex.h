@@ -57,7 +57,7 @@ struct VertexProgram {
   VertexLayout layout;
   // Screen-to-clip mapping of pre-transformed vertices.
   float vpX, vpY, vpW, vpH, minZ, maxZ;
-  Colour matDiffuse, matAmbient, matEmissive, globalAmbient;
+  Colour globalAmbient;
   int diffuseSrc, ambientSrc, emissiveSrc;
   static constexpr int kMaxLights = 8;  // lights enabled beyond these are ignored
   Light lights[kMaxLights];
@@ -74,9 +74,16 @@ struct DrawCall;
 void ProcessVertices(const DrawCall& dc, std::size_t begin, std::size_t end, ClipVertex* out,
                      std::uint16_t* oc);
 
+// The colours of the material vertices are lit with. They change from draw
+// to draw (the pick pass gives every entity its own), so they travel with
+// each draw instead of with its state.
+struct MaterialColors {
+  Colour diffuse, ambient, emissive;
+};
+
 // Transforms and lights the vertex at src; oc receives its outcode.
-void ProcessVertex(const VertexProgram& p, const std::uint8_t* src, ClipVertex& out,
-                   std::uint16_t& oc);
+void ProcessVertex(const VertexProgram& p, const MaterialColors& m, const std::uint8_t* src,
+                   ClipVertex& out, std::uint16_t& oc);
 
 // Inverse transpose of the upper 3 x 3 of m (the identity when singular).
 void NormalMatrix(const D3DMATRIX& m, float out[3][3]);

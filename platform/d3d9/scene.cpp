@@ -1,0 +1,291 @@
+// Recording the scene and drawing it in batches.
+#include "platform/d3d9/scene.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/d3d9/assembly.h"
+#include "platform/d3d9/threads.h"
+
+namespace d3d9sw {
+
+namespace {
+
+// Primitives a setup task takes on, at least (a task ends after the draw
+// that reaches this) or at most (pieces of large draws).
+constexpr std::size_t kTaskPrims = 2048;
+// Draws with more vertices than this are processed in parallel pieces
+// before their setup tasks.
+constexpr std::size_t kLargeVertices = 4096;
+constexpr std::size_t kVertexPiece = 8192;
+// Primitives set up before the tiles are drawn: bounds the memory of the
+// set-up records.
+constexpr std::size_t kBatchPrims = std::size_t{1} << 16;
+// Below this many records the tiles are drawn on the calling thread:
+// waking the workers costs more.
+constexpr std::size_t kSerialRecords = 64;
+// A scene holding more than this is drawn at once.
+constexpr std::size_t kMaxScenePrims = std::size_t{1} << 20;
+constexpr std::size_t kMaxSceneDraws = std::size_t{1} << 16;
+constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
+constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
+// Scratch for the vertices of small draws, one per thread.
+struct VertexScratch {
+  std::vector<ClipVertex> vertices;
+  std::vector<std::uint16_t> outcodes;
+};
+thread_local VertexScratch tScratch;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Recording
+
+void Scene::Bind(const Target& t) {
+  target_ = t;
+  grid_ = TileGrid(t.width, t.height);
+}
+
+const DrawState* Scene::AddState(const DrawState& s) {
+  states_.push_back(s);
+  return &states_.back();
+}
+
+void Scene::AddDraw(const DrawCall& dc) {
+  commands_.reserve(commands_.size() + 1);
+  draws_.push_back(dc);
+  commands_.push_back({false, static_cast<std::uint32_t>(draws_.size() - 1)});
+  prims_ += dc.primCount;
+}
+
+void Scene::AddClear(const ClearRec& c) {
+  commands_.reserve(commands_.size() + 1);
+  clears_.push_back(c);
+  commands_.push_back({true, static_cast<std::uint32_t>(clears_.size() - 1)});
+  ++prims_;
+}
+
+const std::uint8_t* Scene::Keep(const void* data, std::size_t bytes) {
+  const std::size_t size = (bytes + 15) & ~std::size_t{15};
+  if (blocks_.empty() || blockUsed_ + size > blockSize_) {
+    const std::size_t n = std::max(size, kBlockBytes);
+    blocks_.push_back(std::make_unique<std::uint8_t[]>(n));
+    blockSize_ = n;
+    blockUsed_ = 0;
+  }
+  std::uint8_t* out = blocks_.back().get() + blockUsed_;
+  blockUsed_ += size;
+  kept_ += size;
+  if (bytes != 0) std::memcpy(out, data, bytes);
+  return out;
+}
+
+bool Scene::Full() const {
+  return prims_ > kMaxScenePrims || draws_.size() > kMaxSceneDraws || kept_ > kMaxKeptBytes;
+}
+
+void Scene::Discard() { Reset(); }
+
+void Scene::Reset() {
+  commands_.clear();
+  draws_.clear();
+  clears_.clear();
+  states_.clear();
+  processed_.clear();
+  blocks_.clear();
+  blockUsed_ = blockSize_ = kept_ = prims_ = 0;
+  ++generation_;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+bool Scene::Large(const DrawCall& dc) {
+  return dc.vertexCount > kLargeVertices || dc.primCount > kTaskPrims;
+}
+
+void Scene::Flush() {
+  if (!Empty() && target_.color != nullptr) {
+    Cursor cursor;
+    while (cursor.command < commands_.size()) {
+      PlanBatch(&cursor);
+      ProcessLarge();
+      if (bins_.size() < tasks_.size()) bins_.resize(tasks_.size());
+      ParallelFor(tasks_.size(), 1, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) RunTask(tasks_[i], bins_[i]);
+      });
+      DrawTiles();
+      // Large draws whose last piece is drawn give their vertices back.
+      while (!processed_.empty() && processed_.front().command < cursor.command)
+        processed_.pop_front();
+    }
+  }
+  Reset();
+}
+
+// Plans the next batch from the cursor into pieces_ and tasks_.
+void Scene::PlanBatch(Cursor* cursor) {
+  pieces_.clear();
+  tasks_.clear();
+  std::size_t batchPrims = 0, taskPrims = 0;
+  auto closeTask = [&] {
+    const std::size_t first = tasks_.empty() ? 0 : tasks_.back().last;
+    if (pieces_.size() > first) tasks_.push_back({first, pieces_.size()});
+    taskPrims = 0;
+  };
+  while (cursor->command < commands_.size() && batchPrims < kBatchPrims) {
+    const Command& c = commands_[cursor->command];
+    if (!c.clear && Large(draws_[c.index])) {
+      closeTask();
+      PlanLarge(cursor, draws_[c.index], &batchPrims);
+      continue;
+    }
+    const std::size_t prims = c.clear ? 1 : draws_[c.index].primCount;
+    pieces_.push_back({static_cast<std::uint32_t>(cursor->command), 0, prims});
+    ++cursor->command;
+    batchPrims += prims;
+    taskPrims += prims;
+    if (taskPrims >= kTaskPrims) closeTask();
+  }
+  closeTask();
+}
+
+// Plans the next pieces of a large draw, each a task of its own.
+void Scene::PlanLarge(Cursor* cursor, const DrawCall& dc, std::size_t* batchPrims) {
+  if (cursor->prim == 0) {
+    processed_.emplace_back();
+    processed_.back().command = cursor->command;
+  }
+  while (cursor->prim < dc.primCount && *batchPrims < kBatchPrims) {
+    const std::size_t n = std::min(kTaskPrims, dc.primCount - cursor->prim);
+    pieces_.push_back(
+        {static_cast<std::uint32_t>(cursor->command), cursor->prim, cursor->prim + n});
+    tasks_.push_back({pieces_.size() - 1, pieces_.size()});
+    cursor->prim += n;
+    *batchPrims += n;
+  }
+  if (cursor->prim == dc.primCount) {
+    ++cursor->command;
+    cursor->prim = 0;
+  }
+}
+
+Scene::Processed* Scene::ProcessedOf(std::size_t command) {
+  for (Processed& p : processed_)
+    if (p.command == command) return &p;
+  return nullptr;
+}
+
+// Processes the vertices of the large draws planned for the first time.
+void Scene::ProcessLarge() {
+  struct Job {
+    Processed* target;
+    std::size_t begin, end;
+  };
+  std::vector<Job> jobs;
+  for (Processed& p : processed_) {
+    if (p.done) continue;
+    p.done = true;
+    const DrawCall& dc = draws_[commands_[p.command].index];
+    try {
+      p.vertices.resize(dc.vertexCount);
+      p.outcodes.resize(dc.vertexCount);
+      for (std::size_t b = 0; b < dc.vertexCount; b += kVertexPiece)
+        jobs.push_back({&p, b, std::min(dc.vertexCount, b + kVertexPiece)});
+    } catch (const std::bad_alloc&) {
+      // Without memory for its vertices the draw is left out.
+      p.failed = true;
+    }
+  }
+  ParallelFor(jobs.size(), 1, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      const Job& j = jobs[i];
+      const DrawCall& dc = draws_[commands_[j.target->command].index];
+      ProcessVertices(dc, j.begin, j.end, j.target->vertices.data(), j.target->outcodes.data());
+    }
+  });
+}
+
+void Scene::RunTask(const Task& task, Bins& bins) {
+  bins.Reset(grid_);
+  try {
+    for (std::size_t i = task.first; i < task.last; ++i) SetUp(pieces_[i], bins);
+    bins.Sort();
+  } catch (const std::bad_alloc&) {
+    // Without memory the task's share of the scene is left out.
+    bins.Reset(grid_);
+  }
+}
+
+// Clips, sets up and bins the primitives of one piece.
+void Scene::SetUp(const Piece& piece, Bins& bins) {
+  const Command& c = commands_[piece.command];
+  if (c.clear) {
+    bins.Add(clears_[c.index]);
+    return;
+  }
+  const DrawCall& dc = draws_[c.index];
+  const ClipVertex* v;
+  const std::uint16_t* oc;
+  if (Processed* p = ProcessedOf(piece.command)) {
+    if (p->failed) return;
+    v = p->vertices.data();
+    oc = p->outcodes.data();
+  } else {
+    VertexScratch& s = tScratch;
+    s.vertices.resize(dc.vertexCount);
+    s.outcodes.resize(dc.vertexCount);
+    ProcessVertices(dc, 0, dc.vertexCount, s.vertices.data(), s.outcodes.data());
+    v = s.vertices.data();
+    oc = s.outcodes.data();
+  }
+  const RasterState& rs = dc.state->raster;
+  const SetupInput in{dc, rs, v, oc, GuardFactor(rs, true), GuardFactor(rs, false)};
+  switch (PrimOf(dc.type)) {
+    case Prim::Triangles:
+      for (std::size_t p = piece.begin; p < piece.end; ++p) {
+        const std::size_t first = bins.Tris().size();
+        EmitTriangles(in, p, bins.Tris());
+        bins.BinTris(first);
+      }
+      break;
+    case Prim::Points:
+      for (std::size_t p = piece.begin; p < piece.end; ++p) {
+        const std::size_t first = bins.Tris().size();
+        EmitPoint(in, p, bins.Tris());
+        bins.BinTris(first);
+      }
+      break;
+    case Prim::Lines:
+      for (std::size_t p = piece.begin; p < piece.end; ++p) {
+        const std::size_t first = bins.Lines().size();
+        EmitLine(in, p, bins.Lines());
+        bins.BinLines(first);
+      }
+      break;
+  }
+}
+
+// Draws the tiles from the bins of the batch's tasks, in order.
+void Scene::DrawTiles() {
+  std::size_t records = 0;
+  for (std::size_t i = 0; i < tasks_.size(); ++i) records += bins_[i].Records();
+  if (records == 0) return;
+  auto draw = [&](std::size_t b, std::size_t e) {
+    for (std::size_t tile = b; tile < e; ++tile) {
+      const TileRect r = grid_.Rect(static_cast<int>(tile));
+      for (std::size_t i = 0; i < tasks_.size(); ++i)
+        bins_[i].DrawTile(static_cast<int>(tile), target_, r);
+    }
+  };
+  const std::size_t tiles = static_cast<std::size_t>(grid_.Count());
+  if (records < kSerialRecords) {
+    draw(0, tiles);
+  } else {
+    ParallelFor(tiles, 1, draw);
+  }
+}
+
+}  // namespace d3d9sw

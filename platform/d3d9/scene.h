@@ -1,0 +1,106 @@
+// The scene (internal): the draws and clears issued since something last
+// needed the pixels, kept in submission order, and the drawing of them.
+//
+// Nothing is rasterized when it is issued. When the pixels are needed the
+// scene is drawn in batches: the vertices of large draws are processed in
+// parallel pieces; then setup tasks, each a run of small draws or a piece
+// of a large one, process the vertices of their small draws, clip and set
+// up the primitives and sort them into the tiles of the target; then the
+// tiles are drawn in parallel, each from the tasks in order. Every pixel is
+// written by one thread in submission order, so the result does not depend
+// on the number of threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d9/bin.h"
+#include "platform/d3d9/drawcall.h"
+
+namespace d3d9sw {
+
+class Scene {
+ public:
+  // The target the recorded commands draw into; its depth may be null.
+  // Binding is only allowed while the scene is empty.
+  void Bind(const Target& t);
+  bool Empty() const { return commands_.empty(); }
+  // Counts the flushes and discards: a mark of the commands recorded since.
+  std::uint64_t Generation() const { return generation_; }
+
+  // Keeps a copy of a draw state for the draws recorded after it; the copy
+  // lives until the scene is drawn. May throw std::bad_alloc, as may the
+  // other calls that record.
+  const DrawState* AddState(const DrawState& s);
+  // Records a draw. What its vertex and index sources point to must stay
+  // as it is until the scene is drawn; Keep copies caller memory for it.
+  void AddDraw(const DrawCall& dc);
+  void AddClear(const ClearRec& c);
+  const std::uint8_t* Keep(const void* data, std::size_t bytes);
+  // Whether the scene has grown large enough to be drawn now.
+  bool Full() const;
+
+  // Draws everything recorded into the bound target and empties the scene.
+  void Flush();
+  // Empties the scene without drawing.
+  void Discard();
+
+ private:
+  struct Command {
+    bool clear;
+    std::uint32_t index;  // into draws_ or clears_
+  };
+  // Primitives [begin, end) of a draw, or a clear.
+  struct Piece {
+    std::uint32_t command;
+    std::size_t begin, end;
+  };
+  // Pieces [first, last) set up by one task.
+  struct Task {
+    std::size_t first, last;
+  };
+  // The vertices of a large draw, processed before its setup tasks.
+  struct Processed {
+    std::size_t command = 0;
+    bool done = false;
+    bool failed = false;
+    std::vector<ClipVertex> vertices;
+    std::vector<std::uint16_t> outcodes;
+  };
+  // Where the planning of batches stands: a command, and a primitive in it.
+  struct Cursor {
+    std::size_t command = 0, prim = 0;
+  };
+
+  static bool Large(const DrawCall& dc);
+  void PlanBatch(Cursor* cursor);
+  void PlanLarge(Cursor* cursor, const DrawCall& dc, std::size_t* batchPrims);
+  Processed* ProcessedOf(std::size_t command);
+  void ProcessLarge();
+  void RunTask(const Task& task, Bins& bins);
+  void SetUp(const Piece& piece, Bins& bins);
+  void DrawTiles();
+  void Reset();
+
+  Target target_;
+  TileGrid grid_;
+  std::uint64_t generation_ = 1;
+  std::vector<Command> commands_;
+  std::vector<DrawCall> draws_;
+  std::vector<ClearRec> clears_;
+  std::deque<DrawState> states_;
+  std::size_t prims_ = 0;
+  // Caller memory kept for the draws.
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::size_t blockUsed_ = 0, blockSize_ = 0, kept_ = 0;
+  // The batch being drawn.
+  std::vector<Piece> pieces_;
+  std::vector<Task> tasks_;
+  std::vector<Bins> bins_;
+  std::deque<Processed> processed_;
+};
+
+}  // namespace d3d9sw
