@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/entries.h"
+#include "platform/d3d9/d3d9faults.h"
 #include "platform/win/winhost.h"
 #include "ratio_reporter.h"
 
@@ -73,6 +74,15 @@ void BM_Refresh(benchmark::State& state) {
   SceneFor(static_cast<USHORT>(state.range(0)));
   for (auto _ : state) ops::zimShowRefreshScreen();
 }
+
+// The Direct3D refresh with a given number of rasterizer threads.
+void BM_RefreshThreads(benchmark::State& state) {
+  SceneFor(0);
+  D3D9SetRasterThreads(static_cast<int>(state.range(0)));
+  for (auto _ : state) ops::zimShowRefreshScreen();
+  D3D9SetRasterThreads(0);
+}
+BENCHMARK(BM_RefreshThreads)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PaintCached(benchmark::State& state) {
   Scene& s = SceneFor(static_cast<USHORT>(state.range(0)));

@@ -55,9 +55,26 @@ void Bins::Sort() {
       for (int tx = s.tx0; tx <= s.tx1; ++tx) entries_[next[ty * grid_.cols + tx]++] = s.code;
 }
 
+void Bins::Prefetch(std::uint32_t code) const {
+  const std::uint32_t index = code & ~kKindMask;
+  switch (code & kKindMask) {
+    case kTri:
+      __builtin_prefetch(&tris_[index]);
+      break;
+    case kLine:
+      __builtin_prefetch(&lines_[index]);
+      break;
+    default:
+      break;
+  }
+}
+
 void Bins::DrawTile(int tile, const Target& t, const TileRect& r) const {
-  if (tileStart_.empty()) return;  // not sorted: nothing to draw
-  for (std::uint32_t k = tileStart_[tile], e = tileStart_[tile + 1]; k < e; ++k) {
+  if (tileStart_.empty()) return;      // not sorted: nothing to draw
+  constexpr std::uint32_t kAhead = 4;  // records fetched ahead: they come from all over
+  const std::uint32_t first = tileStart_[tile], end = tileStart_[tile + 1];
+  for (std::uint32_t k = first; k < end; ++k) {
+    if (k + kAhead < end) Prefetch(entries_[k + kAhead]);
     const std::uint32_t code = entries_[k], index = code & ~kKindMask;
     switch (code & kKindMask) {
       case kTri:

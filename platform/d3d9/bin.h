@@ -61,6 +61,7 @@ class Bins {
     std::uint16_t tx0, ty0, tx1, ty1;
   };
   void AddSpan(std::uint32_t code, int x0, int y0, int x1, int y1);
+  void Prefetch(std::uint32_t code) const;
 
   TileGrid grid_;
   std::vector<Tri> tris_;

@@ -11,6 +11,9 @@
 
 #include "platform/win/windef.h"
 
+// The interface the library exports; the device's own code is hidden.
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------
 // Results
 
@@ -640,3 +643,5 @@ typedef IDirect3DSurface9* LPDIRECT3DSURFACE9;
 // Creates the Direct3D object. SDKVersion must be D3D_SDK_VERSION, optionally
 // with the debug bit 0x80000000; anything else gives null.
 IDirect3D9* Direct3DCreate9(UINT SDKVersion);
+
+#pragma GCC visibility pop

@@ -4,6 +4,9 @@
 // one of them off again.
 #pragma once
 
+// The interface the library exports; the device's own code is hidden.
+#pragma GCC visibility push(default)
+
 // The next Present of any device reports D3DERR_DEVICELOST; that device then
 // stays lost (TestCooperativeLevel gives D3DERR_DEVICENOTRESET, Present
 // D3DERR_DEVICELOST, drawing does nothing) until a successful Reset.
@@ -68,3 +71,5 @@ void D3D9FaultsClear();
 // Number of worker threads of the rasterizer; 1 draws on the calling thread
 // only, 0 restores the automatic choice. Results do not depend on it.
 void D3D9SetRasterThreads(int n);
+
+#pragma GCC visibility pop

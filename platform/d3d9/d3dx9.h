@@ -11,6 +11,9 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/gdi/wingdi.h"
 
+// The interface the library exports; the device's own code is hidden.
+#pragma GCC visibility push(default)
+
 // ---------------------------------------------------------------------------
 // Records
 
@@ -262,3 +265,5 @@ typedef struct _GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
 HRESULT D3DXCreateTextW(IDirect3DDevice9* pDevice, HDC hDC, LPCWSTR pText, FLOAT Deviation,
                         FLOAT Extrusion, ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency,
                         LPGLYPHMETRICSFLOAT pGlyphMetrics);
+
+#pragma GCC visibility pop

@@ -97,9 +97,10 @@ inline std::uint32_t QuantDepth(double z) {
   return static_cast<std::uint32_t>(z * 65535.0 + 0.5);
 }
 
-// Writes sample i of the target.
-inline void Fragment(const FragmentState& f, const Target& t, std::size_t i, std::uint32_t z,
-                     std::uint32_t color) {
+// Writes sample i of the target. Inlined into every scan loop: it is the
+// work per pixel.
+[[gnu::always_inline]] inline void Fragment(const FragmentState& f, const Target& t, std::size_t i,
+                                            std::uint32_t z, std::uint32_t color) {
   if (f.depth) {
     std::uint16_t& d = t.depth[i];
     if (!DepthPass(f.depthFunc, z, d)) return;

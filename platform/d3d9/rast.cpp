@@ -169,6 +169,30 @@ void LineColumns(const Line& l, int row0, int row1, int* lo, int* hi) {
   *hi = std::min(*hi, column(std::ceil(std::max(ca, cb)) + 1));
 }
 
+// Calls put(px, py, t) for the pixels of a line within the tile r and the
+// clip rectangle, t its parameter there clamped to the segment.
+template <typename Put>
+void ScanLine(const Line& l, const TileRect& r, const TileRect& clip, Put&& put) {
+  const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+  if (l.xMajor) {
+    int lo = std::max(l.lo, clip.x0), hi = std::min(l.hi, clip.x1 - 1);
+    // Only a line that leaves the tile's rows needs its columns narrowed.
+    if (l.rowMin < r.y0 || l.rowMax >= r.y1) LineColumns(l, r.y0, r.y1 - 1, &lo, &hi);
+    for (int px = lo; px <= hi; ++px) {
+      const float t = (px - l.x0) / dx;
+      const int py = RoundHalfUp(l.y0 + dy * t);
+      if (py >= clip.y0 && py < clip.y1) put(px, py, std::clamp(t, 0.0f, 1.0f));
+    }
+  } else {
+    const int lo = std::max(l.lo, clip.y0), hi = std::min(l.hi, clip.y1 - 1);
+    for (int py = lo; py <= hi; ++py) {
+      const float t = (py - l.y0) / dy;
+      const int px = RoundHalfUp(l.x0 + dx * t);
+      if (px >= clip.x0 && px < clip.x1) put(px, py, std::clamp(t, 0.0f, 1.0f));
+    }
+  }
+}
+
 }  // namespace
 
 void RasterTri(const Tri& t, const Target& tg, const TileRect& r) {
@@ -187,31 +211,24 @@ void RasterTri(const Tri& t, const Target& tg, const TileRect& r) {
 void RasterLine(const Line& l, const Target& tg, const TileRect& r) {
   const RasterState& rs = l.state->raster;
   const FragmentState& f = l.state->fragment;
-  const int x0 = std::max(r.x0, rs.clipX0), x1 = std::min(r.x1, rs.clipX1);
-  const int y0 = std::max(r.y0, rs.clipY0), y1 = std::min(r.y1, rs.clipY1);
+  const TileRect clip{std::max(r.x0, rs.clipX0), std::max(r.y0, rs.clipY0),
+                      std::min(r.x1, rs.clipX1), std::min(r.y1, rs.clipY1)};
+  if (l.flat && !f.depth && !f.blend && tg.samples == 1) {
+    // Most lines of a drawing are one colour, neither depth-tested nor
+    // blended: their pixels are stores of that colour.
+    const std::uint32_t c = l.color | 0xFF000000u;
+    ScanLine(l, r, clip, [&](int px, int py, float) {
+      tg.color[static_cast<std::size_t>(py) * tg.width + px] = c;
+    });
+    return;
+  }
   const int S = tg.samples;
-  auto emit = [&](int px, int py, float t) {
-    if (px < x0 || px >= x1 || py < y0 || py >= y1) return;
-    const std::uint32_t z = QuantDepth(l.z0 + (l.z1 - l.z0) * t);
+  ScanLine(l, r, clip, [&](int px, int py, float t) {
+    const std::uint32_t z = f.depth ? QuantDepth(l.z0 + (l.z1 - l.z0) * t) : 0;
     const std::uint32_t c = LineColor(l, t);
     const std::size_t i = static_cast<std::size_t>(py) * tg.width + px;
     for (int s = 0; s < S; ++s) Fragment(f, tg, i * S + s, z, c);
-  };
-  const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
-  if (l.xMajor) {
-    int lo = std::max(l.lo, x0), hi = std::min(l.hi, x1 - 1);
-    LineColumns(l, r.y0, r.y1 - 1, &lo, &hi);
-    for (int px = lo; px <= hi; ++px) {
-      const float t = (px - l.x0) / dx;
-      emit(px, RoundHalfUp(l.y0 + dy * t), std::clamp(t, 0.0f, 1.0f));
-    }
-  } else {
-    const int lo = std::max(l.lo, y0), hi = std::min(l.hi, y1 - 1);
-    for (int py = lo; py <= hi; ++py) {
-      const float t = (py - l.y0) / dy;
-      emit(RoundHalfUp(l.x0 + dx * t), py, std::clamp(t, 0.0f, 1.0f));
-    }
-  }
+  });
 }
 
 void ClearTile(const ClearRec& c, const Target& tg, const TileRect& r) {

@@ -54,16 +54,24 @@ const DrawState* Scene::AddState(const DrawState& s) {
 }
 
 void Scene::AddDraw(const DrawCall& dc) {
-  commands_.reserve(commands_.size() + 1);
   draws_.push_back(dc);
-  commands_.push_back({false, static_cast<std::uint32_t>(draws_.size() - 1)});
+  try {
+    commands_.push_back({false, static_cast<std::uint32_t>(draws_.size() - 1)});
+  } catch (...) {
+    draws_.pop_back();
+    throw;
+  }
   prims_ += dc.primCount;
 }
 
 void Scene::AddClear(const ClearRec& c) {
-  commands_.reserve(commands_.size() + 1);
   clears_.push_back(c);
-  commands_.push_back({true, static_cast<std::uint32_t>(clears_.size() - 1)});
+  try {
+    commands_.push_back({true, static_cast<std::uint32_t>(clears_.size() - 1)});
+  } catch (...) {
+    clears_.pop_back();
+    throw;
+  }
   ++prims_;
 }
 

@@ -68,7 +68,12 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   return q;
 }
 
-inline int RoundHalfUp(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+// floor(v + 0.5) for |v| < 2^31, without a call to floor.
+inline int RoundHalfUp(float v) {
+  const float s = v + 0.5f;
+  const int i = static_cast<int>(s);
+  return i - (s < static_cast<float>(i) ? 1 : 0);
+}
 
 ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs);
 
