@@ -177,8 +177,10 @@ void zimRenderWireElement::DrawUCSAxis() {
 }
 
 short zimRenderWireElement::EndPass(int endedPass) {
-  if (endedPass == kPassPick || endedPass == kPassFrameRecord || font == nullptr ||
-      axisShown == 0) {
+  // The overlay and transient passes draw over a frame that has its labels
+  // already; blended again, their anti-aliased edges would thicken.
+  if (endedPass == kPassPick || endedPass == kPassFrameRecord || endedPass == kPassOverlay ||
+      endedPass == kPassTransient || font == nullptr || axisShown == 0) {
     return 1;
   }
   D3DCOLORVALUE c = AxisColor(axisMaterial2.Ambient);

@@ -513,7 +513,9 @@ struct IDirect3DIndexBuffer9 : IDirect3DResource9 {
 // Colour surfaces are X8R8G8B8 (bytes blue, green, red, x); depth surfaces
 // are D16. Colour surfaces made lockable (lockable render targets, off-screen
 // plain surfaces, a back buffer with D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) can
-// be locked unless multisampled; depth surfaces cannot be locked.
+// be locked unless multisampled; depth surfaces cannot be locked. A copy of
+// a whole surface onto one of the same size shares its pixels until either
+// is written, so a lock with D3DLOCK_READONLY must not be written through.
 struct IDirect3DSurface9 : IDirect3DResource9 {
   virtual HRESULT GetDesc(D3DSURFACE_DESC* pDesc) = 0;
   virtual HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) = 0;

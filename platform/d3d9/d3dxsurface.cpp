@@ -21,9 +21,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dstI, const PALETTEENTRY*,
   if (src == dst) {
     // Overlapping copies go through a snapshot.
     d3d9sw::Surface copy = *src;
-    d3d9sw::CopyColor(copy, sr, *dst, dr, kind > D3DX_FILTER_POINT);
-    return D3D_OK;
+    return d3d9sw::CopyColor(copy, sr, *dst, dr, kind > D3DX_FILTER_POINT);
   }
-  d3d9sw::CopyColor(*src, sr, *dst, dr, kind > D3DX_FILTER_POINT);
-  return D3D_OK;
+  return d3d9sw::CopyColor(*src, sr, *dst, dr, kind > D3DX_FILTER_POINT);
 }

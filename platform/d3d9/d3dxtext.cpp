@@ -28,7 +28,8 @@ class Font final : public DeviceChild<ID3DXFont> {
                 D3DCOLOR color) override;
 
  private:
-  void DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip, D3DCOLOR color);
+  void DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip, D3DCOLOR color,
+                std::uint32_t* pixels);
 
   void Free() override { font_.reset(); }
 
@@ -49,7 +50,7 @@ std::vector<std::u32string> SplitLines(const std::u32string& s, bool single) {
 }
 
 void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
-                    D3DCOLOR color) {
+                    D3DCOLOR color, std::uint32_t* pixels) {
   Surface* rt = Owner()->CurrentTarget();
   const int S = rt->samples;
   const std::uint32_t alpha = color >> 24;
@@ -69,7 +70,7 @@ void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT&
           if (a == 0) continue;
           const std::size_t p = (static_cast<std::size_t>(py) * rt->width + px) * S;
           for (int s = 0; s < S; ++s) {
-            std::uint32_t& d = rt->color[p + s];
+            std::uint32_t& d = pixels[p + s];
             std::uint32_t out = 0xFF000000u;
             for (int sh = 0; sh <= 16; sh += 8) {
               const std::uint32_t sc = (color >> sh) & 0xFF, dc = (d >> sh) & 0xFF;
@@ -124,6 +125,12 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   }
   if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
   FlushSurface(rt);  // the glyphs are written straight into the target
+  std::uint32_t* pixels;
+  try {
+    pixels = rt->color.Write();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   int top = box.top;
   if (format & DT_BOTTOM)
     top = box.bottom - height;
@@ -135,7 +142,7 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
       x = box.right - widths[i];
     else if (format & DT_CENTER)
       x = box.left + (box.right - box.left - widths[i]) / 2;
-    DrawLine(lines[i], x, top + static_cast<int>(i) * lineHeight + m.ascent, clip, color);
+    DrawLine(lines[i], x, top + static_cast<int>(i) * lineHeight + m.ascent, clip, color, pixels);
   }
   return height;
 }

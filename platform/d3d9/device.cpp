@@ -170,6 +170,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
   if (!platform::GetWindowSurface(overrideWindow != nullptr ? overrideWindow : window_, &ws))
     return D3DERR_INVALIDCALL;
   const Surface& bb = *backBuffer_;
+  const std::uint32_t* bits = bb.color.Read();
   const bool to16 = GetFaults().display16;
   const bool direct = bb.samples == 1 && !to16 && static_cast<UINT>(ws.width) == bb.width &&
                       static_cast<UINT>(ws.height) == bb.height;
@@ -177,7 +178,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
     std::uint32_t* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(ws.bits) +
                                                           static_cast<std::size_t>(y) * ws.pitch);
     if (direct) {
-      std::copy_n(&bb.color[static_cast<std::size_t>(y) * bb.width], bb.width, row);
+      std::copy_n(bits + static_cast<std::size_t>(y) * bb.width, bb.width, row);
       continue;
     }
     // The back buffer is stretched over the client area, as Present with
@@ -297,7 +298,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* rt, IDirect3DSurface9* ds
     return D3DERR_INVALIDCALL;
   FlushSurface(s);
   FlushSurface(d);
-  d->color = s->color;
+  d->color.Share(s->color);
   return D3D_OK;
 }
 
@@ -318,7 +319,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
     if (lost_) return D3D_OK;
     FlushSurface(src);
     FlushSurface(dst);
-    dst->depth = src->depth;
+    dst->depth.Share(src->depth);
     return D3D_OK;
   }
   RECT sr, dr;
@@ -332,8 +333,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* srcI, const RECT* srcRect, IDirec
   if (lost_) return D3D_OK;
   FlushSurface(src);
   FlushSurface(dst);
-  CopyColor(*src, sr, *dst, dr, filter == D3DTEXF_LINEAR);
-  return D3D_OK;
+  return CopyColor(*src, sr, *dst, dr, filter == D3DTEXF_LINEAR);
 }
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* rt) {
@@ -403,20 +403,18 @@ void Device::FlushForBuffer(std::uint64_t mark) {
   if (!scene_.Empty() && mark == scene_.Generation()) Flush();
 }
 
-void Device::BindScene() {
-  if (scene_.Empty()) scene_.Bind(CurrentTargets());
+void Device::BindScene(bool discardColor, bool discardDepth) {
+  if (!scene_.Empty()) return;
+  Target t = renderTarget_->AsTarget(discardColor);
+  if (DepthAttached()) t.depth = depthStencil_->depth.Write(discardDepth);
+  scene_.Bind(t);
 }
 
-Target Device::CurrentTargets() const {
-  Target t;
-  if (renderTarget_ == nullptr) return t;
-  t = renderTarget_->AsTarget();
-  if (depthStencil_ != nullptr && depthStencil_->width >= renderTarget_->width &&
-      depthStencil_->height >= renderTarget_->height &&
-      depthStencil_->samples == renderTarget_->samples &&
-      depthStencil_->width == renderTarget_->width)
-    t.depth = depthStencil_->depth.data();
-  return t;
+bool Device::DepthAttached() const {
+  return renderTarget_ != nullptr && depthStencil_ != nullptr &&
+         depthStencil_->width == renderTarget_->width &&
+         depthStencil_->height >= renderTarget_->height &&
+         depthStencil_->samples == renderTarget_->samples;
 }
 
 namespace {
@@ -449,7 +447,7 @@ void Device::ClearDetachedDepth(const ClearRec& r) {
   for (int y = r.y0; y < r.y1 && static_cast<UINT>(y) < ds.height; ++y) {
     const std::size_t b = (static_cast<std::size_t>(y) * ds.width + r.x0) * ds.samples;
     const std::size_t e = (static_cast<std::size_t>(y) * ds.width + r.x1) * ds.samples;
-    std::fill(ds.depth.begin() + b, ds.depth.begin() + e, r.depthValue);
+    std::fill(ds.depth.Write() + b, ds.depth.Write() + e, r.depthValue);
   }
 }
 
@@ -464,7 +462,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if ((flags & D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;  // D16 has no stencil
   if (!(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
   if (!Drawing()) return D3D_OK;
-  const bool attached = CurrentTargets().depth != nullptr;
+  const bool attached = DepthAttached();
   const bool depth = (flags & D3DCLEAR_ZBUFFER) != 0;
   ClearRec r{};
   r.color = (flags & D3DCLEAR_TARGET) != 0;
@@ -473,7 +471,12 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   r.depthValue = static_cast<std::uint16_t>(std::lrint(z * 65535.0f));
   const DWORD n = count == 0 ? 1 : count;
   try {
-    BindScene();
+    // A clear of the whole surface into an empty scene need not keep the
+    // pixels it replaces (they may be shared with a saved copy).
+    const bool whole = count == 0 && viewport_.X == 0 && viewport_.Y == 0 &&
+                       viewport_.Width == renderTarget_->width &&
+                       viewport_.Height == renderTarget_->height;
+    BindScene(whole && r.color, whole && r.depth && depthStencil_->height == renderTarget_->height);
     for (DWORD i = 0; i < n; ++i) {
       const bool inside = count == 0
                               ? ClearRect(0, 0, kAllPixels, kAllPixels, &r)

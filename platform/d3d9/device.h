@@ -199,8 +199,13 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   // The snapshot of the current state in the scene, taken when the state
   // has changed since the last one.
   const DrawState* CurrentState();
-  // Binds the current targets to the scene when it is empty.
-  void BindScene();
+  // Binds the current targets to the scene when it is empty; `discard`
+  // when the first command overwrites all of a surface. May throw
+  // std::bad_alloc.
+  void BindScene(bool discardColor = false, bool discardDepth = false);
+  // Whether the depth surface fits the render target, so that draws test
+  // and write it.
+  bool DepthAttached() const;
   bool ClearRect(LONG x0, LONG y0, LONG x1, LONG y1, ClearRec* r) const;
   void ClearDetachedDepth(const ClearRec& r);
   // Whether draws reach pixels: not on a lost or null device, nor without
@@ -209,7 +214,6 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   DrawState MakeDrawState() const;
   RasterState MakeRasterState() const;
   VertexProgram MakeVertexProgram(const RasterState& r) const;
-  Target CurrentTargets() const;
 
   Direct3D* d3d_;
   D3DDEVTYPE type_;

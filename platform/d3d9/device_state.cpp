@@ -323,8 +323,7 @@ DrawState Device::MakeDrawState() const {
   DrawState s;
   s.raster = MakeRasterState();
   s.program = MakeVertexProgram(s.raster);
-  s.fragment =
-      MakeFragmentState(s.raster, CurrentTargets().depth != nullptr, renderTarget_->samples);
+  s.fragment = MakeFragmentState(s.raster, DepthAttached(), renderTarget_->samples);
   return s;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,34 @@ T* NewChild(Device* device, Args&&... args) {
   return child;
 }
 
+// The pixels of a surface. A copy of a whole surface onto one of the same
+// size shares them instead of copying; the first write to either side
+// copies them then (copy on write), so that a frame saved and put back
+// unchanged costs no copy.
+template <typename T>
+class Pixels {
+ public:
+  void Assign(std::size_t n, T value) {  // may throw std::bad_alloc
+    data_ = std::make_shared<std::vector<T>>(n, value);
+  }
+  void Free() { data_.reset(); }
+  bool Empty() const { return data_ == nullptr || data_->empty(); }
+  const T* Read() const { return data_ != nullptr ? data_->data() : nullptr; }
+  // The pixels to write, no longer shared; may throw std::bad_alloc. With
+  // `discard` a copy need not keep the old values.
+  T* Write(bool discard = false) {
+    if (data_ != nullptr && data_.use_count() > 1) {
+      data_ = discard ? std::make_shared<std::vector<T>>(data_->size())
+                      : std::make_shared<std::vector<T>>(*data_);
+    }
+    return data_ != nullptr ? data_->data() : nullptr;
+  }
+  void Share(const Pixels& other) { data_ = other.data_; }
+
+ private:
+  std::shared_ptr<std::vector<T>> data_;
+};
+
 class Surface final : public DeviceChild<IDirect3DSurface9> {
  public:
   Surface(Device* device, bool implicit, UINT width, UINT height, D3DFORMAT format, int samples,
@@ -162,9 +191,13 @@ class Surface final : public DeviceChild<IDirect3DSurface9> {
 
   bool IsDepth() const { return format == D3DFMT_D16; }
   // One colour per pixel: the average of the samples (exact when they agree).
-  void Resolve(std::vector<std::uint32_t>& out) const;
   std::uint32_t ResolvedPixel(std::size_t pixel) const;
-  Target AsTarget();
+  // The surface as a target to draw into: its pixels unshared (the
+  // current values dropped with `discard`). May throw std::bad_alloc.
+  Target AsTarget(bool discard = false);
+  // Whether a copy of the whole of src onto this surface can share its
+  // pixels: the same size, one sample each.
+  bool CanShare(const Surface& src) const;
 
   UINT width, height;
   D3DFORMAT format;
@@ -175,8 +208,8 @@ class Surface final : public DeviceChild<IDirect3DSurface9> {
   D3DPOOL pool;
   bool lockable;
   bool locked = false;
-  std::vector<std::uint32_t> color;  // colour surfaces
-  std::vector<std::uint16_t> depth;  // depth surfaces
+  Pixels<std::uint32_t> color;  // colour surfaces
+  Pixels<std::uint16_t> depth;  // depth surfaces
 
  private:
   void Free() override;
@@ -225,8 +258,9 @@ using IndexBuffer = Buffer<IDirect3DIndexBuffer9>;
 
 // Copies src (rect sr) into dst (rect dr), resolving multisampled sources.
 // Equal sizes copy exactly; otherwise point sampling, or an area average
-// when `average` is set.
-void CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr, bool average);
+// when `average` is set. D3DERR_OUTOFVIDEOMEMORY when dst cannot be
+// written for want of memory.
+HRESULT CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr, bool average);
 
 // Checks a rectangle against a surface; a null rectangle means the whole
 // surface.

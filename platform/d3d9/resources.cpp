@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "platform/d3d9/d3d9faults.h"
@@ -57,16 +58,16 @@ Surface::Surface(Device* dev, bool isImplicit, UINT w, UINT h, D3DFORMAT fmt, in
       lockable(canLock) {
   const std::size_t n = static_cast<std::size_t>(w) * h * samples;
   if (IsDepth()) {
-    depth.assign(n, 0xFFFF);
+    depth.Assign(n, 0xFFFF);
   } else {
-    color.assign(n, 0xFF000000u);
+    color.Assign(n, 0xFF000000u);
   }
 }
 
 void Surface::Free() {
   if (!Implicit()) Owner()->ResourceGone(this, pool);
-  std::vector<std::uint32_t>().swap(color);
-  std::vector<std::uint16_t>().swap(depth);
+  color.Free();
+  depth.Free();
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* d) {
@@ -94,7 +95,7 @@ bool SurfaceRect(const Surface& s, const RECT* r, RECT* out) {
   return true;
 }
 
-HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
+HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD flags) {
   if (lr == nullptr || Dead()) return D3DERR_INVALIDCALL;
   lr->pBits = nullptr;
   lr->Pitch = 0;
@@ -103,9 +104,19 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lr, const RECT* r, DWORD) {
   RECT rc;
   if (!SurfaceRect(*this, r, &rc)) return D3DERR_INVALIDCALL;
   FlushSurface(this);
+  std::uint32_t* bits;
+  if (flags & D3DLOCK_READONLY) {
+    bits = const_cast<std::uint32_t*>(color.Read());
+  } else {
+    try {
+      bits = color.Write();
+    } catch (const std::bad_alloc&) {
+      return D3DERR_OUTOFVIDEOMEMORY;
+    }
+  }
   locked = true;
   lr->Pitch = static_cast<INT>(width * 4);
-  lr->pBits = color.data() + static_cast<std::size_t>(rc.top) * width + rc.left;
+  lr->pBits = bits + static_cast<std::size_t>(rc.top) * width + rc.left;
   return D3D_OK;
 }
 
@@ -116,8 +127,9 @@ HRESULT Surface::UnlockRect() {
 }
 
 std::uint32_t Surface::ResolvedPixel(std::size_t p) const {
-  if (samples == 1) return color[p];
-  const std::uint32_t* s = &color[p * samples];
+  const std::uint32_t* px = color.Read();
+  if (samples == 1) return px[p];
+  const std::uint32_t* s = px + p * samples;
   std::uint32_t sum[4] = {0, 0, 0, 0};
   for (int i = 0; i < samples; ++i)
     for (int k = 0; k < 4; ++k) sum[k] += (s[i] >> (8 * k)) & 0xFF;
@@ -127,42 +139,53 @@ std::uint32_t Surface::ResolvedPixel(std::size_t p) const {
   return out;
 }
 
-void Surface::Resolve(std::vector<std::uint32_t>& out) const {
-  const std::size_t n = static_cast<std::size_t>(width) * height;
-  out.resize(n);
-  for (std::size_t p = 0; p < n; ++p) out[p] = ResolvedPixel(p);
-}
-
-Target Surface::AsTarget() {
+Target Surface::AsTarget(bool discard) {
   Target t;
-  t.color = color.empty() ? nullptr : color.data();
+  t.color = color.Empty() ? nullptr : color.Write(discard);
   t.width = static_cast<int>(width);
   t.height = static_cast<int>(height);
   t.samples = samples;
   return t;
 }
 
-void CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr, bool average) {
+bool Surface::CanShare(const Surface& src) const {
+  return src.width == width && src.height == height && src.samples == 1 && samples == 1 &&
+         src.IsDepth() == IsDepth();
+}
+
+HRESULT CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr, bool average) {
   const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
   const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+  if (dst.CanShare(src) && sr.left == 0 && sr.top == 0 && sw == static_cast<int>(src.width) &&
+      sh == static_cast<int>(src.height) && dr.left == 0 && dr.top == 0 && dw == sw && dh == sh) {
+    dst.color.Share(src.color);
+    return D3D_OK;
+  }
   const int ds = dst.samples;
+  const std::uint32_t* from = src.color.Read();
+  std::uint32_t* to;
+  try {
+    to = dst.color.Write();
+  } catch (const std::bad_alloc&) {
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
   auto put = [&](int x, int y, std::uint32_t c) {
     const std::size_t p = static_cast<std::size_t>(dr.top + y) * dst.width + dr.left + x;
-    for (int s = 0; s < ds; ++s) dst.color[p * ds + s] = c;
+    for (int s = 0; s < ds; ++s) to[p * ds + s] = c;
   };
   auto at = [&](int x, int y) {
     return src.ResolvedPixel(static_cast<std::size_t>(sr.top + y) * src.width + sr.left + x);
   };
   if (sw == dw && sh == dh && src.samples == 1 && ds == 1) {
     for (int y = 0; y < dh; ++y)
-      std::copy_n(&src.color[static_cast<std::size_t>(sr.top + y) * src.width + sr.left], dw,
-                  &dst.color[static_cast<std::size_t>(dr.top + y) * dst.width + dr.left]);
-    return;
+      std::copy_n(from + static_cast<std::size_t>(sr.top + y) * src.width + sr.left, dw,
+                  to + static_cast<std::size_t>(dr.top + y) * dst.width + dr.left);
+    return D3D_OK;
   }
   if (sw == dw && sh == dh) {
     for (int y = 0; y < dh; ++y)
       for (int x = 0; x < dw; ++x) put(x, y, at(x, y));
-    return;
+    return D3D_OK;
   }
   for (int y = 0; y < dh; ++y) {
     for (int x = 0; x < dw; ++x) {
@@ -190,6 +213,7 @@ void CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr,
       put(x, y, c);
     }
   }
+  return D3D_OK;
 }
 
 Surface* AsSurface(IDirect3DSurface9* s) {
