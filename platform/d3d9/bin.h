@@ -39,8 +39,8 @@ class Bins {
   void Reset(const TileGrid& grid);
   // Setup appends its records here; Bin then sends those from `first` on
   // to every tile their pixel bounds touch.
-  std::vector<Tri>& Tris() { return tris_; }
-  std::vector<Line>& Lines() { return lines_; }
+  RecordVector<Tri>& Tris() { return tris_; }
+  RecordVector<Line>& Lines() { return lines_; }
   void BinTris(std::size_t first);
   void BinLines(std::size_t first);
   void Add(const ClearRec& c);
@@ -64,8 +64,8 @@ class Bins {
   void Prefetch(std::uint32_t code) const;
 
   TileGrid grid_;
-  std::vector<Tri> tris_;
-  std::vector<Line> lines_;
+  RecordVector<Tri> tris_;
+  RecordVector<Line> lines_;
   std::vector<ClearRec> clears_;
   std::vector<Span> spans_;
   std::vector<std::uint32_t> tileStart_;  // per tile, into entries_; one more at the end

@@ -2,10 +2,12 @@
 // handing it down the pipeline.
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/fragment.h"
+#include "platform/d3d9/threads.h"
 
 namespace d3d9sw {
 
@@ -29,18 +31,51 @@ std::size_t VerticesFor(D3DPRIMITIVETYPE t, std::size_t prims) {
   }
 }
 
-// The lowest and highest index a draw reads.
-void IndexRange(const DrawRequest& r, std::size_t count, std::int64_t* lo, std::int64_t* hi) {
-  std::int64_t mn = INT64_MAX, mx = INT64_MIN;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t k = r.startIndex + i;
-    const std::int64_t v = r.index32 ? static_cast<const std::uint32_t*>(r.indices)[k]
-                                     : static_cast<const std::uint16_t*>(r.indices)[k];
-    mn = std::min(mn, v);
-    mx = std::max(mx, v);
+template <typename Index>
+void MinMax(const Index* v, std::size_t n, std::uint32_t* lo, std::uint32_t* hi) {
+  std::uint32_t mn = UINT32_MAX, mx = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    mn = std::min<std::uint32_t>(mn, v[i]);
+    mx = std::max<std::uint32_t>(mx, v[i]);
   }
   *lo = mn;
   *hi = mx;
+}
+
+// The lowest and highest index a draw reads; large index lists are read on
+// the worker threads.
+void IndexRange(const DrawRequest& r, std::size_t count, std::int64_t* lo, std::int64_t* hi) {
+  auto range = [&](std::size_t first, std::size_t n, std::uint32_t* l, std::uint32_t* h) {
+    if (r.index32) {
+      MinMax(static_cast<const std::uint32_t*>(r.indices) + first, n, l, h);
+    } else {
+      MinMax(static_cast<const std::uint16_t*>(r.indices) + first, n, l, h);
+    }
+  };
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const std::size_t pieces = (count + kPiece - 1) / kPiece;
+  std::uint32_t l = 0, h = 0;
+  std::vector<std::uint32_t> los, his;
+  try {
+    if (pieces > 1) {
+      los.resize(pieces);
+      his.resize(pieces);
+    }
+  } catch (const std::bad_alloc&) {
+    los.clear();  // read on this thread
+  }
+  if (los.empty()) {
+    range(r.startIndex, count, &l, &h);
+  } else {
+    ParallelFor(pieces, 1, [&](std::size_t b, std::size_t e) {
+      for (std::size_t p = b; p < e; ++p)
+        range(r.startIndex + p * kPiece, std::min(kPiece, count - p * kPiece), &los[p], &his[p]);
+    });
+    l = *std::min_element(los.begin(), los.end());
+    h = *std::max_element(his.begin(), his.end());
+  }
+  *lo = l;
+  *hi = h;
 }
 
 }  // namespace

@@ -198,8 +198,9 @@ void Scene::ProcessLarge() {
     p.done = true;
     const DrawCall& dc = draws_[commands_[p.command].index];
     try {
-      p.vertices.resize(dc.vertexCount);
-      p.outcodes.resize(dc.vertexCount);
+      p.vertices.reset(new ClipVertex[dc.vertexCount]);
+      p.outcodes.reset(new std::uint16_t[dc.vertexCount]);
+      p.screen.reset(new ScreenVertex[dc.vertexCount]);
       for (std::size_t b = 0; b < dc.vertexCount; b += kVertexPiece)
         jobs.push_back({&p, b, std::min(dc.vertexCount, b + kVertexPiece)});
     } catch (const std::bad_alloc&) {
@@ -211,7 +212,11 @@ void Scene::ProcessLarge() {
     for (std::size_t i = b; i < e; ++i) {
       const Job& j = jobs[i];
       const DrawCall& dc = draws_[commands_[j.target->command].index];
-      ProcessVertices(dc, j.begin, j.end, j.target->vertices.data(), j.target->outcodes.data());
+      ClipVertex* v = j.target->vertices.get();
+      std::uint16_t* oc = j.target->outcodes.get();
+      ProcessVertices(dc, j.begin, j.end, v, oc);
+      for (std::size_t k = j.begin; k < j.end; ++k)
+        if (!(oc[k] & (kOutW | kOutBad))) j.target->screen[k] = ToScreen(v[k], dc.state->raster);
     }
   });
 }
@@ -237,20 +242,24 @@ void Scene::SetUp(const Piece& piece, Bins& bins) {
   const DrawCall& dc = draws_[c.index];
   const ClipVertex* v;
   const std::uint16_t* oc;
+  const ScreenVertex* screen = nullptr;
   if (Processed* p = ProcessedOf(piece.command)) {
     if (p->failed) return;
-    v = p->vertices.data();
-    oc = p->outcodes.data();
+    v = p->vertices.get();
+    oc = p->outcodes.get();
+    screen = p->screen.get();
   } else {
     VertexScratch& s = tScratch;
-    s.vertices.resize(dc.vertexCount);
-    s.outcodes.resize(dc.vertexCount);
+    if (s.vertices.size() < dc.vertexCount) {
+      s.vertices.resize(dc.vertexCount);
+      s.outcodes.resize(dc.vertexCount);
+    }
     ProcessVertices(dc, 0, dc.vertexCount, s.vertices.data(), s.outcodes.data());
     v = s.vertices.data();
     oc = s.outcodes.data();
   }
   const RasterState& rs = dc.state->raster;
-  const SetupInput in{dc, rs, v, oc, GuardFactor(rs, true), GuardFactor(rs, false)};
+  const SetupInput in{dc, rs, v, oc, screen, GuardFactor(rs, true), GuardFactor(rs, false)};
   switch (PrimOf(dc.type)) {
     case Prim::Triangles:
       for (std::size_t p = piece.begin; p < piece.end; ++p) {

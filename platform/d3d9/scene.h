@@ -62,13 +62,16 @@ class Scene {
   struct Task {
     std::size_t first, last;
   };
-  // The vertices of a large draw, processed before its setup tasks.
+  // The vertices of a large draw, processed before its setup tasks; their
+  // screen positions too, where they are on the screen side of w (its
+  // vertices are shared by several primitives).
   struct Processed {
     std::size_t command = 0;
     bool done = false;
     bool failed = false;
-    std::vector<ClipVertex> vertices;
-    std::vector<std::uint16_t> outcodes;
+    std::unique_ptr<ClipVertex[]> vertices;
+    std::unique_ptr<std::uint16_t[]> outcodes;
+    std::unique_ptr<ScreenVertex[]> screen;
   };
   // Where the planning of batches stands: a command, and a primitive in it.
   struct Cursor {

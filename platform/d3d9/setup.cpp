@@ -2,6 +2,9 @@
 #include "platform/d3d9/setup.h"
 
 #include <algorithm>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/fragment.h"
@@ -24,7 +27,15 @@ ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs) {
 
 namespace {
 
-std::int32_t ToFixed(float v) { return static_cast<std::int32_t>(std::lrint(v * kSub)); }
+// Rounds to the nearest 1/256 pixel, ties to even (as lrint does in the
+// default rounding mode), without a call into the maths library.
+std::int32_t ToFixed(float v) {
+#if defined(__SSE__)
+  return _mm_cvtss_si32(_mm_set_ss(v * kSub));
+#else
+  return static_cast<std::int32_t>(std::lrint(v * kSub));
+#endif
+}
 
 }  // namespace
 
@@ -205,19 +216,34 @@ bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& 
   return l.colMin <= l.colMax && l.rowMin <= l.rowMax;
 }
 
-void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
+namespace {
+
+// Vertex i of a draw on screen; it must have w > 0.
+ScreenVertex OnScreen(const SetupInput& s, std::uint32_t i) {
+  return s.screen != nullptr ? s.screen[i] : ToScreen(s.v[i], s.rs);
+}
+
+// Sets up a record in place at the end of `out`, keeping it if `setup`
+// succeeds.
+template <typename Rec, typename Fn>
+void Emit(RecordVector<Rec>& out, const DrawState* state, Fn&& setup) {
+  Rec& r = out.emplace_back();
+  r.state = state;
+  if (!setup(r)) out.pop_back();
+}
+
+}  // namespace
+
+void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0], i1 = iv[1], i2 = iv[2];
   const std::uint16_t o0 = s.oc[i0], o1 = s.oc[i1], o2 = s.oc[i2];
   if ((o0 | o1 | o2) & kOutBad) return;
   if (o0 & o1 & o2 & kRejectMask) return;
-  Tri t;
-  t.state = s.dc.state;
   if (!((o0 | o1 | o2) & kNeedsClip)) {
-    const ScreenVertex sv[3] = {ToScreen(s.v[i0], s.rs), ToScreen(s.v[i1], s.rs),
-                                ToScreen(s.v[i2], s.rs)};
-    if (SetupTriangle(sv, s.rs, s.rs.flatShade, t)) out.push_back(t);
+    const ScreenVertex sv[3] = {OnScreen(s, i0), OnScreen(s, i1), OnScreen(s, i2)};
+    Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(sv, s.rs, s.rs.flatShade, t); });
     return;
   }
   ClipVertex poly[10] = {s.v[i0], s.v[i1], s.v[i2]};
@@ -233,11 +259,11 @@ void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
   }
   for (int i = 1; i + 1 < n; ++i) {
     const ScreenVertex fan[3] = {sv[0], sv[i], sv[i + 1]};
-    if (SetupTriangle(fan, s.rs, false, t)) out.push_back(t);
+    Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(fan, s.rs, false, t); });
   }
 }
 
-void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
+void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0];
@@ -253,14 +279,12 @@ void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out) {
   RasterState rs = s.rs;
   rs.cull = CullMode::None;
   rs.slopeBias = 0;
-  Tri t;
-  t.state = s.dc.state;
   const ScreenVertex a[3] = {q[0], q[1], q[2]}, b[3] = {q[0], q[2], q[3]};
-  if (SetupTriangle(a, rs, true, t)) out.push_back(t);
-  if (SetupTriangle(b, rs, true, t)) out.push_back(t);
+  Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(a, rs, true, t); });
+  Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(b, rs, true, t); });
 }
 
-void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out) {
+void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0], i1 = iv[1];
@@ -271,15 +295,15 @@ void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out) {
   if ((o0 | o1) & kNeedsClip) {
     if (!ClipLine(a, b, (o0 | o1) & kNeedsClip, s.gx, s.gy)) return;
   }
-  ScreenVertex sa = ToScreen(a, s.rs), sb = ToScreen(b, s.rs);
+  const bool clipped = (o0 | o1) & kNeedsClip;
+  ScreenVertex sa = clipped ? ToScreen(a, s.rs) : OnScreen(s, i0);
+  ScreenVertex sb = clipped ? ToScreen(b, s.rs) : OnScreen(s, i1);
   if (s.rs.flatShade) {
     const ScreenVertex first = ToScreen(s.v[i0], s.rs);
     std::copy(first.c, first.c + 4, sa.c);
     std::copy(first.c, first.c + 4, sb.c);
   }
-  Line l;
-  l.state = s.dc.state;
-  if (SetupLine(sa, sb, s.rs, s.rs.flatShade, l)) out.push_back(l);
+  Emit(out, s.dc.state, [&](Line& l) { return SetupLine(sa, sb, s.rs, s.rs.flatShade, l); });
 }
 
 }  // namespace d3d9sw

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9/drawcall.h"
@@ -62,6 +65,29 @@ struct Line {
   int rowMin, rowMax, colMin, colMax;
 };
 
+// Set-up records are written whole by setup: their vectors leave new
+// elements uninitialised instead of zeroing them first.
+template <typename T>
+struct RecordAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = RecordAllocator<U>;
+  };
+  RecordAllocator() = default;
+  template <typename U>
+  RecordAllocator(const RecordAllocator<U>&) {}  // NOLINT: converting, as allocators are
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T>
+using RecordVector = std::vector<T, RecordAllocator<T>>;
+
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   std::int64_t q = a / b;
   if ((a % b != 0) && (a < 0)) --q;
@@ -91,12 +117,13 @@ struct SetupInput {
   const RasterState& rs;
   const ClipVertex* v;
   const std::uint16_t* oc;
+  const ScreenVertex* screen;  // ToScreen of the vertices with w > 0, or null
   float gx, gy;
 };
 
 // Clips and sets up primitive p of the input, appending what is left to out.
-void EmitTriangles(const SetupInput& s, std::size_t p, std::vector<Tri>& out);
-void EmitPoint(const SetupInput& s, std::size_t p, std::vector<Tri>& out);
-void EmitLine(const SetupInput& s, std::size_t p, std::vector<Line>& out);
+void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out);
+void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out);
+void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out);
 
 }  // namespace d3d9sw
