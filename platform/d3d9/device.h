@@ -196,9 +196,11 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   HRESULT MakeDrawCall(const DrawRequest& r, DrawCall* dc) const;
   HRESULT Record(DrawCall& dc, bool callerMemory);
   void KeepSources(DrawCall& dc);
+  void KeepReferenced(DrawCall& dc);
   // The snapshot of the current state in the scene, taken when the state
   // has changed since the last one.
   const DrawState* CurrentState();
+  const DrawState* HelperState(bool blend);
   // Binds the current targets to the scene when it is empty; `discard`
   // when the first command overwrites all of a surface. May throw
   // std::bad_alloc.
@@ -242,6 +244,14 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   const DrawState* state_ = nullptr;  // in the scene of generation stateGeneration_
   std::uint64_t stateGeneration_ = 0;
   bool stateDirty_ = true;  // the state changed since state_ was taken
+  // The helpers' states (without and with blending), made from `base` in
+  // the scene of `generation`.
+  struct HelperSnapshot {
+    const DrawState* base = nullptr;
+    const DrawState* state = nullptr;
+    std::uint64_t generation = 0;
+  };
+  HelperSnapshot helper_[2];
 };
 
 }  // namespace d3d9sw

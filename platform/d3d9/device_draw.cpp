@@ -1,6 +1,7 @@
 // Draw calls: the checks of the entry points, the draw-call record, and
 // handing it down the pipeline.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -136,14 +137,46 @@ const DrawState* Device::CurrentState() {
 
 void Device::KeepSources(DrawCall& dc) {
   const std::size_t last = dc.pretransformed ? sizeof(PretransformedVertex) : FvfSize(fvf_);
-  dc.vertices = scene_.Keep(dc.vertices, (dc.vertexCount - 1) * dc.stride + last);
+  // Room for whole strides, so that the vertices of consecutive draws lie
+  // one after the other and the draws may merge.
+  dc.vertices =
+      scene_.Keep(dc.vertices, (dc.vertexCount - 1) * dc.stride + last, dc.vertexCount * dc.stride);
   if (dc.indices != nullptr) {
     const std::size_t size = dc.index32 ? 4 : 2;
     const std::size_t count = VerticesFor(dc.type, dc.primCount);
     dc.indices = scene_.Keep(static_cast<const std::uint8_t*>(dc.indices) + dc.firstIndex * size,
-                             count * size);
+                             count * size, count * size);
     dc.firstIndex = 0;
   }
+}
+
+// An indexed draw that reads few of the vertices of its range gets a copy
+// of just those, so that vertex processing does not process the others.
+void Device::KeepReferenced(DrawCall& dc) {
+  const std::size_t count = VerticesFor(dc.type, dc.primCount);
+  std::vector<std::uint32_t> used(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t k = dc.firstIndex + i;
+    const std::int64_t index = dc.index32 ? static_cast<const std::uint32_t*>(dc.indices)[k]
+                                          : static_cast<const std::uint16_t*>(dc.indices)[k];
+    used[i] = static_cast<std::uint32_t>(index + dc.indexOffset);
+  }
+  std::vector<std::uint32_t> remapped(used);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  for (std::uint32_t& r : remapped)
+    r = static_cast<std::uint32_t>(std::lower_bound(used.begin(), used.end(), r) - used.begin());
+  const std::size_t size = FvfSize(fvf_);
+  std::uint8_t* packed = scene_.Room(used.size() * size);
+  for (std::size_t j = 0; j < used.size(); ++j)
+    std::memcpy(packed + j * size, dc.vertices + used[j] * dc.stride, size);
+  dc.vertices = packed;
+  dc.stride = size;
+  dc.vertexCount = used.size();
+  dc.indices = scene_.Keep(remapped.data(), count * 4, count * 4);
+  dc.index32 = true;
+  dc.firstIndex = 0;
+  dc.indexOffset = 0;
 }
 
 HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
@@ -154,7 +187,10 @@ HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
     if (rs.clipX0 >= rs.clipX1 || rs.clipY0 >= rs.clipY1) return D3D_OK;
     dc.material = {FromValue(material_.Diffuse), FromValue(material_.Ambient),
                    FromValue(material_.Emissive)};
-    if (callerMemory) {
+    if (dc.indices != nullptr && !dc.pretransformed &&
+        dc.vertexCount > 4 * VerticesFor(dc.type, dc.primCount) + 256) {
+      KeepReferenced(dc);
+    } else if (callerMemory) {
       KeepSources(dc);
     } else {
       stream_->sceneMark = scene_.Generation();
@@ -248,24 +284,37 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
   return hr;
 }
 
+// The state of the D3DX helpers' draws: the device's, with lighting, depth,
+// culling and bias off, blended by alpha on request. Taken again only when
+// the device's state changes.
+const DrawState* Device::HelperState(bool blend) {
+  const DrawState* base = CurrentState();
+  HelperSnapshot& h = helper_[blend ? 1 : 0];
+  if (h.state != nullptr && h.base == base && h.generation == scene_.Generation()) return h.state;
+  DrawState state = *base;
+  RasterState& r = state.raster;
+  r.zTest = false;
+  r.cull = CullMode::None;
+  r.flatShade = false;
+  r.lastPixel = true;
+  r.blend = blend;
+  r.srcBlend = BlendFactor::SrcAlpha;
+  r.dstBlend = BlendFactor::InvSrcAlpha;
+  r.depthBias = r.slopeBias = 0;
+  state.fragment = MakeFragmentState(r, false, renderTarget_->samples);
+  h.state = scene_.AddState(state);
+  h.base = base;
+  h.generation = scene_.Generation();
+  return h.state;
+}
+
 HRESULT Device::DrawScreen(Prim prim, const PretransformedVertex* v, std::size_t n, bool blend) {
   if (Dead() || v == nullptr) return D3DERR_INVALIDCALL;
   if (!Drawing() || n == 0) return D3D_OK;
   DrawCall dc;
   try {
     BindScene();
-    DrawState state = *CurrentState();
-    RasterState& r = state.raster;
-    r.zTest = false;
-    r.cull = CullMode::None;
-    r.flatShade = false;
-    r.lastPixel = true;
-    r.blend = blend;
-    r.srcBlend = BlendFactor::SrcAlpha;
-    r.dstBlend = BlendFactor::InvSrcAlpha;
-    r.depthBias = r.slopeBias = 0;
-    state.fragment = MakeFragmentState(r, false, renderTarget_->samples);
-    dc.state = scene_.AddState(state);
+    dc.state = HelperState(blend);
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }

@@ -53,7 +53,28 @@ const DrawState* Scene::AddState(const DrawState& s) {
   return &states_.back();
 }
 
+// Draws with the same state and material, of lists of the same primitives
+// from vertices that follow each other, are drawn as one: the same
+// primitives in the same order.
+bool Scene::Extend(const DrawCall& dc) {
+  if (commands_.empty() || commands_.back().clear) return false;
+  DrawCall& last = draws_[commands_.back().index];
+  const bool list =
+      dc.type == D3DPT_POINTLIST || dc.type == D3DPT_LINELIST || dc.type == D3DPT_TRIANGLELIST;
+  if (!list || last.type != dc.type || last.state != dc.state || last.indices != nullptr ||
+      dc.indices != nullptr || last.pretransformed != dc.pretransformed ||
+      last.stride != dc.stride ||
+      std::memcmp(&last.material, &dc.material, sizeof dc.material) != 0 ||
+      last.vertices + last.vertexCount * last.stride != dc.vertices)
+    return false;
+  last.primCount += dc.primCount;
+  last.vertexCount += dc.vertexCount;
+  prims_ += dc.primCount;
+  return true;
+}
+
 void Scene::AddDraw(const DrawCall& dc) {
+  if (Extend(dc)) return;
   draws_.push_back(dc);
   try {
     commands_.push_back({false, static_cast<std::uint32_t>(draws_.size() - 1)});
@@ -75,8 +96,15 @@ void Scene::AddClear(const ClearRec& c) {
   ++prims_;
 }
 
-const std::uint8_t* Scene::Keep(const void* data, std::size_t bytes) {
-  const std::size_t size = (bytes + 15) & ~std::size_t{15};
+const std::uint8_t* Scene::Keep(const void* data, std::size_t bytes, std::size_t room) {
+  std::uint8_t* out = Room(room);
+  if (bytes != 0) std::memcpy(out, data, bytes);
+  return out;
+}
+
+std::uint8_t* Scene::Room(std::size_t bytes) {
+  // Vertices and indices need four-byte alignment.
+  const std::size_t size = (bytes + 3) & ~std::size_t{3};
   if (blocks_.empty() || blockUsed_ + size > blockSize_) {
     const std::size_t n = std::max(size, kBlockBytes);
     blocks_.push_back(std::make_unique<std::uint8_t[]>(n));
@@ -86,7 +114,6 @@ const std::uint8_t* Scene::Keep(const void* data, std::size_t bytes) {
   std::uint8_t* out = blocks_.back().get() + blockUsed_;
   blockUsed_ += size;
   kept_ += size;
-  if (bytes != 0) std::memcpy(out, data, bytes);
   return out;
 }
 

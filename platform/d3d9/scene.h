@@ -39,7 +39,10 @@ class Scene {
   // as it is until the scene is drawn; Keep copies caller memory for it.
   void AddDraw(const DrawCall& dc);
   void AddClear(const ClearRec& c);
-  const std::uint8_t* Keep(const void* data, std::size_t bytes);
+  // A copy of `bytes` of caller memory in `room` bytes that live as long as
+  // the scene; consecutive copies lie one after the other.
+  const std::uint8_t* Keep(const void* data, std::size_t bytes, std::size_t room);
+  std::uint8_t* Room(std::size_t bytes);
   // Whether the scene has grown large enough to be drawn now.
   bool Full() const;
 
@@ -79,6 +82,7 @@ class Scene {
   };
 
   static bool Large(const DrawCall& dc);
+  bool Extend(const DrawCall& dc);
   void PlanBatch(Cursor* cursor);
   void PlanLarge(Cursor* cursor, const DrawCall& dc, std::size_t* batchPrims);
   Processed* ProcessedOf(std::size_t command);

@@ -208,6 +208,91 @@ TEST_F(Scene, TextGoesOverWhatWasDrawnBeforeIt) {
   font->Release();
 }
 
+TEST_F(Scene, DrawsThatFollowEachOtherDrawAsOneDrawWould) {
+  // 200 one-line draws with the same state from consecutive vertices, then
+  // the same 200 lines as one draw, on a cleared target.
+  std::vector<XyzColor> v;
+  for (int i = 0; i < 200; ++i) {
+    const float y = 1 + (i % 45), x = static_cast<float>(i % 50);
+    v.push_back({x, y, 0, kRed});
+    v.push_back({x + 13.5f, y + 2.3f, 0, kGreen});
+  }
+  IDirect3DVertexBuffer9* vb = Buffer(v.data(), static_cast<UINT>(v.size()));
+  dev_->SetStreamSource(0, vb, 0, sizeof(XyzColor));
+  auto draw = [&](bool one) {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    EXPECT_EQ(dev_->BeginScene(), D3D_OK);
+    if (one) {
+      dev_->DrawPrimitive(D3DPT_LINELIST, 0, 200);
+    } else {
+      for (UINT i = 0; i < 200; ++i) dev_->DrawPrimitive(D3DPT_LINELIST, 2 * i, 1);
+    }
+    dev_->EndScene();
+    return ReadBack();
+  };
+  EXPECT_TRUE(draw(false) == draw(true));
+  // Strips do not join: two strips of consecutive vertices leave the
+  // segment between them out.
+  const XyzColor strips[4] = {
+      {2, 40, 0, kBlue}, {10, 40, 0, kBlue}, {30, 10, 0, kBlue}, {40, 10, 0, kBlue}};
+  Fill(vb, strips, 4);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+  dev_->DrawPrimitive(D3DPT_LINESTRIP, 0, 1);
+  dev_->DrawPrimitive(D3DPT_LINESTRIP, 2, 1);
+  dev_->EndScene();
+  EXPECT_EQ(Count(ReadBack(), 0x0000FF), 9 + 11);
+  // Nor do draws with another material between them.
+  D3DMATERIAL9 m{};
+  dev_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  dev_->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFFu);
+  dev_->SetFVF(D3DFVF_XYZ);
+  dev_->SetStreamSource(0, vb, 0, sizeof(XyzColor));
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+  m.Ambient = {1, 0, 0, 1};
+  dev_->SetMaterial(&m);
+  dev_->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+  m.Ambient = {0, 1, 0, 1};
+  dev_->SetMaterial(&m);
+  dev_->DrawPrimitive(D3DPT_LINELIST, 2, 1);
+  dev_->EndScene();
+  const auto px = ReadBack();
+  EXPECT_EQ(Pixel(px, 5, 40), 0xFF0000u);
+  EXPECT_EQ(Pixel(px, 35, 10), 0x00FF00u);
+  vb->Release();
+}
+
+TEST_F(Scene, AnIndexedDrawOfFewVerticesFromALargeRangeDrawsThem) {
+  // Indices reach from the first vertex to the last of 100,000; the draw
+  // reads three triangles' worth of them.
+  std::vector<XyzColor> v(100000, XyzColor{0, 0, 0, 0});
+  const XyzColor tri[6] = {{2, 2, 0, kRed},     {20, 2, 0, kRed},    {2, 20, 0, kRed},
+                           {30, 30, 0, kGreen}, {50, 30, 0, kGreen}, {30, 45, 0, kGreen}};
+  const std::uint32_t at[6] = {0, 7, 99999, 50000, 50001, 12};
+  for (int i = 0; i < 6; ++i) v[at[i]] = tri[i];
+  IDirect3DVertexBuffer9* vb = Buffer(v.data(), static_cast<UINT>(v.size()));
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev_->CreateIndexBuffer(24, 0, D3DFMT_INDEX32, D3DPOOL_DEFAULT, &ib, nullptr), D3D_OK);
+  void* p = nullptr;
+  ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+  std::memcpy(p, at, sizeof at);
+  ib->Unlock();
+  dev_->SetStreamSource(0, vb, 0, sizeof(XyzColor));
+  dev_->SetIndices(ib);
+  ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+  ASSERT_EQ(dev_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 100000, 0, 2), D3D_OK);
+  dev_->EndScene();
+  auto px = ReadBack();
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  DrawUnlit(D3DPT_TRIANGLELIST, 2, tri);
+  EXPECT_TRUE(px == ReadBack()) << "the same pixels as the triangles drawn on their own";
+  EXPECT_GT(Count(px, 0xFF0000), 100);
+  EXPECT_GT(Count(px, 0x00FF00), 100);
+  ib->Release();
+  vb->Release();
+}
+
 // A scene of thousands of small draws with state changes between them, a
 // vertex buffer rewritten and the target locked in the middle. `lockEach`
 // reads the target after every draw, which draws each one on its own.
