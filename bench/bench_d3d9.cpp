@@ -1,28 +1,27 @@
 // The software Direct3D 9 device against Mesa llvmpipe (OpenGL through EGL,
-// surfaceless): the same lit, depth-tested mesh of 1M+ triangles drawn into
-// 1920 x 1080, cleared every frame. Prints the time ratio at the end.
+// surfaceless), side by side in one run:
+// - one big draw: the same lit, depth-tested mesh of 1M+ triangles drawn
+//   into 1920 x 1080, cleared every frame, on 1 to all rasterizer threads;
+// - the cost of a draw call: 1,000,000 draw calls of one short line each,
+//   with the same state throughout and with a colour change before each.
+// Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gl_peer.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9faults.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/win/winhost.h"
 #include "ratio_reporter.h"
-
-#ifdef VORERAR_BENCH_GL
-#define GL_GLEXT_PROTOTYPES 1
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GL/gl.h>
-#include <GL/glext.h>
-#endif
 
 namespace {
 
@@ -75,15 +74,14 @@ const float kAmbient = 0.2f;
 
 // ---------------------------------------------------------------------------
 
-struct D3DScene {
+// A software device on a host window of the given size.
+struct D3DDevice {
   HWND window = nullptr;
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* dev = nullptr;
-  IDirect3DVertexBuffer9* vb = nullptr;
-  IDirect3DIndexBuffer9* ib = nullptr;
 
-  bool Open() {
-    window = zimHostCreateWindow(kWidth, kHeight);
+  bool OpenDevice(int width, int height) {
+    window = zimHostCreateWindow(width, height);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (d3d == nullptr) return false;
     D3DPRESENT_PARAMETERS pp{};
@@ -93,7 +91,22 @@ struct D3DScene {
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x42, &pp, &dev))) return false;
+    return SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x42, &pp, &dev));
+  }
+
+  ~D3DDevice() {
+    if (dev != nullptr) dev->Release();
+    if (d3d != nullptr) d3d->Release();
+    if (window != nullptr) zimHostDestroyWindow(window);
+  }
+};
+
+struct D3DScene : D3DDevice {
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+
+  bool Open() {
+    if (!OpenDevice(kWidth, kHeight)) return false;
     const Mesh& m = TheMesh();
     const UINT vbytes = static_cast<UINT>(m.vertices.size() * sizeof(Vertex));
     const UINT ibytes = static_cast<UINT>(m.indices.size() * 4);
@@ -178,9 +191,6 @@ struct D3DScene {
   ~D3DScene() {
     if (vb != nullptr) vb->Release();
     if (ib != nullptr) ib->Release();
-    if (dev != nullptr) dev->Release();
-    if (d3d != nullptr) d3d->Release();
-    if (window != nullptr) zimHostDestroyWindow(window);
   }
 };
 
@@ -206,58 +216,129 @@ void BM_SoftwareD3D9(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(TheMesh().indices.size() / 3);
   state.counters["covered_px"] = scene.Covered();
 }
-BENCHMARK(BM_SoftwareD3D9)
-    ->ArgName("threads")
+int AllThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(n == 0 ? 1 : std::min(n, 16u));
+}
+
+void Threads(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+  b->Arg(0);  // the automatic choice
+  for (int n = 1; n < AllThreads(); n *= 2) b->Arg(n);
+  b->Arg(AllThreads());
+}
+BENCHMARK(BM_SoftwareD3D9)->Apply(Threads);
+
+// ---------------------------------------------------------------------------
+// The cost of a draw call
+
+constexpr int kCallWidth = 1280, kCallHeight = 720;
+constexpr int kCalls = 1000000;
+
+// One short line per draw call, in pixels.
+const std::vector<float>& CallLines() {
+  static const std::vector<float> v = [] {
+    std::vector<float> r;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> x(0, kCallWidth), y(0, kCallHeight), step(-8, 8);
+    for (int i = 0; i < kCalls; ++i) {
+      const float px = x(random), py = y(random);
+      r.insert(r.end(), {px, py, 0, px + step(random), py + step(random), 0});
+    }
+    return r;
+  }();
+  return v;
+}
+
+// Flat colours through the ambient term, as the library sets its pens.
+D3DMATERIAL9 FlatMaterial(int i) {
+  D3DMATERIAL9 m{};
+  m.Ambient = {(i & 255) / 255.0f, ((i >> 8) & 255) / 255.0f, 0.5f, 1};
+  m.Diffuse = {0, 0, 0, 1};
+  return m;
+}
+
+struct D3DCalls : D3DDevice {
+  IDirect3DVertexBuffer9* vb = nullptr;
+
+  bool Open() {
+    if (!OpenDevice(kCallWidth, kCallHeight)) return false;
+    const std::vector<float>& v = CallLines();
+    const UINT bytes = static_cast<UINT>(v.size() * sizeof(float));
+    void* p = nullptr;
+    if (FAILED(dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vb,
+                                       nullptr)) ||
+        FAILED(vb->Lock(0, bytes, &p, 0)))
+      return false;
+    std::memcpy(p, v.data(), bytes);
+    vb->Unlock();
+    // Pixel coordinates: x right, y down.
+    D3DXMATRIX world(2.0f / kCallWidth, 0, 0, 0, 0, -2.0f / kCallHeight, 0, 0, 0, 0, 1, 0, -1, 1, 0,
+                     1),
+        id;
+    D3DXMatrixIdentity(&id);
+    dev->SetTransform(D3DTS_WORLD, &world);
+    dev->SetTransform(D3DTS_VIEW, &id);
+    dev->SetTransform(D3DTS_PROJECTION, &id);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFFu);
+    dev->SetFVF(D3DFVF_XYZ);
+    dev->SetStreamSource(0, vb, 0, 12);
+    const D3DMATERIAL9 m = FlatMaterial(1);
+    dev->SetMaterial(&m);
+    return true;
+  }
+
+  void Frame(bool colourEach) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    dev->BeginScene();
+    for (int i = 0; i < kCalls; ++i) {
+      if (colourEach) {
+        const D3DMATERIAL9 m = FlatMaterial(i);
+        dev->SetMaterial(&m);
+      }
+      dev->DrawPrimitive(D3DPT_LINELIST, 2 * static_cast<UINT>(i), 1);
+    }
+    dev->EndScene();
+  }
+
+  ~D3DCalls() {
+    if (vb != nullptr) vb->Release();
+  }
+};
+
+D3DCalls* gCalls = nullptr;
+bool gCallsOk = false;
+
+// Argument: 1 for a colour change before every draw call.
+void BM_SoftwareD3D9Calls(benchmark::State& state) {
+  if (gCalls == nullptr) {
+    gCalls = new D3DCalls;
+    gCallsOk = gCalls->Open();
+  }
+  if (!gCallsOk) {
+    state.SkipWithError("device creation failed");
+    return;
+  }
+  for (auto _ : state) gCalls->Frame(state.range(0) != 0);
+  state.counters["calls"] = kCalls;
+}
+BENCHMARK(BM_SoftwareD3D9Calls)
+    ->ArgName("colour_each")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+    ->UseRealTime();
 
 #ifdef VORERAR_BENCH_GL
 
 struct GlScene {
-  EGLDisplay display = EGL_NO_DISPLAY;
-  EGLContext context = EGL_NO_CONTEXT;
-  GLuint fbo = 0, color = 0, depth = 0, vbo = 0, ibo = 0;
-  std::string renderer;
+  GlPeer peer;
+  GLuint vbo = 0, ibo = 0;
 
   bool Open() {
-    // Mesa's software rasterizer, without a window system.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr) return false;
-    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
-    if (!eglBindAPI(EGL_OPENGL_API)) return false;
-    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config;
-    EGLint n = 0;
-    // Surfaceless displays may offer no configs; a context without one
-    // (EGL_KHR_no_config_context) renders into framebuffer objects.
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &n) || n == 0)
-      config = EGL_NO_CONFIG_KHR;
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT) return false;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) return false;
-    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    renderer = r != nullptr ? r : "?";
-
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    glViewport(0, 0, kWidth, kHeight);
-
+    if (!peer.Open(kWidth, kHeight)) return false;
     const Mesh& m = TheMesh();
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -317,14 +398,6 @@ struct GlScene {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indices.size()), GL_UNSIGNED_INT, nullptr);
     glFinish();
   }
-
-  ~GlScene() {
-    if (display != EGL_NO_DISPLAY) {
-      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-      eglTerminate(display);
-    }
-  }
 };
 
 GlScene* gGl = nullptr;
@@ -340,12 +413,78 @@ void BM_MesaLlvmpipe(benchmark::State& state) {
     state.SkipWithError("no EGL surfaceless OpenGL context");
     return;
   }
-  state.SetLabel(scene.renderer);
+  scene.peer.MakeCurrent();
+  state.SetLabel(scene.peer.Renderer());
   for (auto _ : state) scene.Frame();
   state.counters["triangles"] = static_cast<double>(TheMesh().indices.size() / 3);
   state.counters["covered_px"] = scene.Covered();
 }
 BENCHMARK(BM_MesaLlvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same draw calls on llvmpipe, in a context of their own.
+struct GlCalls {
+  GlPeer peer;
+  GLuint vbo = 0;
+
+  bool Open() {
+    if (!peer.Open(kCallWidth, kCallHeight)) return false;
+    const std::vector<float>& v = CallLines();
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, v.size() * sizeof(float), v.data(), GL_STATIC_DRAW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kCallWidth, kCallHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+    Colour(FlatMaterial(1));
+    glDisable(GL_DEPTH_TEST);
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  static void Colour(const D3DMATERIAL9& m) {
+    const GLfloat c[4] = {m.Ambient.r, m.Ambient.g, m.Ambient.b, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c);
+  }
+
+  void Frame(bool colourEach) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < kCalls; ++i) {
+      if (colourEach) Colour(FlatMaterial(i));
+      glDrawArrays(GL_LINES, 2 * i, 2);
+    }
+    glFinish();
+  }
+};
+
+GlCalls* gGlCalls = nullptr;
+bool gGlCallsOk = false;
+
+void BM_MesaLlvmpipeCalls(benchmark::State& state) {
+  if (gGlCalls == nullptr) {
+    gGlCalls = new GlCalls;
+    gGlCallsOk = gGlCalls->Open();
+  }
+  if (!gGlCallsOk) {
+    state.SkipWithError("no EGL surfaceless OpenGL context");
+    return;
+  }
+  gGlCalls->peer.MakeCurrent();
+  state.SetLabel(gGlCalls->peer.Renderer());
+  for (auto _ : state) gGlCalls->Frame(state.range(0) != 0);
+  state.counters["calls"] = kCalls;
+}
+BENCHMARK(BM_MesaLlvmpipeCalls)
+    ->ArgName("colour_each")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #endif
 
@@ -355,18 +494,36 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = 0, mesa = 0;
-  for (const auto& [name, t] : reporter.times) {
-    if (name.rfind("BM_SoftwareD3D9/threads:0", 0) == 0) ours = t;
-    if (name.rfind("BM_MesaLlvmpipe", 0) == 0) mesa = t;
-  }
+  auto time = [&](const std::string& name) {
+    for (const auto& [n, t] : reporter.times)
+      if (n.rfind(name, 0) == 0) return t;
+    return 0.0;
+  };
+  const double ours = time("BM_SoftwareD3D9/threads:0/"), mesa = time("BM_MesaLlvmpipe/");
   if (ours > 0 && mesa > 0)
-    std::printf("software Direct3D 9 / llvmpipe time ratio: %.2f (goal: at most 3)\n", ours / mesa);
-  else
-    std::printf("ratio not available (llvmpipe benchmark missing or failed)\n");
+    std::printf("one big draw: software Direct3D 9 / llvmpipe = %.2f (goal: at most 0.25)\n",
+                ours / mesa);
+  const double one = time("BM_SoftwareD3D9/threads:1/");
+  const double all = time("BM_SoftwareD3D9/threads:" + std::to_string(AllThreads()) + "/");
+  if (one > 0 && all > 0)
+    std::printf("one big draw, 1 to %d threads: %.1fx faster (goal: at least 8x)\n", AllThreads(),
+                one / all);
+  for (const char* arg : {"0", "1"}) {
+    const double d3d = time(std::string("BM_SoftwareD3D9Calls/colour_each:") + arg);
+    const double gl = time(std::string("BM_MesaLlvmpipeCalls/colour_each:") + arg);
+    const char* what = arg[0] == '1' ? "a colour change before each" : "the same state";
+    if (d3d > 0)
+      std::printf("draw calls with %s: software Direct3D 9 %.0f ns per call", what,
+                  d3d * 1e6 / kCalls);
+    if (d3d > 0 && gl > 0)
+      std::printf(", llvmpipe %.0f ns, ratio %.2f", gl * 1e6 / kCalls, d3d / gl);
+    if (d3d > 0) std::printf("\n");
+  }
   delete gD3D;
+  delete gCalls;
 #ifdef VORERAR_BENCH_GL
   delete gGl;
+  delete gGlCalls;
 #endif
   benchmark::Shutdown();
   return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/threads.h"
@@ -153,8 +154,11 @@ void Scene::Flush() {
       });
       DrawTiles();
       // Large draws whose last piece is drawn give their vertices back.
-      while (!processed_.empty() && processed_.front().command < cursor.command)
+      while (!processed_.empty() && processed_.front().command < cursor.command) {
+        VertexStore& done = processed_.front().store;
+        if (done.capacity > spare_.capacity) std::swap(spare_, done);
         processed_.pop_front();
+      }
     }
   }
   Reset();
@@ -207,6 +211,15 @@ void Scene::PlanLarge(Cursor* cursor, const DrawCall& dc, std::size_t* batchPrim
   }
 }
 
+void Scene::VertexStore::Reserve(std::size_t n) {
+  if (capacity >= n) return;
+  capacity = 0;
+  vertices.reset(new ClipVertex[n]);
+  outcodes.reset(new std::uint16_t[n]);
+  screen.reset(new ScreenVertex[n]);
+  capacity = n;
+}
+
 Scene::Processed* Scene::ProcessedOf(std::size_t command) {
   for (Processed& p : processed_)
     if (p.command == command) return &p;
@@ -225,9 +238,8 @@ void Scene::ProcessLarge() {
     p.done = true;
     const DrawCall& dc = draws_[commands_[p.command].index];
     try {
-      p.vertices.reset(new ClipVertex[dc.vertexCount]);
-      p.outcodes.reset(new std::uint16_t[dc.vertexCount]);
-      p.screen.reset(new ScreenVertex[dc.vertexCount]);
+      if (spare_.capacity >= dc.vertexCount) std::swap(p.store, spare_);
+      p.store.Reserve(dc.vertexCount);
       for (std::size_t b = 0; b < dc.vertexCount; b += kVertexPiece)
         jobs.push_back({&p, b, std::min(dc.vertexCount, b + kVertexPiece)});
     } catch (const std::bad_alloc&) {
@@ -239,11 +251,12 @@ void Scene::ProcessLarge() {
     for (std::size_t i = b; i < e; ++i) {
       const Job& j = jobs[i];
       const DrawCall& dc = draws_[commands_[j.target->command].index];
-      ClipVertex* v = j.target->vertices.get();
-      std::uint16_t* oc = j.target->outcodes.get();
+      VertexStore& store = j.target->store;
+      ClipVertex* v = store.vertices.get();
+      std::uint16_t* oc = store.outcodes.get();
       ProcessVertices(dc, j.begin, j.end, v, oc);
       for (std::size_t k = j.begin; k < j.end; ++k)
-        if (!(oc[k] & (kOutW | kOutBad))) j.target->screen[k] = ToScreen(v[k], dc.state->raster);
+        if (!(oc[k] & (kOutW | kOutBad))) store.screen[k] = ToScreen(v[k], dc.state->raster);
     }
   });
 }
@@ -272,9 +285,9 @@ void Scene::SetUp(const Piece& piece, Bins& bins) {
   const ScreenVertex* screen = nullptr;
   if (Processed* p = ProcessedOf(piece.command)) {
     if (p->failed) return;
-    v = p->vertices.get();
-    oc = p->outcodes.get();
-    screen = p->screen.get();
+    v = p->store.vertices.get();
+    oc = p->store.outcodes.get();
+    screen = p->store.screen.get();
   } else {
     VertexScratch& s = tScratch;
     if (s.vertices.size() < dc.vertexCount) {

@@ -65,16 +65,22 @@ class Scene {
   struct Task {
     std::size_t first, last;
   };
-  // The vertices of a large draw, processed before its setup tasks; their
-  // screen positions too, where they are on the screen side of w (its
-  // vertices are shared by several primitives).
+  // Room for the processed vertices of a large draw: in clip space, their
+  // outcodes, and their screen positions where they are on the screen side
+  // of w (its vertices are shared by several primitives).
+  struct VertexStore {
+    std::size_t capacity = 0;
+    std::unique_ptr<ClipVertex[]> vertices;
+    std::unique_ptr<std::uint16_t[]> outcodes;
+    std::unique_ptr<ScreenVertex[]> screen;
+    void Reserve(std::size_t n);  // may throw std::bad_alloc
+  };
+  // The vertices of a large draw, processed before its setup tasks.
   struct Processed {
     std::size_t command = 0;
     bool done = false;
     bool failed = false;
-    std::unique_ptr<ClipVertex[]> vertices;
-    std::unique_ptr<std::uint16_t[]> outcodes;
-    std::unique_ptr<ScreenVertex[]> screen;
+    VertexStore store;
   };
   // Where the planning of batches stands: a command, and a primitive in it.
   struct Cursor {
@@ -108,6 +114,9 @@ class Scene {
   std::vector<Task> tasks_;
   std::vector<Bins> bins_;
   std::deque<Processed> processed_;
+  // The largest store given back, kept for the next large draw, so that a
+  // mesh drawn frame after frame does not map fresh memory each time.
+  VertexStore spare_;
 };
 
 }  // namespace d3d9sw
