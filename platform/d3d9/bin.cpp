@@ -35,6 +35,32 @@ void Bins::BinLines(std::size_t first) {
   }
 }
 
+void Bins::SetUp(const SetupInput& in, std::size_t begin, std::size_t end) {
+  switch (PrimOf(in.dc.type)) {
+    case Prim::Triangles:
+      for (std::size_t p = begin; p < end; ++p) {
+        const std::size_t first = tris_.size();
+        EmitTriangles(in, p, tris_);
+        BinTris(first);
+      }
+      break;
+    case Prim::Points:
+      for (std::size_t p = begin; p < end; ++p) {
+        const std::size_t first = tris_.size();
+        EmitPoint(in, p, tris_);
+        BinTris(first);
+      }
+      break;
+    case Prim::Lines:
+      for (std::size_t p = begin; p < end; ++p) {
+        const std::size_t first = lines_.size();
+        EmitLine(in, p, lines_);
+        BinLines(first);
+      }
+      break;
+  }
+}
+
 void Bins::Add(const ClearRec& c) {
   AddSpan(kClear | static_cast<std::uint32_t>(clears_.size()), c.x0, c.y0, c.x1 - 1, c.y1 - 1);
   clears_.push_back(c);

@@ -37,12 +37,9 @@ class Bins {
  public:
   // Empties the bins for a grid, keeping their memory.
   void Reset(const TileGrid& grid);
-  // Setup appends its records here; Bin then sends those from `first` on
-  // to every tile their pixel bounds touch.
-  RecordVector<Tri>& Tris() { return tris_; }
-  RecordVector<Line>& Lines() { return lines_; }
-  void BinTris(std::size_t first);
-  void BinLines(std::size_t first);
+  // Clips and sets up primitives [begin, end) of a draw and sends each to
+  // every tile its pixel bounds touch.
+  void SetUp(const SetupInput& in, std::size_t begin, std::size_t end);
   void Add(const ClearRec& c);
   // Sorts what was added into the tiles; call once, before drawing.
   void Sort();
@@ -61,6 +58,9 @@ class Bins {
     std::uint16_t tx0, ty0, tx1, ty1;
   };
   void AddSpan(std::uint32_t code, int x0, int y0, int x1, int y1);
+  // Send the records from `first` on to their tiles.
+  void BinTris(std::size_t first);
+  void BinLines(std::size_t first);
   void Prefetch(std::uint32_t code) const;
 
   TileGrid grid_;

@@ -153,14 +153,49 @@ bool Surface::CanShare(const Surface& src) const {
          src.IsDepth() == IsDepth();
 }
 
+namespace {
+
+// The colour of destination pixel (x, y) of a scaled copy: the source pixel
+// under its centre, or with `average` (when shrinking) the average of the
+// source pixels whose centres fall into it. `at` reads the source rectangle.
+template <typename At>
+std::uint32_t Scaled(At at, int x, int y, int sw, int sh, int dw, int dh, bool average) {
+  if (!average || (sw <= dw && sh <= dh)) {
+    const int sx = static_cast<int>((static_cast<std::int64_t>(2 * x + 1) * sw) / (2 * dw));
+    const int sy = static_cast<int>((static_cast<std::int64_t>(2 * y + 1) * sh) / (2 * dh));
+    return at(std::min(sx, sw - 1), std::min(sy, sh - 1));
+  }
+  const int x0 = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw);
+  const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<std::int64_t>(x + 1) * sw / dw));
+  const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * sh / dh);
+  const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * sh / dh));
+  std::uint64_t sum[4] = {0, 0, 0, 0};
+  std::uint64_t n = 0;
+  for (int yy = y0; yy < std::min(y1, sh); ++yy)
+    for (int xx = x0; xx < std::min(x1, sw); ++xx) {
+      const std::uint32_t c = at(xx, yy);
+      for (int k = 0; k < 4; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+      ++n;
+    }
+  std::uint32_t c = 0;
+  for (int k = 0; k < 4; ++k) c |= static_cast<std::uint32_t>((sum[k] + n / 2) / n) << (8 * k);
+  return c;
+}
+
+bool Whole(const Surface& s, const RECT& r) {
+  return r.left == 0 && r.top == 0 && r.right == static_cast<LONG>(s.width) &&
+         r.bottom == static_cast<LONG>(s.height);
+}
+
+}  // namespace
+
 HRESULT CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& dr, bool average) {
-  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
-  if (dst.CanShare(src) && sr.left == 0 && sr.top == 0 && sw == static_cast<int>(src.width) &&
-      sh == static_cast<int>(src.height) && dr.left == 0 && dr.top == 0 && dw == sw && dh == sh) {
+  if (dst.CanShare(src) && Whole(src, sr) && Whole(dst, dr)) {
     dst.color.Share(src.color);
     return D3D_OK;
   }
+  const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+  const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
   const int ds = dst.samples;
   const std::uint32_t* from = src.color.Read();
   std::uint32_t* to;
@@ -169,48 +204,21 @@ HRESULT CopyColor(const Surface& src, const RECT& sr, Surface& dst, const RECT& 
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  auto put = [&](int x, int y, std::uint32_t c) {
-    const std::size_t p = static_cast<std::size_t>(dr.top + y) * dst.width + dr.left + x;
-    for (int s = 0; s < ds; ++s) to[p * ds + s] = c;
-  };
-  auto at = [&](int x, int y) {
-    return src.ResolvedPixel(static_cast<std::size_t>(sr.top + y) * src.width + sr.left + x);
-  };
   if (sw == dw && sh == dh && src.samples == 1 && ds == 1) {
     for (int y = 0; y < dh; ++y)
       std::copy_n(from + static_cast<std::size_t>(sr.top + y) * src.width + sr.left, dw,
                   to + static_cast<std::size_t>(dr.top + y) * dst.width + dr.left);
     return D3D_OK;
   }
-  if (sw == dw && sh == dh) {
-    for (int y = 0; y < dh; ++y)
-      for (int x = 0; x < dw; ++x) put(x, y, at(x, y));
-    return D3D_OK;
-  }
+  auto at = [&](int x, int y) {
+    return src.ResolvedPixel(static_cast<std::size_t>(sr.top + y) * src.width + sr.left + x);
+  };
   for (int y = 0; y < dh; ++y) {
     for (int x = 0; x < dw; ++x) {
-      if (!average || (sw <= dw && sh <= dh)) {
-        const int sx = static_cast<int>((static_cast<std::int64_t>(2 * x + 1) * sw) / (2 * dw));
-        const int sy = static_cast<int>((static_cast<std::int64_t>(2 * y + 1) * sh) / (2 * dh));
-        put(x, y, at(std::min(sx, sw - 1), std::min(sy, sh - 1)));
-        continue;
-      }
-      // Average of the source pixels whose centres fall into this pixel.
-      const int x0 = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw);
-      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<std::int64_t>(x + 1) * sw / dw));
-      const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * sh / dh);
-      const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * sh / dh));
-      std::uint64_t sum[4] = {0, 0, 0, 0};
-      std::uint64_t n = 0;
-      for (int yy = y0; yy < std::min(y1, sh); ++yy)
-        for (int xx = x0; xx < std::min(x1, sw); ++xx) {
-          const std::uint32_t c = at(xx, yy);
-          for (int k = 0; k < 4; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
-          ++n;
-        }
-      std::uint32_t c = 0;
-      for (int k = 0; k < 4; ++k) c |= static_cast<std::uint32_t>((sum[k] + n / 2) / n) << (8 * k);
-      put(x, y, c);
+      const std::uint32_t c =
+          sw == dw && sh == dh ? at(x, y) : Scaled(at, x, y, sw, sh, dw, dh, average);
+      const std::size_t p = static_cast<std::size_t>(dr.top + y) * dst.width + dr.left + x;
+      for (int s = 0; s < ds; ++s) to[p * ds + s] = c;
     }
   }
   return D3D_OK;

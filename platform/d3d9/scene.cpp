@@ -300,29 +300,7 @@ void Scene::SetUp(const Piece& piece, Bins& bins) {
   }
   const RasterState& rs = dc.state->raster;
   const SetupInput in{dc, rs, v, oc, screen, GuardFactor(rs, true), GuardFactor(rs, false)};
-  switch (PrimOf(dc.type)) {
-    case Prim::Triangles:
-      for (std::size_t p = piece.begin; p < piece.end; ++p) {
-        const std::size_t first = bins.Tris().size();
-        EmitTriangles(in, p, bins.Tris());
-        bins.BinTris(first);
-      }
-      break;
-    case Prim::Points:
-      for (std::size_t p = piece.begin; p < piece.end; ++p) {
-        const std::size_t first = bins.Tris().size();
-        EmitPoint(in, p, bins.Tris());
-        bins.BinTris(first);
-      }
-      break;
-    case Prim::Lines:
-      for (std::size_t p = piece.begin; p < piece.end; ++p) {
-        const std::size_t first = bins.Lines().size();
-        EmitLine(in, p, bins.Lines());
-        bins.BinLines(first);
-      }
-      break;
-  }
+  bins.SetUp(in, piece.begin, piece.end);
 }
 
 // Draws the tiles from the bins of the batch's tasks, in order.

@@ -37,25 +37,23 @@ std::int32_t ToFixed(float v) {
 #endif
 }
 
-}  // namespace
-
-bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
+// The vertices in fixed point, wound so that the area is positive, and the
+// top-left biases of the edges; `order` receives the vertex each one was.
+// False when the triangle has no area or is culled.
+bool SetupEdges(const ScreenVertex* s, const RasterState& rs, Tri& t, int order[3]) {
   std::int32_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
     X[i] = ToFixed(s[i].x);
     Y[i] = ToFixed(s[i].y);
   }
-  std::int64_t area = static_cast<std::int64_t>(X[1] - X[0]) * (Y[2] - Y[0]) -
-                      static_cast<std::int64_t>(X[2] - X[0]) * (Y[1] - Y[0]);
+  const std::int64_t area = static_cast<std::int64_t>(X[1] - X[0]) * (Y[2] - Y[0]) -
+                            static_cast<std::int64_t>(X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return false;
   if (rs.cull == CullMode::CounterClockwise && area < 0) return false;
   if (rs.cull == CullMode::Clockwise && area > 0) return false;
-  int order[3] = {0, 1, 2};
-  if (area < 0) {
-    order[1] = 2;
-    order[2] = 1;
-    area = -area;
-  }
+  order[0] = 0;
+  order[1] = area < 0 ? 2 : 1;
+  order[2] = area < 0 ? 1 : 2;
   for (int i = 0; i < 3; ++i) {
     t.x[i] = X[order[i]];
     t.y[i] = Y[order[i]];
@@ -65,67 +63,102 @@ bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorF
     const std::int32_t dy = t.y[j] - t.y[i], dx = t.x[j] - t.x[i];
     t.bias[i] = (dy < 0 || (dy == 0 && dx > 0)) ? 1 : 0;
   }
+  return true;
+}
+
+// The pixels whose sample points may lie inside: the bounding box, widened
+// by the largest multisample offset (8/16 pixel) and limited to the
+// viewport; the spans decide exactly. False when there are none.
+bool SetupBounds(const RasterState& rs, Tri& t) {
   const std::int32_t minX = std::min({t.x[0], t.x[1], t.x[2]});
   const std::int32_t maxX = std::max({t.x[0], t.x[1], t.x[2]});
   const std::int32_t minY = std::min({t.y[0], t.y[1], t.y[2]});
   const std::int32_t maxY = std::max({t.y[0], t.y[1], t.y[2]});
-  // Sample points inside the bounding box, widened by the largest
-  // multisample offset (8/16 pixel); the spans decide exactly.
   const std::int32_t off = rs.multisample ? kSub / 2 : 0;
   t.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
   t.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
   t.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
   t.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
-  if (t.colMin > t.colMax || t.rowMin > t.rowMax) return false;
+  return t.colMin <= t.colMax && t.rowMin <= t.rowMax;
+}
 
-  // Attribute planes in pixel units, relative to vertex 0.
-  const ScreenVertex* v[3] = {&s[order[0]], &s[order[1]], &s[order[2]]};
-  const double x0 = t.x[0] / double(kSub), y0 = t.y[0] / double(kSub);
-  const double x1 = t.x[1] / double(kSub) - x0, y1 = t.y[1] / double(kSub) - y0;
-  const double x2 = t.x[2] / double(kSub) - x0, y2 = t.y[2] / double(kSub) - y0;
-  const double det = x1 * y2 - x2 * y1;
-  auto plane = [&](double a0, double a1, double a2, double& ddx, double& ddy) {
+// Planes of attributes over a triangle, in pixel units relative to its
+// vertex 0.
+class Planes {
+ public:
+  explicit Planes(const Tri& t)
+      : x0_(t.x[0] / double(kSub)),
+        y0_(t.y[0] / double(kSub)),
+        x1_(t.x[1] / double(kSub) - x0_),
+        y1_(t.y[1] / double(kSub) - y0_),
+        x2_(t.x[2] / double(kSub) - x0_),
+        y2_(t.y[2] / double(kSub) - y0_),
+        det_(x1_ * y2_ - x2_ * y1_) {}
+
+  double X0() const { return x0_; }
+  double Y0() const { return y0_; }
+  // The gradients of the attribute with values a0, a1, a2 at the vertices.
+  void Of(double a0, double a1, double a2, double& ddx, double& ddy) const {
     const double d1 = a1 - a0, d2 = a2 - a0;
-    ddx = (d1 * y2 - d2 * y1) / det;
-    ddy = (x1 * d2 - x2 * d1) / det;
-  };
-  t.ox = x0;
-  t.oy = y0;
-  plane(v[0]->z, v[1]->z, v[2]->z, t.dzdx, t.dzdy);
-  t.z0 = v[0]->z + rs.depthBias + rs.slopeBias * std::max(std::fabs(t.dzdx), std::fabs(t.dzdy));
+    ddx = (d1 * y2_ - d2 * y1_) / det_;
+    ddy = (x1_ * d2 - x2_ * d1) / det_;
+  }
 
+ private:
+  double x0_, y0_, x1_, y1_, x2_, y2_, det_;
+};
+
+// Colour planes of a triangle whose vertices differ in colour; under
+// perspective (w differing between the vertices) planes of colour / w,
+// divided per pixel by the plane of 1 / w.
+void SetupColorPlanes(const ScreenVertex* const v[3], const Planes& p, Tri& t) {
   const float* c0 = v[0]->c;
   const float* c1 = v[1]->c;
   const float* c2 = v[2]->c;
+  const double w0 = v[0]->iw, w1 = v[1]->iw, w2 = v[2]->iw;
+  t.flat = false;
+  t.perspective = !(w0 == w1 && w0 == w2);
+  if (!t.perspective) {
+    for (int k = 0; k < 4; ++k) {
+      double ddx, ddy;
+      p.Of(c0[k], c1[k], c2[k], ddx, ddy);
+      t.c0[k] = c0[k];
+      t.dcdx[k] = static_cast<float>(ddx);
+      t.dcdy[k] = static_cast<float>(ddy);
+    }
+    return;
+  }
+  t.iw0 = w0;
+  p.Of(w0, w1, w2, t.diwdx, t.diwdy);
+  for (int k = 0; k < 4; ++k) {
+    double ddx, ddy;
+    p.Of(c0[k] * w0, c1[k] * w1, c2[k] * w2, ddx, ddy);
+    t.c0[k] = static_cast<float>(c0[k] * w0);
+    t.dcdx[k] = static_cast<float>(ddx);
+    t.dcdy[k] = static_cast<float>(ddy);
+  }
+}
+
+}  // namespace
+
+bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
+  int order[3];
+  if (!SetupEdges(s, rs, t, order) || !SetupBounds(rs, t)) return false;
+  const ScreenVertex* const v[3] = {&s[order[0]], &s[order[1]], &s[order[2]]};
+  const Planes planes(t);
+  t.ox = planes.X0();
+  t.oy = planes.Y0();
+  planes.Of(v[0]->z, v[1]->z, v[2]->z, t.dzdx, t.dzdy);
+  t.z0 = v[0]->z + rs.depthBias + rs.slopeBias * std::max(std::fabs(t.dzdx), std::fabs(t.dzdy));
+  const float* c0 = v[0]->c;
   if (flatColorFromFirst) {
     t.flat = true;
     t.color = PackColor(s[0].c);
-  } else if (std::equal(c0, c0 + 4, c1) && std::equal(c0, c0 + 4, c2)) {
+  } else if (std::equal(c0, c0 + 4, v[1]->c) && std::equal(c0, c0 + 4, v[2]->c)) {
     t.flat = true;
     t.color = PackColor(c0);
   } else {
-    t.flat = false;
-    const double w0 = v[0]->iw, w1 = v[1]->iw, w2 = v[2]->iw;
-    t.perspective = !(w0 == w1 && w0 == w2);
-    if (!t.perspective) {
-      for (int k = 0; k < 4; ++k) {
-        double ddx, ddy;
-        plane(c0[k], c1[k], c2[k], ddx, ddy);
-        t.c0[k] = c0[k];
-        t.dcdx[k] = static_cast<float>(ddx);
-        t.dcdy[k] = static_cast<float>(ddy);
-      }
-    } else {
-      t.iw0 = w0;
-      plane(w0, w1, w2, t.diwdx, t.diwdy);
-      for (int k = 0; k < 4; ++k) {
-        double ddx, ddy;
-        plane(c0[k] * w0, c1[k] * w1, c2[k] * w2, ddx, ddy);
-        t.c0[k] = static_cast<float>(c0[k] * w0);
-        t.dcdx[k] = static_cast<float>(ddx);
-        t.dcdy[k] = static_cast<float>(ddy);
-      }
-    }
+    SetupColorPlanes(v, planes, t);
   }
   return true;
 }
