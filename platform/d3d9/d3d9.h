@@ -532,6 +532,11 @@ struct IDirect3DSurface9 : IDirect3DResource9 {
 //   Reset. Reset fails with D3DERR_INVALIDCALL while any D3DPOOL_DEFAULT
 //   resource or a reference to the back buffer or depth surface is held.
 // - A D3DDEVTYPE_NULLREF device accepts every call and renders nothing.
+// - Draws and clears are recorded and rasterized when their pixels are
+//   needed (EndScene, Present, a lock or copy of a target or depth surface,
+//   a target switch); the pixels are those of drawing each call when it is
+//   made. Caller memory of the UP draws may change right after the call;
+//   locking a buffer that recorded draws read draws them first.
 // - Indexed draws check every index against the bound vertex buffer (the
 //   minimum index and vertex count arguments are not relied on); reading
 //   outside a buffer is D3DERR_INVALIDCALL.
