@@ -143,25 +143,31 @@ bool Scene::Large(const DrawCall& dc) {
 }
 
 void Scene::Flush() {
-  if (!Empty() && target_.color != nullptr) {
-    Cursor cursor;
-    while (cursor.command < commands_.size()) {
-      PlanBatch(&cursor);
-      ProcessLarge();
-      if (bins_.size() < tasks_.size()) bins_.resize(tasks_.size());
-      ParallelFor(tasks_.size(), 1, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) RunTask(tasks_[i], bins_[i]);
-      });
-      DrawTiles();
-      // Large draws whose last piece is drawn give their vertices back.
-      while (!processed_.empty() && processed_.front().command < cursor.command) {
-        VertexStore& done = processed_.front().store;
-        if (done.capacity > spare_.capacity) std::swap(spare_, done);
-        processed_.pop_front();
-      }
-    }
+  try {
+    if (!Empty() && target_.color != nullptr) DrawBatches();
+  } catch (const std::bad_alloc&) {
+    // Without memory to plan a batch the rest of the scene is left out.
   }
   Reset();
+}
+
+void Scene::DrawBatches() {
+  Cursor cursor;
+  while (cursor.command < commands_.size()) {
+    PlanBatch(&cursor);
+    ProcessLarge();
+    if (bins_.size() < tasks_.size()) bins_.resize(tasks_.size());
+    ParallelFor(tasks_.size(), 1, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) RunTask(tasks_[i], bins_[i]);
+    });
+    DrawTiles();
+    // Large draws whose last piece is drawn give their vertices back.
+    while (!processed_.empty() && processed_.front().command < cursor.command) {
+      VertexStore& done = processed_.front().store;
+      if (done.capacity > spare_.capacity) std::swap(spare_, done);
+      processed_.pop_front();
+    }
+  }
 }
 
 // Plans the next batch from the cursor into pieces_ and tasks_.

@@ -88,6 +88,7 @@ class Scene {
   };
 
   static bool Large(const DrawCall& dc);
+  void DrawBatches();
   bool Extend(const DrawCall& dc);
   void PlanBatch(Cursor* cursor);
   void PlanLarge(Cursor* cursor, const DrawCall& dc, std::size_t* batchPrims);
