@@ -15,14 +15,14 @@ namespace {
 
 // Primitives a setup task takes on, at least (a task ends after the draw
 // that reaches this) or at most (pieces of large draws).
-constexpr std::size_t kTaskPrims = 2048;
+constexpr std::size_t kTaskPrims = 1024;
 // Draws with more vertices than this are processed in parallel pieces
 // before their setup tasks.
 constexpr std::size_t kLargeVertices = 4096;
 constexpr std::size_t kVertexPiece = 8192;
 // Primitives set up before the tiles are drawn: bounds the memory of the
 // set-up records.
-constexpr std::size_t kBatchPrims = std::size_t{1} << 16;
+constexpr std::size_t kBatchPrims = std::size_t{1} << 17;
 // Below this many records the tiles are drawn on the calling thread:
 // waking the workers costs more.
 constexpr std::size_t kSerialRecords = 64;
