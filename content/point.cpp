@@ -12,16 +12,16 @@ namespace vorerar {
 
 namespace {
 
-float SizeFromHost(ULONG size) {
-  return static_cast<float>(static_cast<double>(size & 0xFFFFu) * static_cast<double>(0.01f));
-}
-
 bool PassesDrawFilter(USHORT filter, short viewMode) {
   if (filter == 0) return true;
   return viewMode == 1 ? filter == 1 : filter == 2;
 }
 
 }  // namespace
+
+float PointShapeSize(ULONG size) {
+  return static_cast<float>(static_cast<double>(size & 0xFFFFu) * static_cast<double>(0.01f));
+}
 
 zimShowPointBufContainer::~zimShowPointBufContainer() { ClearDirs(); }
 
@@ -33,7 +33,7 @@ ULONG zimShowPointBufContainer::CreatePointShape(const USHORT* color, UINT style
   zimShowPointShape& s = shapes.back();
   if (color != nullptr) s.color = zimShowColor{color[0], color[1], color[2]};
   s.style = style;
-  s.size = SizeFromHost(size);
+  s.size = PointShapeSize(size);
   s.viewFilter = viewFilter;
   s.visible = 1;
   currentShape = static_cast<ULONG>(shapes.size() - 1);
@@ -46,7 +46,7 @@ void zimShowPointBufContainer::ModifyPointShape(ULONG shape, const USHORT* color
   zimShowPointShape& s = shapes[shape];
   if (color != nullptr) s.color = zimShowColor{color[0], color[1], color[2]};
   s.style = style;
-  s.size = SizeFromHost(size);
+  s.size = PointShapeSize(size);
   s.viewFilter = viewFilter;
 }
 

@@ -43,6 +43,10 @@ struct zimShowPointShape {
   LONG drawCount = 0;
 };
 
+// The size of a point shape from the host's value: its low 16 bits times
+// 0.01 (the float 0.01 widened).
+float PointShapeSize(ULONG size);
+
 class zimShowPointBufContainer : public zimShowBufferContainer {
  public:
   static constexpr int kIndex = kPointContainer;  // its place in a controller

@@ -1,22 +1,581 @@
+// The records of both transient data sets, the operations that fill them and
+// clearing; the temporary set's presentation and drawing; the short-life
+// set's hand-over, drawing and transform.
 #include "content/transientdata.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "platform/d3d9/d3dx9.h"
+#include "render/render.h"
+#include "store/container.h"
+#include "store/dash.h"
 
 namespace vorerar {
 
-// The sets hold no records yet: the operations that fill them arrive with
-// the temporary-data records, and until then there is nothing to draw.
-void zimShowTransientData::ClearTransientSet() { renderer = nullptr; }
+namespace {
 
-void zimShowTransientData::ReleaseTransientSet() { renderer = nullptr; }
+// Empties a buffer and keeps its storage for the next fill.
+template <typename Buffer>
+void Empty(Buffer& b) {
+  b.count = 0;
+  b.lastStart = 0;
+}
 
-int zimShowTransientData::PrepareTempData(zimShowRender* /*render*/) { return 1; }
+// Projects every vertex of `in` into `out` with project(out, floats, count);
+// `out` stays empty when the memory cannot be had.
+template <typename Out, typename Project>
+void ProjectAll(Out& out, const zimShowCustomVertex3dBuffer& in, Project project) {
+  out.count = 0;
+  out.lastStart = 0;
+  if (in.count == 0 || in.count > static_cast<unsigned>(INT_MAX) || !out.EnsureRoom(in.count)) {
+    return;
+  }
+  project(out.data, &in.data[0].x, static_cast<int>(in.count));
+  out.count = in.count;
+}
 
-void zimShowTransientData::DrawTempData(zimShowRender* /*render*/,
-                                        zimShowBufferContainer* /*meshes*/) {}
+void ProjectToPoints(zimShowRender& r, zimShowCustomVertex2lBuffer& out,
+                     const zimShowCustomVertex3dBuffer& in) {
+  ProjectAll(out, in, [&](CUSTOMVERTEX2L* o, const float* f, int n) {
+    r.WorldToScreen(reinterpret_cast<POINT*>(o), f, n);
+  });
+}
 
-void zimShowTransientData::HandShortLifeData(zimShowRender* render) { renderer = render; }
+}  // namespace
 
-void zimShowTransientData::DrawShortLifeData() {}
+zimShowTransientData::zimShowTransientData(bool shortLifeSet) : shortLife(shortLifeSet) {}
 
-void zimShowTransientData::ProjectShortLifeData() {}
+zimShowTransientData::~zimShowTransientData() { ReleaseTransientSet(); }
+
+// ---- host operations ------------------------------------------------------------------
+
+ULONG zimShowTransientData::SetTempPen(ULONG pattern, float patternScale, const float* dashes,
+                                       int dashCount, float dashScale, SHORT width,
+                                       const USHORT* color, int kind) {
+  pens.emplace_back();
+  zimShowPen& p = pens.back();
+  p.kind = kind;
+  p.visible = 1;
+  zimShowLineBufferContainer::SetDashes(p, dashes, dashCount);
+  p.dashScale = dashScale;
+  p.width = static_cast<float>(width * 0.01);
+  p.pattern = pattern != 0 ? pattern : 0xFFFFFFFFu;
+  p.patternScale = patternScale != 0.0f ? patternScale : 1.0f;
+  if (color != nullptr) p.color = zimShowColor{color[0], color[1], color[2]};
+  p.material.Ambient.r = static_cast<float>(p.color.r / 255.0);
+  p.material.Ambient.g = static_cast<float>(p.color.g / 255.0);
+  p.material.Ambient.b = static_cast<float>(p.color.b / 255.0);
+  currentPen = static_cast<ULONG>(pens.size() - 1);
+  return currentPen;
+}
+
+void zimShowTransientData::SetColorofTempTexts(const USHORT* color, int highlight) {
+  textColors.emplace_back();
+  zimShowMaterialData& t = textColors.back();
+  t.material = D3DMATERIAL9{};
+  if (color != nullptr) t.color = zimShowColor{color[0], color[1], color[2]};
+  t.viewFilter = 0;
+  // Short-life texts are never drawn highlighted; the flag only marks the
+  // set's first colour.
+  t.highlight = shortLife ? (textColors.size() == 1 ? 1 : 0) : highlight;
+  currentTextColor = static_cast<LONG>(textColors.size() - 1);
+}
+
+void zimShowTransientData::SetMaterialofTempTriangles(const float* ambient, const float* diffuse) {
+  triangleMaterial = D3DMATERIAL9{};
+  if (ambient != nullptr) {
+    triangleMaterial.Ambient = D3DCOLORVALUE{ambient[0], ambient[1], ambient[2], ambient[3]};
+  }
+  if (diffuse != nullptr) {
+    triangleMaterial.Diffuse = D3DCOLORVALUE{diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
+  }
+}
+
+ULONG zimShowTransientData::SetTempPointShape(float size, const USHORT* color) {
+  shapes.emplace_back();
+  zimShowPointShape& s = shapes.back();
+  s.style = 0;
+  if (color != nullptr) s.color = zimShowColor{color[0], color[1], color[2]};
+  // Truncated towards zero and taken as an unsigned 16-bit value, as the
+  // host's point-shape sizes are.
+  s.size = PointShapeSize(static_cast<ULONG>(CutToLong(size)));
+  currentShape = static_cast<ULONG>(shapes.size() - 1);
+  return currentShape;
+}
+
+void zimShowTransientData::AppendTempPoints(const double* xyz, int count) {
+  if (xyz == nullptr || count <= 0) return;
+  const unsigned n = static_cast<unsigned>(count);
+  const unsigned firstVertex = pointVertices.count;
+  if (!pointVertices.EnsureRoom(n) || !points.EnsureRoom(n)) return;
+  pointVertices.AppendPoints(xyz, n);
+  const unsigned first = points.count;
+  for (unsigned i = 0; i < n; ++i) {
+    zimShowPoint p{};
+    p.vertexIndex = firstVertex + i;
+    p.visible = 1;
+    points.data[first + i] = p;
+  }
+  points.lastStart = first;
+  points.count = first + n;
+  // Points appended while no shape is current are kept but never drawn.
+  if (currentShape >= shapes.size()) return;
+  std::vector<ULONG>& members = shapes[currentShape].members;
+  members.reserve(members.size() + n);
+  for (unsigned i = 0; i < n; ++i) members.push_back(first + i);
+}
+
+void zimShowTransientData::AppendTempPolylines(const double* xyz, int count, USHORT type) {
+  if (xyz == nullptr || count <= 0) return;
+  const unsigned n = static_cast<unsigned>(count);
+  const unsigned firstVertex = lineVertices.count;
+  if (!lineVertices.EnsureRoom(n) || !polylines.EnsureRoom(1)) return;
+  lineVertices.AppendPoints(xyz, n);
+  lineVertices.lastStart = firstVertex;
+  zimShowPolylineData& p = polylines.data[polylines.count];
+  p = zimShowPolylineData{};
+  p.startVertex = firstVertex;
+  p.endVertex = firstVertex + n;
+  p.type = type;
+  polylines.lastStart = polylines.count;
+  const ULONG index = polylines.count++;
+  // A polyline appended while no pen is current is kept but never drawn.
+  if (currentPen >= pens.size()) return;
+  std::vector<ULONG>& members = pens[currentPen].members;
+  if (members.capacity() == 0) members.reserve(1024);
+  members.push_back(index);
+}
+
+LONG zimShowTransientData::GetTempTextLength(ULONG /*text*/) const {
+  // No overlay text is stored yet: every index is beyond the text count.
+  return 0;
+}
+
+void zimShowTransientData::AppendTempMesh(ULONG mesh) {
+  if (meshIds.EnsureRoom(1)) meshIds.data[meshIds.count++] = mesh;
+}
+
+// ---- clearing ---------------------------------------------------------------------------
+
+void zimShowTransientData::EmptyRecords() {
+  points.Reset();
+  pointVertices.Reset();
+  pointScreenPoints.Reset();
+  polylines.Reset();
+  textVertices.Reset();
+  textScreenPoints.Reset();
+  meshVertices.Reset();
+  meshIndices.Reset();
+  meshIds.Reset();
+  // The line buffers are refilled at every mouse move: their storage stays.
+  Empty(lineVertices);
+  Empty(processedVertices);
+  Empty(lineScreenFloats);
+  Empty(processedScreenFloats);
+  Empty(lineScreenPoints);
+  Empty(processedScreenPoints);
+  Empty(movedLineVertices);
+  pens.clear();
+  shapes.clear();
+  textColors.clear();
+  currentPen = 0;
+  currentShape = 0;
+  currentTextColor = -1;
+}
+
+void zimShowTransientData::ClearTransientSet() { EmptyRecords(); }
+
+void zimShowTransientData::ReleaseTransientSet() {
+  EmptyRecords();
+  lineVertices.Reset();
+  processedVertices.Reset();
+  lineScreenFloats.Reset();
+  processedScreenFloats.Reset();
+  lineScreenPoints.Reset();
+  processedScreenPoints.Reset();
+  movedLineVertices.Reset();
+  pens.shrink_to_fit();
+  shapes.shrink_to_fit();
+  textColors.shrink_to_fit();
+}
+
+// ---- shared helpers -----------------------------------------------------------------------
+
+const zimShowPolylineData* zimShowTransientData::Polyline(ULONG index) const {
+  if (index >= polylines.count) return nullptr;
+  const zimShowPolylineData& p = polylines.data[index];
+  if (p.startVertex >= p.endVertex || p.endVertex > lineVertices.count) return nullptr;
+  return &p;
+}
+
+const zimShowPoint* zimShowTransientData::Point(ULONG index) const {
+  if (index >= points.count) return nullptr;
+  const zimShowPoint& p = points.data[index];
+  if (p.vertexIndex >= pointVertices.count || p.vertexIndex >= pointScreenPoints.count) {
+    return nullptr;
+  }
+  return &p;
+}
+
+void zimShowTransientData::DrawShapePoints() {
+  zimShowRender& r = *renderer;
+  for (const zimShowPointShape& s : shapes) {
+    if (s.members.empty()) continue;
+    r.SetColor(&s.color);
+    r.SetPointSize(s.size);
+    for (ULONG k : s.members) {
+      const zimShowPoint* p = Point(k);
+      if (p == nullptr) continue;
+      r.DrawScreenPoints(reinterpret_cast<const POINT*>(&pointScreenPoints.data[p->vertexIndex]),
+                         &pointVertices.data[p->vertexIndex], 1);
+    }
+  }
+}
+
+// ---- the temporary set: presentation ------------------------------------------------------
+
+void zimShowTransientData::PrepareTempData(zimShowRender* render) {
+  if (render == nullptr) return;
+  renderer = render;
+  zimShowRender& r = *render;
+  const bool d3d = r.IsDirect3D() == 1;
+  ProjectToPoints(r, pointScreenPoints, pointVertices);
+  Empty(lineScreenFloats);
+  Empty(processedScreenFloats);
+  Empty(lineScreenPoints);
+  Empty(processedScreenPoints);
+  if (lineVertices.count != 0) {
+    BuildDashSegments(0, processedVertices, lineVertices, pens.data(),
+                      static_cast<unsigned>(pens.size()), polylines);
+    if (d3d) {
+      auto toFloats = [&](CUSTOMVERTEX2F* o, const float* f, int n) {
+        r.WorldToScreenF(reinterpret_cast<float*>(o), f, n);
+      };
+      ProjectAll(processedScreenFloats, processedVertices, toFloats);
+      ProjectAll(lineScreenFloats, lineVertices, toFloats);
+    } else {
+      ProjectToPoints(r, processedScreenPoints, processedVertices);
+      ProjectToPoints(r, lineScreenPoints, lineVertices);
+    }
+  }
+  if (d3d) return;
+  ProjectToPoints(r, textScreenPoints, textVertices);
+  for (zimShowPen& pen : pens) {
+    if (pen.members.empty()) continue;
+    zimShowLineBufferContainer::ComputeScreenMetrics(pen, r.viewScale);
+    // A width in world units never shrinks below two pixels on screen.
+    if (pen.width < 0.0f && pen.screenWidth < 2) pen.screenWidth = 2;
+  }
+}
+
+// ---- the temporary set: drawing --------------------------------------------------------------
+
+void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferContainer* meshes) {
+  // Screen data laid out for another renderer (or none) mean nothing here.
+  if (renderer == nullptr || render != renderer) return;
+  zimShowRender& r = *renderer;
+  auto* meshContainer = dynamic_cast<zimShowMeshBufferContainer*>(meshes);
+  if (meshContainer != nullptr && meshIds.count != 0 && SUCCEEDED(r.BeginDraw(kDrawTriangles))) {
+    r.SetMaterial(&triangleMaterial);
+    for (unsigned i = 0; i < meshIds.count; ++i) {
+      const zimShowMeshData* m = meshContainer->Mesh(meshIds.data[i]);
+      if (m != nullptr && m->triangleCount != 0) {
+        r.DrawTriangles(m->renderTriangleStart, m->triangleCount);
+      }
+    }
+    r.EndDraw();
+  }
+  if (!shapes.empty() && pointVertices.count != 0 && SUCCEEDED(r.BeginDraw(kDrawPoints))) {
+    DrawShapePoints();
+    r.EndDraw();
+  }
+  if (!pens.empty() && polylines.count != 0 && SUCCEEDED(r.BeginDraw(kDrawPolylines))) {
+    for (const zimShowPen& pen : pens) {
+      if (!pen.members.empty()) DrawPenByKind(pen);
+    }
+    r.EndDraw();
+  }
+}
+
+void zimShowTransientData::DrawPenByKind(const zimShowPen& pen) {
+  zimShowRender& r = *renderer;
+  const bool d3d = r.IsDirect3D() == 1;
+  auto ownPen = [&] {
+    r.SetPen(pen.pattern, pen.patternScale, pen.DashesHeld() != 0 ? pen.dashes.data() : nullptr,
+             static_cast<int>(pen.DashesHeld()), pen.dashScale, pen.width, &pen.color);
+  };
+  const int w = pen.screenWidth;
+  if (pen.kind == kTempPenOutlined && w <= 2) {
+    // A thin outlined pen: a dashed stroke in a colour next to the
+    // background's, then the pen's colour a pixel to either side; filled
+    // figures get the outline once and the solid pen once, unshifted.
+    static const unsigned kOutlineDashes[2] = {3, 3};
+    const zimShowColor nearBackground{static_cast<USHORT>(r.background[0] + 1),
+                                      static_cast<USHORT>(r.background[1] + 1),
+                                      static_cast<USHORT>(r.background[2] + 1)};
+    if (d3d) {
+      r.SetPen(0xAAAAAAAAu, 3.0f, nullptr, 0, 1.0f, 100.0f, &nearBackground);
+    } else {
+      r.SetScreenPen(kOutlineDashes, 2, w, &nearBackground, 1);
+    }
+    DrawPenMembers(pen, 0, false);
+    if (d3d) {
+      r.SetPen(0xFFFFFFFFu, 3.0f, nullptr, 0, 1.0f, 100.0f, &pen.color);
+    } else {
+      r.SetScreenPen(nullptr, 0, 1, &pen.color, 1);
+    }
+    DrawPenMembers(pen, -1, false);
+    DrawPenMembers(pen, 1, false);
+    DrawPenMembers(pen, 0, true);
+    return;
+  }
+  if (pen.kind == kTempPenOutlined) {
+    if (d3d) {
+      ownPen();
+    } else {
+      r.SetScreenPen(nullptr, 0, w, &pen.color, 1);
+    }
+  } else if (pen.kind == kTempPenDotted) {
+    static const unsigned kDots[2] = {1, 3};
+    if (d3d) {
+      r.SetPen(0x88888888u, 1.0f, nullptr, 0, 1.0f, pen.width, &pen.color);
+    } else {
+      r.SetScreenPen(kDots, 2, w, &pen.color, 1);
+    }
+  } else if (d3d) {
+    ownPen();
+  } else {
+    r.SetScreenPen(nullptr, 0, w, &pen.color, 0);
+  }
+  DrawPenMembers(pen, 0, false);
+}
+
+void zimShowTransientData::DrawPenMembers(const zimShowPen& pen, int offset, bool filledOnly) {
+  for (ULONG index : pen.members) {
+    const zimShowPolylineData* p = Polyline(index);
+    if (p == nullptr) continue;
+    const bool filled = (p->type & kPolylineFilled) != 0;
+    if (filledOnly ? !filled : (offset != 0 && filled)) continue;
+    DrawTempPolyline(pen, *p, offset);
+  }
+}
+
+void zimShowTransientData::DrawTempPolyline(const zimShowPen& pen, const zimShowPolylineData& p,
+                                            int offset) {
+  zimShowRender& r = *renderer;
+  const bool d3d = r.IsDirect3D() == 1;
+  if (pen.Dashed() && p.startProcessed < p.endProcessed &&
+      p.endProcessed <= processedVertices.count) {
+    // Dashes as separate segments, each a pair of processed points.
+    for (ULONG j = p.startProcessed; j + 1 < p.endProcessed; j += 2) {
+      if (d3d) {
+        if (p.endProcessed > processedScreenFloats.count) return;
+        r.DrawScreenPolyline(nullptr, &processedScreenFloats.data[j], 2, 0, offset);
+      } else {
+        if (p.endProcessed > processedScreenPoints.count) return;
+        r.DrawScreenPolyline(reinterpret_cast<const POINT*>(&processedScreenPoints.data[j]),
+                             &processedVertices.data[j], 2, 0, offset);
+      }
+    }
+    return;
+  }
+  ULONG start = p.startVertex;
+  int n = static_cast<int>(p.endVertex - p.startVertex);
+  if (d3d) {
+    if (p.endVertex > lineScreenFloats.count) return;
+    // A circle's first vertex is its centre: the outline follows it.
+    if ((p.type & kPolylineCircle) != 0) {
+      ++start;
+      --n;
+    }
+    if (n > 0) r.DrawScreenPolyline(nullptr, &lineScreenFloats.data[start], n, p.type, offset);
+    return;
+  }
+  if (p.endVertex > lineScreenPoints.count) return;
+  int flags = p.type;
+  // A circle is sized by its first two vertices; one vertex cannot make one.
+  if (n < 2) flags &= ~kPolylineCircle;
+  r.DrawScreenPolyline(reinterpret_cast<const POINT*>(&lineScreenPoints.data[start]),
+                       &lineVertices.data[start], n, flags, offset);
+}
+
+// ---- the short-life set -------------------------------------------------------------------
+
+void zimShowTransientData::HandShortLifeData(zimShowRender* render) {
+  if (render == nullptr) return;
+  renderer = render;
+  // A renderer that takes the set over draws it where it was moved to.
+  render->SetShortLifeTransform(transformed ? transform : nullptr);
+  if (render->IsDirect3D() == 1) {
+    UploadShortLifeData();
+  } else {
+    ProjectShortLifeData();
+  }
+}
+
+void zimShowTransientData::UploadShortLifeData() {
+  UploadShortLifePoints();
+  UploadShortLifeLines();
+}
+
+void zimShowTransientData::UploadShortLifePoints() {
+  // Ranges of an earlier upload name nothing in the buffer made now.
+  for (zimShowPointShape& s : shapes) s.firstVertex = s.drawCount = 0;
+  if (pointVertices.count == 0) return;
+  const unsigned total = pointVertices.count;
+  void* locked = nullptr;
+  int hr = renderer->LockTempPoints(&locked, static_cast<int>(total));
+  if (hr < 0 || locked == nullptr) return;
+  auto* target = static_cast<unsigned char*>(locked);
+  // Shape by shape, so that each shape's points are one range.
+  unsigned position = 0;
+  for (zimShowPointShape& s : shapes) {
+    s.firstVertex = static_cast<LONG>(position);
+    for (ULONG k : s.members) {
+      if (k >= points.count || position >= total) continue;
+      zimShowPoint& p = points.data[k];
+      if (p.vertexIndex >= pointVertices.count) continue;
+      p.bufferPosition = position;
+      renderer->CopyTempPoints(target + std::size_t{position} * sizeof(zimShowVertex3d),
+                               &pointVertices.data[p.vertexIndex], 1);
+      ++position;
+    }
+    s.drawCount = static_cast<LONG>(position) - s.firstVertex;
+  }
+  renderer->UnlockTempPoints();
+}
+
+void zimShowTransientData::UploadShortLifeLines() {
+  for (zimShowPen& pen : pens) pen.lineStart = pen.lineEnd = 0;
+  for (unsigned i = 0; i < polylines.count; ++i) {
+    polylines.data[i].lineStart = polylines.data[i].lineEnd = 0;
+  }
+  if (lineVertices.count == 0) return;
+  const unsigned count = lineVertices.count;
+  void* locked = nullptr;
+  int hr = renderer->LockTempLineVertices(&locked, static_cast<int>(count));
+  if (hr < 0 || locked == nullptr) return;
+  auto* target = static_cast<zimShowVertex3d*>(locked);
+  // The buffer holds a line list of count - 1 segments: every polyline
+  // listed once fits, and nothing is written past it.
+  const std::uint64_t room = 2 * (std::uint64_t{count} - 1);
+  std::uint64_t v = 0;
+  for (zimShowPen& pen : pens) {
+    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
+    for (ULONG index : pen.members) {
+      if (index >= polylines.count) continue;
+      zimShowPolylineData& p = polylines.data[index];
+      if (p.startVertex >= p.endVertex || p.endVertex > count) continue;
+      p.lineStart = static_cast<LONG>(v);
+      ULONG start = p.startVertex;
+      std::uint64_t n = p.endVertex - p.startVertex;
+      // A circle's centre is not part of its outline.
+      if ((p.type & kPolylineCircle) != 0) {
+        ++start;
+        --n;
+      }
+      if (n >= 2 && v + 2 * (n - 1) <= room) {
+        int written = renderer->CopyTempPolylineAsLines(target + v, &lineVertices.data[start],
+                                                        static_cast<int>(n));
+        if (written > 0) v += static_cast<std::uint64_t>(written);
+      }
+      p.lineEnd = static_cast<LONG>(v);
+    }
+    pen.lineEnd = static_cast<LONG>(v);
+  }
+  renderer->UnlockTempLineVertices();
+}
+
+void zimShowTransientData::ProjectShortLifePositions() {
+  zimShowRender& r = *renderer;
+  auto throughTransform = [&](CUSTOMVERTEX2L* o, const float* f, int n) {
+    r.ShortLifeToScreen(reinterpret_cast<POINT*>(o), f, n);
+  };
+  ProjectAll(pointScreenPoints, pointVertices, throughTransform);
+  ProjectAll(lineScreenPoints, lineVertices, throughTransform);
+  ProjectAll(textScreenPoints, textVertices, throughTransform);
+  // The polylines' own vertices, moved, for a renderer that projects them
+  // itself.
+  Empty(movedLineVertices);
+  if (lineVertices.count == 0 || !movedLineVertices.EnsureRoom(lineVertices.count)) return;
+  const D3DXMATRIX m(r.shortLifeTransform);
+  for (unsigned i = 0; i < lineVertices.count; ++i) {
+    const zimShowVertex3d& v = lineVertices.data[i];
+    D3DXVECTOR3 in(v.x, v.y, v.z), out;
+    D3DXVec3TransformCoord(&out, &in, &m);
+    movedLineVertices.data[i] = zimShowVertex3d{out.x, out.y, out.z};
+  }
+  movedLineVertices.count = lineVertices.count;
+}
+
+void zimShowTransientData::ProjectShortLifeData() {
+  if (renderer == nullptr || renderer->IsDirect3D() == 1) return;
+  ProjectShortLifePositions();
+  for (zimShowPen& pen : pens) {
+    if (!pen.members.empty()) {
+      zimShowLineBufferContainer::ComputeScreenMetrics(pen, renderer->viewScale);
+    }
+  }
+}
+
+void zimShowTransientData::TransformShortLifeData(const double* m) {
+  if (renderer == nullptr) return;
+  renderer->SetShortLifeTransform(m);
+  transformed = m != nullptr;
+  if (m != nullptr) std::copy(m, m + 16, transform);
+  // Pen widths, dash patterns and text boxes stay as last computed: only
+  // the positions move.
+  if (renderer->IsDirect3D() != 1) ProjectShortLifePositions();
+}
+
+void zimShowTransientData::DrawShortLifeData() {
+  if (renderer == nullptr) return;
+  zimShowRender& r = *renderer;
+  const bool d3d = r.IsDirect3D() == 1;
+  if (!shapes.empty() && pointVertices.count != 0 && SUCCEEDED(r.BeginDraw(kDrawTempPoints))) {
+    if (d3d) {
+      for (const zimShowPointShape& s : shapes) {
+        r.SetColor(&s.color);
+        r.SetPointSize(s.size);
+        if (s.drawCount > 0) r.DrawPointList(s.firstVertex, s.drawCount, 0);
+      }
+    } else {
+      // Nothing uploads points to a screen renderer: they are drawn as
+      // their shapes at their projections.
+      DrawShapePoints();
+    }
+    r.EndDraw();
+  }
+  if (!pens.empty() && polylines.count != 0 && SUCCEEDED(r.BeginDraw(kDrawTempPolylines))) {
+    for (const zimShowPen& pen : pens) {
+      if (d3d) {
+        r.SetPen(pen.pattern, pen.patternScale, pen.DashesHeld() != 0 ? pen.dashes.data() : nullptr,
+                 static_cast<int>(pen.DashesHeld()), pen.dashScale, pen.width, &pen.color);
+        if (pen.lineEnd > pen.lineStart) r.DrawLineList(pen.lineStart, pen.lineEnd - pen.lineStart);
+        continue;
+      }
+      const int dashCount = static_cast<int>(
+          std::min<std::size_t>(static_cast<std::size_t>(std::max<LONG>(pen.screenDashCount, 0)),
+                                pen.screenDashes.size()));
+      r.SetScreenPen(
+          dashCount != 0 ? reinterpret_cast<const unsigned*>(pen.screenDashes.data()) : nullptr,
+          dashCount, pen.screenWidth, &pen.color, 0);
+      for (ULONG index : pen.members) {
+        const zimShowPolylineData* p = Polyline(index);
+        if (p == nullptr || p->endVertex > lineScreenPoints.count ||
+            p->endVertex > movedLineVertices.count) {
+          continue;
+        }
+        int n = static_cast<int>(p->endVertex - p->startVertex);
+        int flags = n < 2 ? (p->type & ~kPolylineCircle) : p->type;
+        r.DrawScreenPolyline(reinterpret_cast<const POINT*>(&lineScreenPoints.data[p->startVertex]),
+                             &movedLineVertices.data[p->startVertex], n, flags, 0);
+      }
+    }
+    r.EndDraw();
+  }
+}
 
 }  // namespace vorerar

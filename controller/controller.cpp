@@ -41,8 +41,8 @@ zimShowController::zimShowController(HWND hwnd) : window(hwnd) {
   try {
     if (IsWindow(hwnd)) {
       gripContainer = new zimShowGripBufferContainer();
-      tempData = new zimShowTransientData();
-      shortLifeData = new zimShowTransientData();
+      tempData = new zimShowTransientData(false);
+      shortLifeData = new zimShowTransientData(true);
       renderFactory = new zimShowRenderFactory(hwnd, 1);
       gripContainer->SetRender(renderFactory->CurrentRender());
     }
@@ -287,6 +287,7 @@ void zimShowController::KillFocus() {
   renderFactory = nullptr;
   // Nothing may keep pointing at the renderers that are gone.
   AttachRender();
+  if (tempData != nullptr) tempData->renderer = nullptr;
   if (shortLifeData != nullptr) shortLifeData->renderer = nullptr;
 }
 

@@ -1,4 +1,6 @@
-// Temporary and short-life overlay data.
+// Temporary and short-life overlay data. The operations that fill a set
+// work on the short-life set between zimShowBeginCreateShortLifeData and
+// zimShowEndCreateShortLifeData, and on the temporary set otherwise.
 #include "content/transientdata.h"
 #include "controller/renderfactory.h"
 #include "controller/settings.h"
@@ -8,6 +10,33 @@
 #include "render/render.h"
 
 namespace vorerar::ops {
+
+namespace {
+
+constexpr ULONG kNone = 0xFFFFFFFFu;
+
+// The set the filling operations work on: the redirect flag is process-wide.
+zimShowTransientData* RoutedSet(zimShowController& c) {
+  return Settings().shortLifeRedirect != 0 ? c.shortLifeData : c.tempData;
+}
+
+// Runs f(set) on the routed set of the current controller; `fail` without
+// a controller or that set.
+template <typename R, typename F>
+R OnRoutedSet(R fail, F&& f) noexcept {
+  return OnController(fail, [&](zimShowController& c) -> R {
+    zimShowTransientData* s = RoutedSet(c);
+    return s != nullptr ? f(*s) : fail;
+  });
+}
+template <typename F>
+void OnRoutedSet(F&& f) noexcept {
+  OnController([&](zimShowController& c) {
+    if (zimShowTransientData* s = RoutedSet(c)) f(*s);
+  });
+}
+
+}  // namespace
 
 void zimShowClearShortLifeData() noexcept {
   OnController([](zimShowController& c) {
@@ -29,6 +58,12 @@ void zimShowEndCreateShortLifeData() noexcept {
   });
 }
 
+void zimShowShortLifeDataTransFormby(double* m) noexcept {
+  OnController([&](zimShowController& c) {
+    if (c.shortLifeData != nullptr) c.shortLifeData->TransformShortLifeData(m);
+  });
+}
+
 void zimShowClearTempData() noexcept {
   OnController([](zimShowController& c) {
     if (c.tempData != nullptr && IsWindow(c.window)) c.tempData->ClearTransientSet();
@@ -42,31 +77,72 @@ void zimShowPresentTempData() noexcept {
   });
 }
 
-// The overlay records (pens, point shapes, fonts, texts) are not part of
-// the library yet: these operations find no object and give their
-// no-controller result.
-
-void zimShowShortLifeDataTransFormby(double*) noexcept {}
-ULONG zimShowSetTempPen(ULONG, float, float*, int, float, SHORT, USHORT*, int) noexcept {
-  return 0xFFFFFFFFu;
+ULONG zimShowSetTempPen(ULONG pattern, float patternScale, float* dashes, int dashCount,
+                        float dashScale, SHORT width, USHORT* color, int kind) noexcept {
+  return OnRoutedSet(kNone, [&](zimShowTransientData& s) {
+    return s.SetTempPen(pattern, patternScale, dashes, dashCount, dashScale, width, color, kind);
+  });
 }
-void zimShowSetTempPenByIndex(ULONG) noexcept {}
-ULONG zimShowGetTempPen() noexcept { return 0xFFFFFFFFu; }
-void zimShowSetColorofTempTexts(USHORT*, int) noexcept {}
+
+void zimShowSetTempPenByIndex(ULONG pen) noexcept {
+  OnRoutedSet([&](zimShowTransientData& s) { s.SetTempPenByIndex(pen); });
+}
+
+ULONG zimShowGetTempPen() noexcept {
+  return OnRoutedSet(kNone, [](zimShowTransientData& s) { return s.GetTempPen(); });
+}
+
+void zimShowSetColorofTempTexts(USHORT* color, int highlight) noexcept {
+  OnRoutedSet([&](zimShowTransientData& s) { s.SetColorofTempTexts(color, highlight); });
+}
+
+// Temporary wires have no colour of their own: nothing draws them.
 void zimShowSetColorofTempWires(USHORT*) noexcept {}
-void zimShowSetMaterialofTempTriangles(float*, float*) noexcept {}
-ULONG zimShowSetTempPointShape(float, USHORT*) noexcept { return 0xFFFFFFFFu; }
-void zimShowSetTempPointShapeByIndex(ULONG) noexcept {}
-ULONG zimShowGetTempPointShape() noexcept { return 0xFFFFFFFFu; }
-void zimShowAppendTempPoints(double*, int) noexcept {}
-void zimShowAppendTempPolylines(double*, int, USHORT) noexcept {}
-ULONG zimShowAppendTempFont(LOGFONTA*, double) noexcept { return 0xFFFFFFFFu; }
+
+void zimShowSetMaterialofTempTriangles(float* ambient, float* diffuse) noexcept {
+  OnRoutedSet([&](zimShowTransientData& s) { s.SetMaterialofTempTriangles(ambient, diffuse); });
+}
+
+ULONG zimShowSetTempPointShape(float size, USHORT* color) noexcept {
+  return OnRoutedSet(kNone,
+                     [&](zimShowTransientData& s) { return s.SetTempPointShape(size, color); });
+}
+
+void zimShowSetTempPointShapeByIndex(ULONG shape) noexcept {
+  OnRoutedSet([&](zimShowTransientData& s) { s.SetTempPointShapeByIndex(shape); });
+}
+
+ULONG zimShowGetTempPointShape() noexcept {
+  return OnRoutedSet(kNone, [](zimShowTransientData& s) { return s.GetTempPointShape(); });
+}
+
+void zimShowAppendTempPoints(double* xyz, int count) noexcept {
+  OnRoutedSet([&](zimShowTransientData& s) { s.AppendTempPoints(xyz, count); });
+}
+
+void zimShowAppendTempPolylines(double* xyz, int count, USHORT type) noexcept {
+  OnRoutedSet([&](zimShowTransientData& s) { s.AppendTempPolylines(xyz, count, type); });
+}
+
+// Overlay fonts and texts come with the text layout; until then no font
+// record can be had, and a text, which must name one, is refused.
+ULONG zimShowAppendTempFont(LOGFONTA*, double) noexcept { return kNone; }
+
 ULONG zimShowAppendTempText(const LONG&, const char* const, const double*, USHORT, ULONG,
                             const double*, double*, USHORT) noexcept {
-  return 0xFFFFFFFFu;
+  return kNone;
 }
-LONG zimShowGetTempTextLength(ULONG) noexcept { return -1; }
-void zimShowAppendTempMesh(ULONG) noexcept {}
-ULONG zimShowCopyTextToTempData(ULONG) noexcept { return 0xFFFFFFFFu; }
+
+LONG zimShowGetTempTextLength(ULONG text) noexcept {
+  return OnRoutedSet(LONG{-1}, [&](zimShowTransientData& s) { return s.GetTempTextLength(text); });
+}
+
+void zimShowAppendTempMesh(ULONG mesh) noexcept {
+  OnController([&](zimShowController& c) {
+    if (c.tempData != nullptr) c.tempData->AppendTempMesh(mesh);
+  });
+}
+
+ULONG zimShowCopyTextToTempData(ULONG) noexcept { return kNone; }
 
 }  // namespace vorerar::ops

@@ -110,6 +110,9 @@ class zimShowLineBufferContainer : public zimShowBufferContainer {
   // Pre-sizing before a large load.
   void AllocBuffer(UINT vertexCount);
 
+  // A pen's dashes as CreatePen sets them: a copy of the lengths and their
+  // total; a count without lengths gives no dashes.
+  static void SetDashes(zimShowPen& pen, const float* dashes, int dashCount);
   // The pen screen metrics for a scale (1 for screen-coordinate pens, the
   // renderer's view scale otherwise).
   static void ComputeScreenMetrics(zimShowPen& pen, double scale);
@@ -133,7 +136,6 @@ class zimShowLineBufferContainer : public zimShowBufferContainer {
   bool HasProcessed(const zimShowPolylineData& p) const;
   bool ScreenRangeValid(const zimShowPolylineData& p) const;
   bool Passes(const zimShowPen& pen) const;
-  void SetDashes(zimShowPen& pen, const float* dashes, int dashCount);
   void RenderDirect3D();
   void RenderScreen();
   void DrawScreenMember(const zimShowPen& pen, const zimShowPolylineData& p);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/grip.h"
+#include "content/transientdata.h"
 #include "controller/controller.h"
 #include "controller/renderfactory.h"
 #include "platform/d3d9/d3d9.h"
@@ -106,6 +107,9 @@ inline FakeRender* Equip(zimShowController& c, Log* log, FakeContainer* out[4]) 
   delete c.renderFactory->renders[1];
   c.renderFactory->renders[1] = r;
   c.renderFactory->current = r;
+  // The overlay sets were handed to the renderer this one replaces.
+  c.tempData->renderer = r;
+  c.shortLifeData->renderer = r;
   if (record->device == nullptr) {
     record->direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     RECT client{};

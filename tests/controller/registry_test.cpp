@@ -75,10 +75,16 @@ TEST_F(RegistryTest, SwitchingToAnUnknownWindowKeepsTheCurrentPool) {
 TEST_F(RegistryTest, ChangingControllerClearsTheOutgoingTemporaryData) {
   auto* ca = static_cast<zimShowController*>(ops::zimShowAppendController(a));
   ASSERT_NE(ca->tempData, nullptr);
-  int marker = 0;
-  ca->tempData->renderer = reinterpret_cast<zimShowRender*>(&marker);
+  USHORT red[3] = {255, 0, 0};
+  ops::zimShowSetTempPointShape(300, red);
+  double xyz[6] = {1, 2, 3, 4, 5, 6};
+  ops::zimShowAppendTempPoints(xyz, 2);
+  ASSERT_EQ(ca->tempData->points.count, 2u);
+  zimShowRender* prepared = ca->tempData->renderer;
   ops::zimShowSetCurrentController(reinterpret_cast<HWND>(0x7777));
-  EXPECT_EQ(ca->tempData->renderer, nullptr);
+  EXPECT_EQ(ca->tempData->points.count, 0u);
+  EXPECT_TRUE(ca->tempData->shapes.empty());
+  EXPECT_EQ(ca->tempData->renderer, prepared) << "a cleared set still draws what comes next";
 }
 
 TEST_F(RegistryTest, DeletedPreviousControllerIsNotRevived) {
