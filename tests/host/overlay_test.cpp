@@ -277,6 +277,54 @@ TEST_P(Overlays, MouseMoveLoopDoesNotGrowTheProcess) {
   EXPECT_LT(end, start + 16 * 1024) << "grew from " << start << " to " << end << " bytes";
 }
 
+// Which set the filling operations reach, and what a set without a window
+// or a text without a font gives.
+TEST(OverlayRouting, TheRedirectFlagChoosesTheSetOfEveryController) {
+  zimShowClear();
+  HWND w = zimHostCreateWindow(64, 48);
+  ASSERT_NE(zimShowAppendController(w), nullptr);
+  USHORT c[3] = {1, 2, 3};
+  EXPECT_EQ(zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, c, 0), 0u);
+  EXPECT_EQ(zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, c, 0), 1u);
+  EXPECT_EQ(zimShowSetTempPointShape(300, c), 0u);
+  zimShowBeginCreateShortLifeData();
+  EXPECT_EQ(zimShowGetTempPen(), 0u) << "the short-life set has no pen yet";
+  EXPECT_EQ(zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, c, 0), 0u);
+  zimShowSetTempPointShapeByIndex(7);
+  EXPECT_EQ(zimShowGetTempPointShape(), 7u);
+  zimShowBeginCreateShortLifeData();  // twice changes nothing
+  zimShowEndCreateShortLifeData();
+  EXPECT_EQ(zimShowGetTempPen(), 1u);
+  EXPECT_EQ(zimShowGetTempPointShape(), 0u);
+  zimShowEndCreateShortLifeData();  // without a begin: only hands over again
+  EXPECT_EQ(zimShowGetTempPen(), 1u);
+
+  // A text before any overlay font is refused and changes nothing.
+  LONG id = 5;
+  double at[3] = {0, 0, 0};
+  EXPECT_EQ(zimShowAppendTempText(id, "abc", at, 0, 0, at, nullptr, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(zimShowGetTempTextLength(0), 0);
+  EXPECT_EQ(zimShowGetTempPen(), 1u);
+  EXPECT_EQ(zimShowCopyTextToTempData(0), 0xFFFFFFFFu);
+
+  // A controller without a window has no sets.
+  ASSERT_NE(zimShowAppendController(nullptr), nullptr);
+  EXPECT_EQ(zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, c, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(zimShowGetTempPen(), 0xFFFFFFFFu);
+  EXPECT_EQ(zimShowSetTempPointShape(300, c), 0xFFFFFFFFu);
+  EXPECT_EQ(zimShowGetTempTextLength(0), -1);
+  double xyz[3] = {};
+  zimShowAppendTempPoints(xyz, 1);
+  zimShowAppendTempPolylines(xyz, 1, 0);
+  zimShowAppendTempMesh(0);
+  zimShowPresentTempData();
+  zimShowClearTempData();
+  zimShowShortLifeDataTransFormby(nullptr);
+  zimShowClearShortLifeData();
+  zimShowClear();
+  zimHostDestroyWindow(w);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllRenderers, Overlays, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) {
                            return std::string(info.param.name);
