@@ -1,7 +1,8 @@
 // The demo host: loads the display library, builds a small drawing through
 // the host's operation pointers on a headless window, renders it with the
-// GDI and the Direct3D renderers, picks a few points, prints a page, and
-// writes each picture as a PNG file in the current folder.
+// GDI and the Direct3D renderers, draws overlays over it as a host does while
+// the user works, picks a few points, prints a page, and writes each picture
+// as a PNG file in the current folder.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -165,6 +166,43 @@ void ReportPicks(const char* renderer) {
   }
 }
 
+// What a CAD user sees while working: a rubber band from the zigzag's last
+// corner to the cursor (temporary data, rebuilt at every mouse move) and the
+// circle dragged as a selection (short-life data, moved by a transform).
+void DrawOverlays(HWND window) {
+  zimShowClearShortLifeData();
+  zimShowBeginCreateShortLifeData();
+  USHORT violet[3] = {150, 60, 200};
+  zimShowSetTempPen(0, 0.0f, nullptr, 0, 1.0f, 200, violet, 0);
+  std::vector<double> circle;
+  for (int i = 0; i <= 48; ++i) {
+    double a = 2 * M_PI * i / 48;
+    circle.insert(circle.end(), {-180 + 70 * std::cos(a), 110 + 70 * std::sin(a), 0});
+  }
+  zimShowAppendTempPolylines(circle.data(), 49, 0);
+  zimShowSetTempPointShape(800, violet);
+  double centre[3] = {-180, 110, 0};
+  zimShowAppendTempPoints(centre, 1);
+  zimShowEndCreateShortLifeData();
+
+  // The mouse moves: each move clears, appends and presents the rubber band
+  // again, and the selection follows by its transform alone.
+  for (int move = 1; move <= 10; ++move) {
+    double cursor[3] = {-40.0 + 12 * move, -100.0 + 15 * move, 0};
+    zimShowClearTempData();
+    USHORT black[3] = {20, 20, 20}, red[3] = {220, 30, 30};
+    zimShowSetTempPen(0, 0.0f, nullptr, 0, 1.0f, 100, black, 1);  // outlined
+    double band[6] = {-40, -100, 0, cursor[0], cursor[1], 0};
+    zimShowAppendTempPolylines(band, 2, 0);
+    zimShowSetTempPointShape(700, red);
+    zimShowAppendTempPoints(cursor, 1);
+    zimShowPresentTempData();
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 14.0 * move, -9.0 * move, 0, 1};
+    zimShowShortLifeDataTransFormby(m);
+    zimShowRendering(window);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -195,6 +233,13 @@ int main() {
   zimShowRendering(window);
   SaveWindow(window, "vorerar-gdi.png", "the drawing through the GDI renderer");
   ReportPicks("GDI");
+
+  DrawOverlays(window);
+  SaveWindow(window, "vorerar-overlays.png",
+             "a rubber band and a dragged selection over the drawing (GDI)");
+  zimShowClearTempData();
+  zimShowClearShortLifeData();
+  zimShowShortLifeDataTransFormby(nullptr);
 
   zimShowSetRender(0);
   if (zimShowGetCurRender() == 0) {
