@@ -25,13 +25,15 @@ struct Mode {
   USHORT render;  // zimShowSetRender
   bool cached;    // paints restore a saved frame (and so draw temporary data)
   bool picks;     // the renderer has a pick image
+  USHORT state;   // zimShowSetState: 1 shaded meshes
 };
 void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 const Mode kModes[] = {
-    {"Direct3D", 0, true, true},
-    {"Gdi", 1, true, true},
-    {"Print", 2, false, false},
+    {"Direct3D", 0, true, true, 0},
+    {"Direct3DShaded", 0, true, true, 1},
+    {"Gdi", 1, true, true, 0},
+    {"Print", 2, false, false, 0},
 };
 
 class Overlays : public ::testing::TestWithParam<Mode> {
@@ -52,6 +54,7 @@ class Overlays : public ::testing::TestWithParam<Mode> {
     }
     SetRender(GetParam().render);
     ASSERT_EQ(windowMode, GetParam().render);
+    zimShowSetState(GetParam().state);
     zimShowPresent();
     Paint();
   }
