@@ -5,16 +5,24 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
+#include "controller/settings.h"
 #include "platform/d3d9/d3dx9.h"
+#include "render/pickcolor.h"
 #include "render/render.h"
 #include "store/container.h"
 #include "store/dash.h"
+#include "store/mempool.h"
 
 namespace vorerar {
 
 namespace {
+
+constexpr ULONG kNone = 0xFFFFFFFFu;
 
 // Empties a buffer and keeps its storage for the next fill.
 template <typename Buffer>
@@ -73,8 +81,7 @@ ULONG zimShowTransientData::SetTempPen(ULONG pattern, float patternScale, const 
 
 void zimShowTransientData::SetColorofTempTexts(const USHORT* color, int highlight) {
   textColors.emplace_back();
-  zimShowMaterialData& t = textColors.back();
-  t.material = D3DMATERIAL9{};
+  zimShowTextColor& t = textColors.back();
   if (color != nullptr) t.color = zimShowColor{color[0], color[1], color[2]};
   t.viewFilter = 0;
   // Short-life texts are never drawn highlighted; the flag only marks the
@@ -148,9 +155,115 @@ void zimShowTransientData::AppendTempPolylines(const double* xyz, int count, USH
   members.push_back(index);
 }
 
-LONG zimShowTransientData::GetTempTextLength(ULONG /*text*/) const {
-  // No overlay text is stored yet: every index is beyond the text count.
-  return 0;
+ULONG zimShowTransientData::AppendTempFont(const LOGFONTA* font, double height) {
+  if (font == nullptr) return kNone;
+  return fontTable.AppendFont(*font, height);
+}
+
+ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const double* position,
+                                           USHORT align, ULONG font, const double* anchor,
+                                           const double* matrix, USHORT textType) {
+  if (position == nullptr) return kNone;
+  if (anchor == nullptr) anchor = position;
+  // A text is laid out in the font and elements chosen last: before an
+  // overlay font is appended (the set starts without one after every clear)
+  // there is nothing to lay it out with, and the text is refused.
+  HeightElement* leaf = fontTable.CurrentHeight();
+  if (leaf == nullptr || font >= fontTable.fonts.count) return kNone;
+  zimShowFont& f = fontTable.fonts.data[font];
+
+  zimShowTextData draft;
+  SetTextChars(draft, text);
+  WCHAR wide[kMaxTextBytes + 1];
+  int wideCount = 0;
+  LONG figure = -1;
+  const bool glyphs = textType != 1;
+  if (glyphs) {
+    wideCount = WideText(draft.chars, draft.length, wide);
+    // The short-life set shares a figure among the font's ten most recent
+    // ones; temporary texts are rebuilt at every move and never look.
+    if (shortLife) figure = FindFigure(f.figures, figureRecords, wide, wideCount, 10);
+  }
+  // Everything that can fail comes before anything changes.
+  const bool newFigure = glyphs && figure < 0;
+  if (!textVertices.EnsureRoom(2) || !leaf->texts.EnsureRoom(1)) return kNone;
+  if (textRecords.count == textRecords.capacity) {
+    textRecords.Resize(textRecords.capacity < 64 ? 128 : 2 * textRecords.capacity);
+    if (textRecords.count == textRecords.capacity) return kNone;
+  }
+  if (newFigure) {
+    if (!f.figures.EnsureRoom(1)) return kNone;
+    figureRecords.reserve(figureRecords.size() + 1);
+  }
+  if (currentTextColor >= 0)
+    textColors[currentTextColor].members.reserve(textColors[currentTextColor].members.size() + 1);
+  void* block = PoolAlloc(sizeof(zimShowTextData));
+  if (block == nullptr) return kNone;
+  zimShowTextData* t = ::new (block) zimShowTextData();
+
+  const ULONG n = textVertices.count;
+  textVertices.data[n] = FromHostPoint(position);
+  textVertices.data[n + 1] = FromHostPoint(anchor);
+  textVertices.count = n + 2;
+  std::memcpy(t->chars, draft.chars, sizeof t->chars);
+  t->length = draft.length;
+  t->showState = kTextShown;
+  t->align = TextAlignFromHost(align);
+  t->id = id;
+  t->pickColor = PickColorOf(id);
+  t->positionIndex = static_cast<LONG>(n);
+  t->anchorIndex = static_cast<LONG>(n + 1);
+  t->font = static_cast<LONG>(font);
+  t->textType = textType;
+  t->height = leaf->height;
+  t->width = fontTable.CurrentWidth()->width;
+  t->angle = fontTable.CurrentAngle()->angle;
+  if (newFigure) {
+    zimShowTextFigure fig;
+    fig.wideChars.assign(reinterpret_cast<const char16_t*>(wide),
+                         static_cast<std::size_t>(wideCount));
+    fig.charCount = wideCount;
+    figureRecords.push_back(std::move(fig));
+    figure = static_cast<LONG>(figureRecords.size() - 1);
+    // Built only for a set that has a renderer with a device; the set keeps
+    // no pending mark, so a figure made before stays empty.
+    if (renderer != nullptr && renderer->device != nullptr && renderer->device->device != nullptr) {
+      BuildTextFigure(figureRecords.back(), renderer->device, fontTable.measureDC, meshVertices,
+                      meshIndices);
+    }
+    const auto index = static_cast<ULONG>(figure);
+    f.figures.Append(&index, 1);
+  }
+  t->figure = figure;
+  t->extent = fontTable.Measure(t->chars, t->length);
+  if (glyphs) {
+    double placed[16];
+    if (matrix == nullptr) {
+      // Without a placement the glyphs lie at the text's position, along
+      // the font's angle in the host's ground plane, as scene texts do.
+      DefaultHostMatrix(position, t->angle, placed);
+      matrix = placed;
+    }
+    t->localMatrix = TextMatrix(t->align, t->height, t->extent, matrix);
+  }
+  ApplyTextScale(*t, textVertices.data[n], textVertices.data[n + 1], Settings().textScale);
+
+  const ULONG index = textRecords.count;
+  textRecords.data[textRecords.count++] = t;
+  leaf->texts.data[leaf->texts.count++] = index;
+  if (currentTextColor >= 0) {
+    zimShowTextColor& c = textColors[currentTextColor];
+    c.members.push_back(index);
+    t->color = c.color;
+    // Short-life texts are never drawn highlighted.
+    if (!shortLife) t->highlighted = c.highlight;
+  }
+  return index;
+}
+
+LONG zimShowTransientData::GetTempTextLength(ULONG text) const {
+  const zimShowTextData* t = text < textRecords.count ? textRecords.data[text] : nullptr;
+  return t != nullptr ? t->extent : 0;
 }
 
 void zimShowTransientData::AppendTempMesh(ULONG mesh) {
@@ -159,7 +272,18 @@ void zimShowTransientData::AppendTempMesh(ULONG mesh) {
 
 // ---- clearing ---------------------------------------------------------------------------
 
+void zimShowTransientData::FreeTexts() {
+  for (unsigned i = 0; i < textRecords.count; ++i) {
+    if (textRecords.data[i] != nullptr) PoolFree(textRecords.data[i], sizeof(zimShowTextData));
+    textRecords.data[i] = nullptr;
+  }
+  textRecords.Reset();
+  figureRecords.clear();
+}
+
 void zimShowTransientData::EmptyRecords() {
+  FreeTexts();
+  fontTable.Clear();
   points.Reset();
   pointVertices.Reset();
   pointScreenPoints.Reset();
@@ -199,6 +323,7 @@ void zimShowTransientData::ReleaseTransientSet() {
   pens.shrink_to_fit();
   shapes.shrink_to_fit();
   textColors.shrink_to_fit();
+  figureRecords.shrink_to_fit();
 }
 
 // ---- shared helpers -----------------------------------------------------------------------
@@ -234,6 +359,102 @@ void zimShowTransientData::DrawShapePoints() {
   }
 }
 
+zimShowTextData* zimShowTransientData::Text(ULONG index) const {
+  if (index >= textRecords.count) return nullptr;
+  zimShowTextData* t = textRecords.data[index];
+  if (t == nullptr || t->positionIndex < 0 || t->anchorIndex < 0 ||
+      static_cast<ULONG>(t->positionIndex) >= textVertices.count ||
+      static_cast<ULONG>(t->anchorIndex) >= textVertices.count) {
+    return nullptr;
+  }
+  return t;
+}
+
+const zimShowTextFigure* zimShowTransientData::Figure(const zimShowTextData& t) const {
+  if (t.textType == 1 || t.figure < 0 ||
+      static_cast<std::size_t>(t.figure) >= figureRecords.size()) {
+    return nullptr;
+  }
+  const zimShowTextFigure& f = figureRecords[static_cast<std::size_t>(t.figure)];
+  if (f.indexCount < 3 || f.baseVertex < 0 || f.startIndex < 0 ||
+      static_cast<std::uint64_t>(f.baseVertex) + f.meshVertexCount > meshVertices.count ||
+      static_cast<std::uint64_t>(f.startIndex) + f.indexCount > meshIndices.count) {
+    return nullptr;
+  }
+  return &f;
+}
+
+void zimShowTransientData::ApplyTextScaleToTexts() {
+  const float s = Settings().textScale;
+  if (s == 1.0f) return;
+  for (unsigned i = 0; i < textRecords.count; ++i) {
+    zimShowTextData* t = Text(i);
+    if (t == nullptr) continue;
+    const zimShowVertex3d& P = textVertices.data[t->positionIndex];
+    const zimShowVertex3d& Q = textVertices.data[t->anchorIndex];
+    // A text placed at its own anchor has nothing to keep in place.
+    if (std::fabs(P.x - Q.x) > 0.001f || std::fabs(P.y - Q.y) > 0.001f ||
+        std::fabs(P.z - Q.z) > 0.001f) {
+      ApplyTextScale(*t, P, Q, s);
+    }
+  }
+}
+
+void zimShowTransientData::LayoutTexts() {
+  zimShowRender& r = *renderer;
+  if ((r.viewMode != 0 && r.viewMode != 1) || textRecords.count == 0 ||
+      textScreenPoints.count == 0) {
+    return;
+  }
+  LayoutFontTexts(fontTable.fonts, textRecords.data, textRecords.count,
+                  reinterpret_cast<POINT*>(textScreenPoints.data), textScreenPoints.count,
+                  r.viewScale, Settings().textScale, true);
+}
+
+void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights) {
+  zimShowRender& r = *renderer;
+  if ((r.viewMode != 0 && r.viewMode != 1) || textScreenPoints.count == 0 ||
+      FAILED(r.BeginDraw(kDrawScreenTexts))) {
+    return;
+  }
+  const auto* screen = reinterpret_cast<const POINT*>(textScreenPoints.data);
+  static const int kHighlight = 1;
+  // The first text sets its colour whatever it is: a black text must go
+  // through the renderer's contrast rule like any other.
+  bool colorSet = false;
+  zimShowColor lastColor{0, 0, 0};
+  bool alignSet = false;
+  LONG lastAlign = 0;
+  ForEachHeightElement(
+      fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width, HeightElement& h) {
+        r.FlushTexts();
+        r.SetFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
+        for (unsigned k = 0; k < h.texts.count; ++k) {
+          const zimShowTextData* t = Text(h.texts.data[k]);
+          if (t == nullptr || static_cast<ULONG>(t->positionIndex) >= textScreenPoints.count)
+            continue;
+          if (t->viewFilter == 2 || t->textType == 2) continue;
+          if (!alignSet || t->align != lastAlign) {
+            r.FlushTexts();
+            r.SetTextAlign(static_cast<unsigned>(t->align));
+            lastAlign = t->align;
+            alignSet = true;
+          }
+          if (t->showState == 0) continue;
+          const zimShowColor& c = t->color;
+          if (!colorSet || c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b) {
+            r.FlushTexts();
+            r.SetTextColor(&c);
+            lastColor = c;
+            colorSet = true;
+          }
+          r.DrawText(t->chars, t->length, &screen[t->positionIndex], t->extent, minHeight, t->quad,
+                     highlights && t->highlighted != 0 ? &kHighlight : nullptr);
+        }
+      });
+  r.EndDraw();
+}
+
 // ---- the temporary set: presentation ------------------------------------------------------
 
 void zimShowTransientData::PrepareTempData(zimShowRender* render) {
@@ -260,7 +481,10 @@ void zimShowTransientData::PrepareTempData(zimShowRender* render) {
       ProjectToPoints(r, lineScreenPoints, lineVertices);
     }
   }
-  if (d3d) return;
+  if (d3d) {
+    ApplyTextScaleToTexts();
+    return;
+  }
   ProjectToPoints(r, textScreenPoints, textVertices);
   for (zimShowPen& pen : pens) {
     if (pen.members.empty()) continue;
@@ -268,6 +492,7 @@ void zimShowTransientData::PrepareTempData(zimShowRender* render) {
     // A width in world units never shrinks below two pixels on screen.
     if (pen.width < 0.0f && pen.screenWidth < 2) pen.screenWidth = 2;
   }
+  LayoutTexts();
 }
 
 // ---- the temporary set: drawing --------------------------------------------------------------
@@ -297,6 +522,24 @@ void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferCont
     }
     r.EndDraw();
   }
+  if (fontTable.fonts.count == 0 || textRecords.count == 0) return;
+  // Screen texts, below 9 pixels as their boxes (a renderer that draws no
+  // screen texts refuses the kind).
+  DrawScreenTexts(9, true);
+  // Glyph meshes, from the set's own arrays, in the overlay's yellow.
+  if (FAILED(r.UpdateTextScale())) return;
+  static const zimShowColor kGlyphYellow{255, 255, 0};
+  for (const zimShowTextColor& c : textColors) {
+    r.SetColor(&kGlyphYellow);
+    for (ULONG k : c.members) {
+      const zimShowTextData* t = Text(k);
+      const zimShowTextFigure* f = t != nullptr ? Figure(*t) : nullptr;
+      if (f == nullptr) continue;
+      r.DrawTextMeshUP(&meshVertices.data[f->baseVertex], f->meshVertexCount,
+                       &meshIndices.data[f->startIndex], f->indexCount, t->worldMatrix);
+    }
+  }
+  r.ResetWorldTransform();
 }
 
 void zimShowTransientData::DrawPenByKind(const zimShowPen& pen) {
@@ -418,6 +661,13 @@ void zimShowTransientData::HandShortLifeData(zimShowRender* render) {
 void zimShowTransientData::UploadShortLifeData() {
   UploadShortLifePoints();
   UploadShortLifeLines();
+  if (meshVertices.count != 0) {
+    renderer->SetTempTextVertices(meshVertices.data, static_cast<int>(meshVertices.count));
+  }
+  if (meshIndices.count != 0) {
+    renderer->SetTempTextIndices(meshIndices.data, static_cast<int>(meshIndices.count));
+  }
+  ApplyTextScaleToTexts();
 }
 
 void zimShowTransientData::UploadShortLifePoints() {
@@ -518,6 +768,7 @@ void zimShowTransientData::ProjectShortLifeData() {
       zimShowLineBufferContainer::ComputeScreenMetrics(pen, renderer->viewScale);
     }
   }
+  LayoutTexts();
 }
 
 void zimShowTransientData::TransformShortLifeData(const double* m) {
@@ -576,6 +827,22 @@ void zimShowTransientData::DrawShortLifeData() {
     }
     r.EndDraw();
   }
+  if (fontTable.fonts.count == 0 || textRecords.count == 0) return;
+  if (!d3d) {
+    // Below 5 pixels a text is drawn as its box; never highlighted.
+    DrawScreenTexts(5, false);
+    return;
+  }
+  if (textColors.empty() || FAILED(r.BeginDraw(kDrawTempTextMeshes))) return;
+  for (const zimShowTextColor& c : textColors) {
+    r.SetColor(&c.color);
+    for (ULONG k : c.members) {
+      const zimShowTextData* t = Text(k);
+      const zimShowTextFigure* f = t != nullptr ? Figure(*t) : nullptr;
+      if (f != nullptr) r.DrawTextMesh(f->baseVertex, f->startIndex, f->indexCount, t->worldMatrix);
+    }
+  }
+  r.EndDraw();
 }
 
 }  // namespace vorerar

@@ -10,14 +10,19 @@
 //   on Direct3D, projected on the screen renderers), drawn in the transient
 //   pass of every paint and moved as a whole by a transform.
 //
-// Overlays are never picked, counted or saved. Vertices, points, polylines
-// and the screen buffers live in the window's pool; pens and point shapes,
-// with their member lists, are heap records as in the containers.
+// Overlays are never picked, counted or saved. Vertices, points, polylines,
+// texts, fonts and the screen buffers live in the window's pool; pens, point
+// shapes and text colours, with their member lists, and the glyph figures
+// are heap records as in the containers. Texts use the text container's
+// records, fonts, layout and glyph figures.
 #pragma once
 
 #include <vector>
 
+#include "content/font.h"
 #include "content/point.h"
+#include "content/text.h"
+#include "content/textlayout.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win/windef.h"
 #include "store/buffer.h"
@@ -53,6 +58,12 @@ class zimShowTransientData {
   ULONG GetTempPointShape() const { return currentShape; }
   void AppendTempPoints(const double* xyz, int count);
   void AppendTempPolylines(const double* xyz, int count, USHORT type);
+  // The set's own font table; 0xFFFFFFFF when no font record can be had.
+  ULONG AppendTempFont(const LOGFONTA* font, double height);
+  // A text in the font chosen last; 0xFFFFFFFF before any font is chosen
+  // or for a font index that names none.
+  ULONG AppendTempText(LONG id, const char* text, const double* position, USHORT align, ULONG font,
+                       const double* anchor, const double* matrix, USHORT textType);
   // The extent of a text; 0 for an index at or beyond the text count.
   LONG GetTempTextLength(ULONG text) const;
   // Temporary set: a mesh of the mesh container to draw, unchecked.
@@ -104,9 +115,12 @@ class zimShowTransientData {
   zimShowCustomVertex3dBuffer movedLineVertices;
   zimShowCustomVertex3dBuffer textVertices;
   zimShowCustomVertex2lBuffer textScreenPoints;
-  zimShowBuffer<zimShowVertex3d> meshVertices;
+  zimShowBuffer<zimShowVertex3d> meshVertices;  // glyph vertices of the set's figures
   zimShowBuffer<USHORT> meshIndices;
-  std::vector<zimShowMaterialData> textColors;
+  zimShowBuffer<zimShowTextData*> textRecords;  // a text's handle is its position here
+  std::vector<zimShowTextFigure> figureRecords;
+  zimShowFontTable fontTable;
+  std::vector<zimShowTextColor> textColors;
   LONG currentTextColor = -1;  // index into textColors; -1: none
   D3DMATERIAL9 triangleMaterial{};
   zimShowBuffer<ULONG> meshIds;
@@ -139,6 +153,18 @@ class zimShowTransientData {
   const zimShowPolylineData* Polyline(ULONG index) const;
   // The point a member names, when its vertex lies in the screen points.
   const zimShowPoint* Point(ULONG index) const;
+  // The text a member names, when its position and anchor exist.
+  zimShowTextData* Text(ULONG index) const;
+  // The figure a text draws, when its glyphs lie in the set's buffers.
+  const zimShowTextFigure* Figure(const zimShowTextData& t) const;
+  // The texts' glyph placement for a text scale other than 1.
+  void ApplyTextScaleToTexts();
+  // The screen layout of every font's texts on textScreenPoints.
+  void LayoutTexts();
+  // The screen texts of every font (draw kind 5): `minHeight` pixels below
+  // which a text is drawn as its box, highlighted texts (temporary set).
+  void DrawScreenTexts(int minHeight, bool highlights);
+  void FreeTexts();
   void EmptyRecords();
 };
 

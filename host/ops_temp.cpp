@@ -124,13 +124,17 @@ void zimShowAppendTempPolylines(double* xyz, int count, USHORT type) noexcept {
   OnRoutedSet([&](zimShowTransientData& s) { s.AppendTempPolylines(xyz, count, type); });
 }
 
-// Overlay fonts and texts come with the text layout; until then no font
-// record can be had, and a text, which must name one, is refused.
-ULONG zimShowAppendTempFont(LOGFONTA*, double) noexcept { return kNone; }
+ULONG zimShowAppendTempFont(LOGFONTA* font, double height) noexcept {
+  return OnRoutedSet(kNone,
+                     [&](zimShowTransientData& s) { return s.AppendTempFont(font, height); });
+}
 
-ULONG zimShowAppendTempText(const LONG&, const char* const, const double*, USHORT, ULONG,
-                            const double*, double*, USHORT) noexcept {
-  return kNone;
+ULONG zimShowAppendTempText(const LONG& id, const char* const text, const double* position,
+                            USHORT align, ULONG font, const double* anchor, double* matrix,
+                            USHORT textType) noexcept {
+  return OnRoutedSet(kNone, [&](zimShowTransientData& s) {
+    return s.AppendTempText(id, text, position, align, font, anchor, matrix, textType);
+  });
 }
 
 LONG zimShowGetTempTextLength(ULONG text) noexcept {

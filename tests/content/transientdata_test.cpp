@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -97,6 +98,22 @@ class OverlayRecorder : public zimShowRender {
   void DrawTriangles(int start, int count) override {
     Note("triangles " + std::to_string(start) + " " + std::to_string(count));
   }
+  void SetFont(const zimShowFont*, float h, float, float) override { Note("font " + Num(h)); }
+  void SetTextColor(const zimShowColor* c) override { Note("text color " + Rgb(*c)); }
+  void SetTextAlign(unsigned align) override { Note("align " + std::to_string(align)); }
+  void FlushTexts() override {}
+  void DrawText(const char* text, int length, const POINT* at, int, int minHeight, const POINT*,
+                const void* highlight) override {
+    Note("text " + std::string(text, static_cast<std::size_t>(length)) + " at (" +
+         std::to_string(at->x) + "," + std::to_string(at->y) + ") below " +
+         std::to_string(minHeight) + (highlight != nullptr ? " highlighted" : ""));
+  }
+  int UpdateTextScale() override { return d3d ? 1 : E_FAIL; }
+  void DrawTextMeshUP(const zimShowVertex3d*, int, const USHORT*, int, D3DMATRIX) override {
+    Note("glyphs from memory");
+  }
+  void DrawTextMesh(int, int, USHORT, D3DMATRIX) override { Note("glyphs"); }
+  void ResetWorldTransform() override { Note("world reset"); }
 
   void WorldToScreenF(float* out, const float* p, int count) override {
     for (int i = 0; i < count; ++i) {
@@ -628,6 +645,90 @@ TEST_F(TransientTest, AClearedShortLifeSetKeepsDrawingWhatComesNext) {
   r.Take();
   life->DrawShortLifeData();
   EXPECT_EQ(r.Take()[2], "line list 0 4");
+}
+
+// ---- texts
+// ---------------------------------------------------------------------------------------
+
+LOGFONTA Arial(LONG height = 200) {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  std::strcpy(lf.lfFaceName, "Arial");
+  return lf;
+}
+
+ULONG Text(zimShowTransientData& s, const char* chars, double x, double y, USHORT type = 0,
+           ULONG font = 0) {
+  double p[3] = {x, y, 0};
+  return s.AppendTempText(3, chars, p, 24, font, p, nullptr, type);
+}
+
+TEST_F(TransientTest, ATextBeforeAnyFontIsRefusedAndChangesNothing) {
+  for (zimShowTransientData* s : {temp.get(), life.get()}) {
+    EXPECT_EQ(Text(*s, "abc", 1, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(s->textRecords.count + s->textVertices.count, 0u);
+    LOGFONTA lf = Arial();
+    ASSERT_EQ(s->AppendTempFont(&lf, 20.0), 0u);
+    EXPECT_EQ(Text(*s, "abc", 1, 2, 0, 4), 0xFFFFFFFFu) << "a font index that names none";
+    EXPECT_EQ(Text(*s, "abc", 1, 2), 0u);
+    EXPECT_GT(s->GetTempTextLength(0), 10);
+    EXPECT_EQ(s->GetTempTextLength(1), 0);
+    // A clear removes the fonts: the next text needs a font again.
+    s->ClearTransientSet();
+    EXPECT_EQ(Text(*s, "abc", 1, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(s->AppendTempFont(nullptr, 20.0), 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(TransientTest, ShortLifeTextsShareAmongTheFontsTenLatestFigures) {
+  LOGFONTA lf = Arial();
+  for (zimShowTransientData* s : {temp.get(), life.get()}) s->AppendTempFont(&lf, 20.0);
+  Text(*temp, "same", 0, 0);
+  Text(*temp, "same", 0, 0);
+  EXPECT_EQ(temp->figureRecords.size(), 2u) << "temporary texts never share";
+  Text(*life, "same", 0, 0);
+  Text(*life, "same", 5, 5);
+  EXPECT_EQ(life->figureRecords.size(), 1u);
+  EXPECT_EQ(life->textRecords.data[1]->figure, 0);
+  for (int i = 0; i < 9; ++i) Text(*life, std::to_string(i).c_str(), 0, 0);
+  Text(*life, "same", 0, 0);
+  EXPECT_EQ(life->textRecords.data[11]->figure, 0) << "still the tenth from the end";
+  Text(*life, "x", 0, 0);
+  ASSERT_EQ(life->figureRecords.size(), 11u);
+  Text(*life, "same", 0, 0);
+  EXPECT_EQ(life->textRecords.data[13]->figure, 11) << "beyond the ten latest: a new figure";
+  Text(*life, "screen only", 0, 0, 1);
+  EXPECT_EQ(life->textRecords.data[14]->figure, -1);
+}
+
+TEST_F(TransientTest, ScreenTextsOfBothSetsAndTheirThresholds) {
+  LOGFONTA lf = Arial();
+  USHORT green[3] = {0, 200, 0};
+  for (zimShowTransientData* s : {temp.get(), life.get()}) {
+    s->AppendTempFont(&lf, 20.0);
+    s->SetColorofTempTexts(green, 1);
+    Text(*s, "hi", 10, 20);
+    Text(*s, "gone", 10, 40, 2);  // drawn as a glyph mesh only
+  }
+  OverlayRecorder r(false);
+  const Lines temporary = {"begin 5",
+                           "font 20",
+                           "align 24",
+                           "text color 0,200,0",
+                           "text hi at (10,20) below 9 highlighted",
+                           "end"};
+  EXPECT_EQ(OverlayPass(r), temporary);
+  life->HandShortLifeData(&r);
+  r.Take();
+  life->DrawShortLifeData();
+  const Lines shortLife = {
+      "begin 5", "font 20", "align 24", "text color 0,200,0", "text hi at (10,20) below 5", "end"};
+  EXPECT_EQ(r.Take(), shortLife) << "never highlighted, boxes below 5 pixels";
+  // A move takes the text along.
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 30, 0, 0, 1};
+  life->TransformShortLifeData(m);
+  life->DrawShortLifeData();
+  EXPECT_EQ(r.Take()[4], "text hi at (40,20) below 5");
 }
 
 }  // namespace

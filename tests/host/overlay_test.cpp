@@ -4,13 +4,16 @@
 // set moves, and that they survive render-mode and controller changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ZimGlobals.h"
 #include "platform/gdi/gdihost.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
 #include "tests/common/heap_in_use.h"
 
@@ -278,6 +281,50 @@ TEST_P(Overlays, MouseMoveLoopDoesNotGrowTheProcess) {
   for (int i = 0; i < 10000; ++i) cycle(i);
   const std::size_t end = vorerar::testing::HeapInUse();
   EXPECT_LT(end, start + 16 * 1024) << "grew from " << start << " to " << end << " bytes";
+}
+
+TEST_P(Overlays, OverlayTextsAppearAndMove) {
+  // Counts the pixels of a colour in a band of rows.
+  auto pixels = [&](std::uint32_t color, int top, int bottom) {
+    std::vector<std::uint32_t> p = Picture();
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, kH); ++y) {
+      for (int x = 0; x < kW; ++x) n += p[y * kW + x] == color;
+    }
+    return n;
+  };
+  LOGFONTA lf{};
+  lf.lfHeight = 200;
+  std::strcpy(lf.lfFaceName, "Arial");
+  USHORT green[3] = {0, 255, 0}, cyan[3] = {0, 255, 255};
+  // A temporary text: screen text in its colour on the screen renderers, a
+  // glyph mesh in the overlay's yellow on Direct3D; the rows 100 to 125.
+  zimShowClearTempData();
+  ASSERT_EQ(zimShowAppendTempFont(&lf, 20.0), 0u);
+  zimShowSetColorofTempTexts(green, 0);
+  double p[3] = {-80, -45, 0};
+  ASSERT_EQ(zimShowAppendTempText(7, "HHHH", p, 24, 0, p, nullptr, 0), 0u);
+  EXPECT_GT(zimShowGetTempTextLength(0), 20);
+  zimShowPresentTempData();
+  Paint();
+  const bool d3d = GetParam().render == 0;
+  EXPECT_EQ(pixels(0xFFFF00, 100, 125) > 0, GetParam().cached && d3d);
+  EXPECT_EQ(pixels(kGreen, 100, 125) > 0, GetParam().cached && !d3d);
+  // A short-life text in the rows 15 to 40, moved 60 rows down.
+  zimShowClearShortLifeData();
+  zimShowBeginCreateShortLifeData();
+  ASSERT_EQ(zimShowAppendTempFont(&lf, 20.0), 0u);
+  zimShowSetColorofTempTexts(cyan, 0);
+  double q[3] = {10, 40, 0};
+  ASSERT_EQ(zimShowAppendTempText(8, "HHHH", q, 24, 0, q, nullptr, 0), 0u);
+  zimShowEndCreateShortLifeData();
+  Paint();
+  EXPECT_GT(pixels(kCyan, 15, 40), 0);
+  EXPECT_EQ(pixels(kCyan, 75, 100), 0);
+  MoveSelection(-60);
+  Paint();
+  EXPECT_EQ(pixels(kCyan, 15, 40), 0);
+  EXPECT_GT(pixels(kCyan, 75, 100), 0);
 }
 
 // Which set the filling operations reach, and what a set without a window
