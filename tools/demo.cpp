@@ -196,6 +196,16 @@ void DrawOverlays(HWND window) {
     zimShowAppendTempPolylines(band, 2, 0);
     zimShowSetTempPointShape(700, red);
     zimShowAppendTempPoints(cursor, 1);
+    // The band's length beside the cursor, as a CAD program shows it.
+    LOGFONTA lf{};
+    lf.lfHeight = 140;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
+    ULONG font = zimShowAppendTempFont(&lf, 14.0);
+    zimShowSetColorofTempTexts(red, 0);
+    char length[32];
+    std::snprintf(length, sizeof length, "%.2f", std::hypot(cursor[0] + 40, cursor[1] + 100));
+    double at[3] = {cursor[0] + 10, cursor[1] - 4, 0};
+    zimShowAppendTempText(0, length, at, 24, font, at, nullptr, 0);
     zimShowPresentTempData();
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 14.0 * move, -9.0 * move, 0, 1};
     zimShowShortLifeDataTransFormby(m);
