@@ -5,12 +5,16 @@
 // - a dragged selection: move a short-life set of 10,000 segments by its
 //   transform and paint;
 // against a cached paint without overlays in the same run (the floor: the
-// saved frame restored and copied to the window). Both also run with a
-// tenth of the data, to show how the overlay's own cost grows.
+// saved frame restored and shown), and the overlay's own cost (what it adds
+// to that paint) against one memcpy of the frame, the cost of restoring a
+// frame by copying it. Both also run with a tenth of the data, to show how
+// the overlay's own cost grows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +135,14 @@ void BM_ShortLifeMove(benchmark::State& state) {
   ops::zimShowClearShortLifeData();
 }
 
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<std::uint32_t> a(static_cast<std::size_t>(kWidth) * kHeight, 1), b(a.size());
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size() * 4);
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgName("mode")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }
@@ -146,6 +158,7 @@ BENCHMARK(BM_MouseMove)->Apply([](benchmark::internal::Benchmark* b) { ModesAndS
 BENCHMARK(BM_ShortLifeMove)->Apply([](benchmark::internal::Benchmark* b) {
   ModesAndSizes(b, 10000);
 });
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -167,6 +180,11 @@ int main(int argc, char** argv) {
     std::printf("%s: short-life move of 10,000 segments / cached paint = %.2f (goal 3)\n", name,
                 reporter.Ratio("BM_ShortLifeMove" + m + "/n:10000", cached));
     // The overlay's own cost: what it adds to the cached paint.
+    const double copy = at("BM_MemcpyFrame");
+    std::printf(
+        "%s: what the mouse-move loop adds to the cached paint / memcpy of the frame = "
+        "%.2f\n",
+        name, copy > 0 ? (at("BM_MouseMove" + m + "/n:1000") - floor) / copy : 0.0);
     auto growth = [&](const std::string& small, const std::string& large) {
       double a = at(small) - floor, b = at(large) - floor;
       return a > 0 ? b / a : 0.0;
