@@ -143,9 +143,17 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  int fd = ::open(fileName, flags, 0666);
+  // Opened without blocking, so that a named pipe or a device with no
+  // writer cannot hold the caller; files are then used blocking as usual.
+  int fd = ::open(fileName, flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     SetLastError(FromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    SetLastError(FromErrno(errno));
+    ::close(fd);
     return INVALID_HANDLE_VALUE;
   }
   auto* object = new (std::nothrow) KernelObject{Kind::kFile, fd, desiredAccess, 0};
@@ -197,8 +205,16 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    if (::ftruncate(f->fd, static_cast<off_t>(size)) != 0) {
-      SetLastError(FromErrno(errno));
+    // The growth is allocated on the disk now, as Windows does: a disk that
+    // cannot hold the file fails here (ERROR_DISK_FULL) instead of failing
+    // a later store into a mapped page, which would end the process.
+    int e =
+        ::posix_fallocate(f->fd, static_cast<off_t>(current), static_cast<off_t>(size - current));
+    if (e != 0) {
+      // A partial growth is undone: the file keeps its size.
+      int restored = ::ftruncate(f->fd, static_cast<off_t>(current));
+      (void)restored;
+      SetLastError(FromErrno(e));
       return nullptr;
     }
   }
@@ -327,6 +343,62 @@ BOOL CloseHandle(HANDLE object) {
   }
   ::close(found->fd);
   delete found;
+  SetLastError(ERROR_SUCCESS);
+  return 1;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> guard(Lock());
+    KernelObject* f = Find(file, Kind::kFile);
+    if (f == nullptr || (f->access & GENERIC_WRITE) == 0) {
+      SetLastError(f == nullptr ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
+      return 0;
+    }
+    fd = f->fd;
+  }
+  if (::fsync(fd) != 0) {
+    SetLastError(FromErrno(errno));
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return 1;
+}
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  if (existingFileName == nullptr || existingFileName[0] == '\0' || newFileName == nullptr ||
+      newFileName[0] == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  if ((flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  struct stat from {};
+  if (::lstat(existingFileName, &from) != 0) {
+    SetLastError(FromErrno(errno));
+    return 0;
+  }
+  struct stat to {};
+  if (::lstat(newFileName, &to) == 0) {
+    // Only a file is replaced, never a folder; without the flag nothing is.
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return 0;
+    }
+    if (S_ISDIR(to.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
+  }
+  // rename replaces the target in one step: a reader sees the old file or
+  // the new one, never a mixture or none.
+  if (::rename(existingFileName, newFileName) != 0) {
+    SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : FromErrno(errno));
+    return 0;
+  }
   SetLastError(ERROR_SUCCESS);
   return 1;
 }

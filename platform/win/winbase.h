@@ -60,6 +60,9 @@ typedef std::size_t SIZE_T;
 #define FILE_MAP_READ 0x0004u
 #define FILE_MAP_ALL_ACCESS 0x000F001Fu
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+
 #define ERROR_SUCCESS 0u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_PATH_NOT_FOUND 3u
@@ -68,6 +71,7 @@ typedef std::size_t SIZE_T;
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_FILE_EXISTS 80u
 #define ERROR_INVALID_PARAMETER 87u
+#define ERROR_NOT_SAME_DEVICE 17u
 #define ERROR_DISK_FULL 112u
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_FILE_INVALID 1006u
@@ -98,14 +102,19 @@ void SetLastError(DWORD error);
 
 // access: GENERIC_READ and/or GENERIC_WRITE; share mode is accepted and not
 // enforced; creation: CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS,
-// TRUNCATE_EXISTING. A null or empty path fails with ERROR_PATH_NOT_FOUND.
+// TRUNCATE_EXISTING. A null or empty path fails with ERROR_PATH_NOT_FOUND, a
+// folder with ERROR_ACCESS_DENIED; a named pipe is opened without waiting
+// for its other end.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES security, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 // protect: PAGE_READONLY or PAGE_READWRITE (the file must have been opened
 // for writing). A non-zero maximum size larger than the file grows the file
-// to it (read-only mappings cannot grow a file); size 0 maps the file's
-// current size, and an empty file cannot be mapped (ERROR_FILE_INVALID).
+// to it, with the disk space allocated at once: a disk or a file-size limit
+// that cannot take the growth fails here with ERROR_DISK_FULL and the file
+// keeps its size (read-only mappings cannot grow a file); size 0 maps the
+// file's current size, and an empty file cannot be mapped
+// (ERROR_FILE_INVALID).
 // Named mappings are not supported: the name is ignored.
 HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
                           DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
@@ -125,6 +134,14 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 // Closes a file or a mapping handle. A mapping's views stay valid until
 // they are unmapped.
 BOOL CloseHandle(HANDLE object);
+// Writes the file's data and metadata through to the disk (the file must
+// have been opened for writing).
+BOOL FlushFileBuffers(HANDLE file);
+// Renames a file in one step. With MOVEFILE_REPLACE_EXISTING an existing
+// file of the new name is replaced (a folder never is); without it, an
+// existing name fails with ERROR_ALREADY_EXISTS. Both names must be on one
+// file system (ERROR_NOT_SAME_DEVICE). MOVEFILE_WRITE_THROUGH is accepted.
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
 // dwAllocationGranularity is fixed at 65536, dwPageSize at 4096.
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
