@@ -13,6 +13,7 @@
 #include "platform/win/winuser.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "store/mempool.h"
 
 namespace vorerar {
 
@@ -461,6 +462,22 @@ void zimShowController::SetState(USHORT newState) {
   Setup();
   Paint();
   state = newState;
+}
+
+void zimShowController::ClearData() {
+  // The renderers keep screen buffers in the window's pool too: they go
+  // first, so nothing points into the pool released below.
+  ClearBufOfRenderAll(0);
+  for (zimShowBufferContainer* c : containers) {
+    if (c != nullptr) c->ClearBufofData();
+  }
+  if (gripContainer != nullptr) gripContainer->ClearBufofData();
+  if (tempData != nullptr) tempData->ReleaseTransientSet();
+  if (shortLifeData != nullptr) shortLifeData->ReleaseTransientSet();
+  // Containers keep no pool memory past ClearBufofData, so the whole pool
+  // can go back to the system in one step.
+  ReleasePool(window);
+  SelectPool(window);
 }
 
 void zimShowController::PresentAll() {

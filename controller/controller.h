@@ -53,6 +53,9 @@ class zimShowController {
   double SetPrintViewScale(double scale);
 
   // The window-level operations.
+  // Every container, the grips and both overlay sets lose their entities
+  // (dirs stay); the window's pool goes back to the system.
+  void ClearData();
   void PresentAll();     // drop every renderer buffer, then setup
   void RefreshScreen();  // refresh when there is a render factory
   void ClearBufOfRenderAll(int flag);

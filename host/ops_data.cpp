@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "content/grip.h"
 #include "content/text.h"
-#include "content/transientdata.h"
 #include "controller/renderfactory.h"
 #include "controller/settings.h"
 #include "host/dispatch.h"
@@ -13,7 +11,6 @@
 #include "render/render.h"
 #include "store/container.h"
 #include "store/line.h"
-#include "store/mempool.h"
 #include "store/mesh.h"
 
 namespace vorerar::ops {
@@ -66,21 +63,7 @@ void zimShowCalStatistic(const char* buffer) noexcept {
 }
 
 void zimShowClearBufofData() noexcept {
-  OnController([](zimShowController& c) {
-    // The renderers keep screen buffers in the window's pool too: they go
-    // first, so nothing points into the pool released below.
-    c.ClearBufOfRenderAll(0);
-    for (zimShowBufferContainer* x : c.containers) {
-      if (x != nullptr) x->ClearBufofData();
-    }
-    if (c.gripContainer != nullptr) c.gripContainer->ClearBufofData();
-    if (c.tempData != nullptr) c.tempData->ReleaseTransientSet();
-    if (c.shortLifeData != nullptr) c.shortLifeData->ReleaseTransientSet();
-    // Containers keep no pool memory past ClearBufofData, so the whole pool
-    // can go back to the system in one step.
-    ReleasePool(c.window);
-    SelectPool(c.window);
-  });
+  OnController([](zimShowController& c) { c.ClearData(); });
 }
 
 void zimShowClearDirs() noexcept {

@@ -1,18 +1,26 @@
 // Scene files, thumbnails, frame surfaces, print settings and pixel output.
 #include "controller/renderfactory.h"
+#include "controller/scene.h"
 #include "controller/settings.h"
 #include "host/dispatch.h"
 #include "host/entries.h"
+#include "persist/scenefile.h"
 #include "render/render.h"
 
 namespace vorerar::ops {
 
-// Scene files: the controller section and the container sections are
-// written through the serialize filter.
-void zimShowSave(const char* path) noexcept { (void)path; }
-void zimShowOpen(const char* path) noexcept { (void)path; }
+// Scene files: the current controller's display data, and the thumbnail at
+// the start of a file.
+void zimShowSave(const char* path) noexcept {
+  OnController([&](zimShowController& c) { SaveScene(c, path); });
+}
+
+void zimShowOpen(const char* path) noexcept {
+  OnController([&](zimShowController& c) { OpenScene(c, path); });
+}
+
 void zimShowGetThumbnails(const char* path, unsigned char* pixels) noexcept {
-  (void)path, (void)pixels;
+  OnController([&](zimShowController&) { ReadSceneThumbnail(path, pixels); });
 }
 
 // Frame surfaces: only the Direct3D renderer keeps them; the others ignore

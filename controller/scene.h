@@ -1,0 +1,50 @@
+// A controller's display data in a scene file: the controller section after
+// the file's version and thumbnail (persist/scenefile.h),
+//
+//   render mode    2 bytes
+//   state          2 bytes
+//   show order     16 bytes: four 32-bit container indices (version 2 on)
+//   select order   16 bytes (version 2 on)
+//   the sections of the mesh, line, text and point containers, in this
+//                  order whatever the show order
+//   camera         92 bytes in 12 items: eye, target, up, axis point (12
+//                  each), near, far (4 each), spare value, scale, far per
+//                  scale, spare value 2 (8 each), projection flag, view mode
+//                  (2 each); width and height are not stored
+//
+// and the thumbnail made from the saved frame. Grips, overlay data, the
+// render factory and the view size are not stored.
+#pragma once
+
+#include "persist/serialize.h"
+#include "platform/win/windef.h"
+
+namespace vorerar {
+
+class zimShowController;
+class zimShowRender;
+
+// Stores c's display data at `path`. A controller whose containers all hold
+// nothing writes no file: an existing file at `path` is deleted instead.
+void SaveScene(zimShowController& c, const char* path, DWORD windowSize = SerializeWindowSize());
+
+// Loads the scene file at `path` into c: its data, dirs, render mode, state,
+// orders and camera are replaced, then the view is set up and drawn. A file
+// that cannot be opened or mapped changes nothing.
+void OpenScene(zimShowController& c, const char* path, DWORD windowSize = SerializeWindowSize());
+
+// Loads a whole file (version, thumbnail, controller section) from a loading
+// filter, with every step of OpenScene after the file is mapped.
+void LoadScene(zimShowController& c, zimShowSerializeFilter& f);
+
+// The controller section through a filter: stores, counts or loads it (with
+// the loading steps: clearing, render mode, state, setup and view refresh).
+void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f);
+
+// The 256 x 256 thumbnail of the renderer's saved frame, scaled with
+// HALFTONE, its aspect kept and centred, the rest zero: kThumbnailBytes
+// bytes into `out`. False, `out` untouched, when the renderer has no saved
+// frame to give.
+bool MakeThumbnail(zimShowRender& r, unsigned char* out);
+
+}  // namespace vorerar
