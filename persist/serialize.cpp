@@ -130,14 +130,20 @@ int zimShowSerializeFilter::Write(const void* source, unsigned n) {
   return 1;
 }
 
+void zimShowSerializeFilter::EndHere() {
+  std::uint64_t at = std::uint64_t{windowOffset} + position;
+  if (at < fileLength) fileLength = static_cast<DWORD>(at);
+}
+
 int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   if (loading == 0) return 0;
   if (n == 0) return 1;
   if (destination == nullptr) return 0;
   Placement p = Place(windowOffset, position, n, windowSize);
-  if (p.end > fileLength) return 0;
-  if (p.movesWindow && !NextWindow()) return 0;
-  if (view == nullptr) return 0;
+  if (p.end > fileLength || (p.movesWindow && !NextWindow()) || view == nullptr) {
+    EndHere();
+    return 0;
+  }
   auto* to = static_cast<unsigned char*>(destination);
   if (std::uint64_t{position} + n <= windowSize) {
     std::memcpy(to, view + position, n);
@@ -165,7 +171,11 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
     done += chunk;
     position += static_cast<DWORD>(chunk);
   }
-  if (ok != 0) std::memcpy(to, gathered, n);
+  if (ok != 0) {
+    std::memcpy(to, gathered, n);
+  } else {
+    EndHere();
+  }
   delete[] gathered;
   return ok;
 }
@@ -219,6 +229,7 @@ std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t co
     position += static_cast<DWORD>(n);
     done += k;
   }
+  if (done < count && loading != 0) EndHere();
   return done;
 }
 

@@ -76,7 +76,9 @@ class zimShowSerializeFilter {
   // Loading: reads an item of n bytes by the window rule; 1 on success, 0
   // when storing, past the end of the file or when the next window cannot be
   // mapped (the destination then keeps its value and the position does not
-  // move).
+  // move). The file then ends there for the filter: the items after one that
+  // could not be read are not in the file either, so every later read fails
+  // too instead of taking its bytes from the wrong place.
   int Read(void* destination, unsigned n);
   // The 4-byte form of Read.
   int Read4(void* destination) { return Read(destination, 4); }
@@ -152,6 +154,9 @@ class zimShowSerializeFilter {
   zimShowSerializeFilter() = default;
   // Moves to the window after the current one; false when it cannot be had.
   bool NextWindow();
+  // A loading filter that could not read an item: the file ends for it at
+  // the current position.
+  void EndHere();
   // Set by the counting filter: TransferItems counts instead of copying.
   bool counting_ = false;
 

@@ -181,9 +181,11 @@ TEST(SerializeFilter, ReadPastTheEndFailsAndKeepsDestinationAndPosition) {
   EXPECT_EQ(r.Read4(&kept), 0);
   EXPECT_EQ(kept, 12345);
   EXPECT_EQ(r.position, 4u);
+  // The file ends at the first item it cannot supply: the two bytes left
+  // are the start of that item, not a value of their own.
   USHORT last = 0;
-  EXPECT_EQ(r.Read(&last, 2), 1);
-  EXPECT_EQ(last, 0x0707);
+  EXPECT_EQ(r.Read(&last, 2), 0);
+  EXPECT_EQ(last, 0);
   EXPECT_EQ(r.BytesLeft(), 0u);
 }
 
