@@ -50,6 +50,13 @@ zimShowSerializeFilter::zimShowSerializeFilter(MemoryImage image, DWORD window, 
       windowSize(window),
       image_(static_cast<const unsigned char*>(image.bytes)) {}
 
+zimShowSerializeFilter::zimShowSerializeFilter(MemoryTarget target, DWORD window)
+    : loading(0),
+      view(static_cast<unsigned char*>(target.bytes)),
+      fileLength(target.bytes != nullptr ? target.length : 0),
+      windowSize(window),
+      image_(static_cast<const unsigned char*>(target.bytes)) {}
+
 std::uint64_t zimShowSerializeFilter::BytesLeft() const {
   std::uint64_t at = std::uint64_t{windowOffset} + position;
   return at >= fileLength ? 0 : fileLength - at;

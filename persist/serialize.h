@@ -27,6 +27,7 @@
 // reserved, and every index read must be checked before it is used.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -66,6 +67,13 @@ class zimShowSerializeFilter {
     DWORD length;
   };
   zimShowSerializeFilter(MemoryImage image, DWORD windowSize, LONG version);
+  // A storing filter over a memory buffer of `length` bytes (the counted
+  // length), windows laid out as in a file. The buffer is not owned.
+  struct MemoryTarget {
+    void* bytes;
+    DWORD length;
+  };
+  zimShowSerializeFilter(MemoryTarget target, DWORD windowSize);
 
   // The filter's one virtual operation. Storing: copies n bytes to the
   // current position by the window rule; 1 on success, 0 when loading, when
@@ -119,6 +127,15 @@ class zimShowSerializeFilter {
   // that cannot be moved (a loading pass at the end of the file).
   std::uint64_t TransferItems(void* data, std::uint64_t count, unsigned itemSize);
 
+  // Runs body(cursor) over the filter, for long runs of small items such as
+  // records of several fields: cursor.Item(value), cursor.Transfer(data, n)
+  // and cursor.BoundCount(count, itemSize) do what the filter's own do, item
+  // by item by the window rule, but an item that fits into the rest of the
+  // window and the file costs one comparison. The filter itself must not be
+  // used inside body.
+  template <typename F>
+  void WithCursor(F&& body);
+
   int IsLoading() const { return loading != 0; }
   LONG Version() const { return version; }
 
@@ -166,6 +183,131 @@ class zimShowSerializeFilter {
   bool ownsView_ = false;
   const unsigned char* image_ = nullptr;
 };
+
+// The cursor of WithCursor: the filter's position, view and the room left
+// in the current window, held in locals while a run of items is moved.
+enum class SerializeCursorMode { kStore, kLoad, kCount };
+
+template <SerializeCursorMode Mode>
+class zimShowSerializeCursor {
+ public:
+  explicit zimShowSerializeCursor(zimShowSerializeFilter& f) : f_(f), at_(Take(f)) {}
+  ~zimShowSerializeCursor() { f_.position = at_.position; }
+  zimShowSerializeCursor(const zimShowSerializeCursor&) = delete;
+  zimShowSerializeCursor& operator=(const zimShowSerializeCursor&) = delete;
+
+  // Inlined into each item so that a field's copy has its constant size.
+  [[gnu::always_inline]] int Transfer(void* data, unsigned n) {
+    if (n <= at_.room && data != nullptr) {
+      if constexpr (Mode == SerializeCursorMode::kLoad) {
+        std::memcpy(data, at_.view + at_.position, n);
+      } else if constexpr (Mode == SerializeCursorMode::kStore) {
+        std::memcpy(at_.view + at_.position, data, n);
+      }
+      at_.position += n;
+      at_.room -= n;
+      return 1;
+    }
+    int moved = 0;
+    at_ = ByTheFilter(f_, at_.position, data, n, moved);
+    return moved;
+  }
+  template <typename T>
+  [[gnu::always_inline]] int Item(T& value) {
+    return Transfer(&value, static_cast<unsigned>(sizeof(T)));
+  }
+  DWORD BoundCount(DWORD count, unsigned itemSize) {
+    f_.position = at_.position;
+    return f_.BoundCount(count, itemSize);
+  }
+  int IsLoading() const { return Mode == SerializeCursorMode::kLoad ? 1 : 0; }
+  LONG Version() const { return f_.version; }
+
+  // A record whose items take `bytes` in all: items(record) names them
+  // with record.Item and record.Transfer. When they fit into the rest of the
+  // window they are moved as one span, with no check per item (and only
+  // counted when counting); otherwise item by item by the window rule.
+  template <typename F>
+  [[gnu::always_inline]] void Record(unsigned bytes, F&& items) {
+    if (bytes > at_.room) {
+      items(*this);
+      return;
+    }
+    if constexpr (Mode != SerializeCursorMode::kCount) {
+      Span span{at_.view + at_.position};
+      items(span);
+      assert(span.at == at_.view + at_.position + bytes && "a record's items are its bytes");
+    }
+    at_.position += bytes;
+    at_.room -= bytes;
+  }
+
+ private:
+  // The items of a record that fits: copied one after another.
+  struct Span {
+    unsigned char* at;
+    [[gnu::always_inline]] int Transfer(void* data, unsigned n) {
+      if constexpr (Mode == SerializeCursorMode::kLoad) {
+        std::memcpy(data, at, n);
+      } else {
+        std::memcpy(at, data, n);
+      }
+      at += n;
+      return 1;
+    }
+    template <typename T>
+    [[gnu::always_inline]] int Item(T& value) {
+      return Transfer(&value, static_cast<unsigned>(sizeof(T)));
+    }
+    int IsLoading() const { return Mode == SerializeCursorMode::kLoad ? 1 : 0; }
+  };
+
+  // Where the cursor stands. Kept apart from anything whose address is
+  // taken, so that it can live in registers through a run of items.
+  struct Place {
+    unsigned char* view;
+    DWORD position;
+    DWORD room;  // to the end of the window, or of the file when it ends first
+  };
+  static Place Take(const zimShowSerializeFilter& f) {
+    std::uint64_t end = f.windowSize;
+    if constexpr (Mode != SerializeCursorMode::kCount) {
+      const std::uint64_t inFile =
+          f.fileLength > f.windowOffset ? std::uint64_t{f.fileLength} - f.windowOffset : 0;
+      if (inFile < end) end = inFile;
+      if (f.view == nullptr) end = 0;
+    }
+    const DWORD room = end > f.position ? static_cast<DWORD>(end - f.position) : 0;
+    return Place{f.view, f.position, room};
+  }
+  // An item that starts the next window, or meets the end of the file: the
+  // filter's own rule.
+  [[gnu::noinline]] static Place ByTheFilter(zimShowSerializeFilter& f, DWORD position, void* data,
+                                             unsigned n, int& moved) {
+    f.position = position;
+    moved = f.Transfer(data, n);
+    return Take(f);
+  }
+
+  zimShowSerializeFilter& f_;
+  Place at_;
+};
+
+// Flattened: the body and the items it names inline here, where the cursor
+// is a local that can stay in registers.
+template <typename F>
+[[gnu::flatten]] void zimShowSerializeFilter::WithCursor(F&& body) {
+  if (counting_) {
+    zimShowSerializeCursor<SerializeCursorMode::kCount> cursor(*this);
+    body(cursor);
+  } else if (loading != 0) {
+    zimShowSerializeCursor<SerializeCursorMode::kLoad> cursor(*this);
+    body(cursor);
+  } else {
+    zimShowSerializeCursor<SerializeCursorMode::kStore> cursor(*this);
+    body(cursor);
+  }
+}
 
 // The counting pass: Write counts the bytes the items would take by the
 // window rule instead of writing them. Position and window offset are the

@@ -50,22 +50,26 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
   if (loading) {
     polylines.Reset();
     pc = f->BoundCount(pc, kPolylineRecordBytes);
+    // Fresh records, as a reset buffer constructs them: the defaults.
     polylines.Reserve(pc);
     if (polylines.capacity < pc) pc = 0;
-    for (ULONG i = 0; i < pc; ++i) polylines.data[i] = zimShowPolylineData{};
     polylines.count = pc;
   }
-  for (ULONG i = 0; i < pc; ++i) {
-    zimShowPolylineData& p = polylines.data[i];
-    f->Item(p.startVertex);
-    f->Item(p.endVertex);
-    f->Item(p.lineStart);
-    f->Item(p.lineEnd);
-    f->Item(p.show);
-    f->Item(p.type);
-    f->Item(p.id);
-    f->Transfer(&p.pickColor, sizeof(zimShowColor));
-  }
+  f->WithCursor([&](auto& c) {
+    for (ULONG i = 0; i < pc; ++i) {
+      zimShowPolylineData& p = polylines.data[i];
+      c.Record(kPolylineRecordBytes, [&p](auto& r) {
+        r.Item(p.startVertex);
+        r.Item(p.endVertex);
+        r.Item(p.lineStart);
+        r.Item(p.lineEnd);
+        r.Item(p.show);
+        r.Item(p.type);
+        r.Item(p.id);
+        r.Transfer(&p.pickColor, sizeof(zimShowColor));
+      });
+    }
+  });
 
   // Pens.
   ULONG dc = loading ? 0 : static_cast<ULONG>(pens.size());

@@ -15,7 +15,6 @@ namespace vorerar {
 namespace {
 
 // The smallest number of bytes one record takes in the file.
-constexpr unsigned kVertexBytes = 12;
 constexpr unsigned kEntryBytes = 8;
 constexpr unsigned kPolygonBytes = 4 + 2 + 4 + 2 + 4 + 1;
 constexpr unsigned kMeshBytes = 4 + 2 + 4 + 2 + 4 + 4 + 2 + 4 + 4 + 2 + 4 + 4 + 4 + 1 + 1 + 4 + 12;
@@ -26,53 +25,72 @@ bool InRange(LONG start, std::uint64_t count, std::uint64_t size) {
 }
 
 // A count item: stored from `count`; loaded bounded by what the file can
-// still hold in records of `recordBytes` (0 when it cannot be read).
-ULONG CountItem(zimShowSerializeFilter* f, ULONG count, unsigned recordBytes) {
-  ULONG n = f->IsLoading() ? 0 : count;
-  f->Item(n);
-  return f->IsLoading() ? f->BoundCount(n, recordBytes) : n;
+// still hold in records of `recordBytes` (0 when it cannot be read). `f` is
+// the filter or a cursor over it.
+template <typename Filter>
+ULONG CountItem(Filter& f, ULONG count, unsigned recordBytes) {
+  ULONG n = f.IsLoading() ? 0 : count;
+  f.Item(n);
+  return f.IsLoading() ? f.BoundCount(n, recordBytes) : n;
 }
 
-// Stores or loads a run of a buffer, one `item` call per element. Loading
-// resets the buffer and reserves exactly the count; elements that find no
-// room (the memory could not be had) are read into a scratch record so the
-// items that follow stay in step.
+// Stores or loads a run of a buffer, `item(cursor, element)` naming each
+// element's items. Loading resets the buffer and reserves exactly the
+// count; elements that find no room (the memory could not be had) are read
+// into a scratch record so the items that follow stay in step.
 template <typename T, typename F>
 void Run(zimShowSerializeFilter* f, zimShowBuffer<T>& b, unsigned recordBytes, F item) {
-  ULONG n = CountItem(f, b.count, recordBytes);
+  const ULONG n = CountItem(*f, b.count, recordBytes);
+  const bool loading = f->IsLoading() != 0;
+  if (loading) {
+    b.Reset();
+    b.Reserve(n);
+  }
+  const ULONG kept = loading ? std::min<ULONG>(n, b.capacity) : n;
+  f->WithCursor([&](auto& c) {
+    for (ULONG i = 0; i < kept; ++i) item(c, b.data[i]);
+    for (ULONG i = kept; i < n; ++i) {
+      T scratch{};
+      item(c, scratch);
+    }
+  });
+  if (loading) b.count = kept;
+}
+
+// A run of elements that are one item each, moved per window at once.
+template <typename T>
+void PlainRun(zimShowSerializeFilter* f, zimShowBuffer<T>& b) {
+  constexpr unsigned kBytes = sizeof(T);
+  const ULONG n = CountItem(*f, b.count, kBytes);
   if (!f->IsLoading()) {
-    for (ULONG i = 0; i < n; ++i) item(b.data[i]);
+    f->TransferItems(b.data, n, kBytes);
     return;
   }
   b.Reset();
   b.Reserve(n);
-  for (ULONG i = 0; i < n; ++i) {
-    if (i < b.capacity) {
-      item(b.data[i]);
-      b.count = i + 1;
-    } else {
-      T scratch{};
-      item(scratch);
-    }
+  const ULONG kept = std::min<ULONG>(n, b.capacity);
+  b.count = static_cast<ULONG>(f->TransferItems(b.data, kept, kBytes));
+  for (ULONG i = kept; i < n; ++i) {
+    T scratch{};
+    f->Transfer(&scratch, kBytes);
   }
 }
 
 void SerializeMaterial(zimShowSerializeFilter* f, zimShowMaterialData& m, const ULONG* members,
                        unsigned memberCount) {
   SerializeMaterialRecord(f, m, [&] {
-    ULONG c = CountItem(f, memberCount, 4);
+    ULONG c = CountItem(*f, memberCount, 4);
     if (!f->IsLoading()) {
-      for (ULONG i = 0; i < c; ++i) {
-        ULONG v = members[i];
-        f->Item(v);
-      }
+      f->TransferItems(const_cast<ULONG*>(members), c, 4);
       return;
     }
     m.members.Reset();
     m.members.Reserve(c + 1);
-    for (ULONG i = 0; i < c; ++i) {
-      ULONG v = 0;
-      if (f->Item(v) == 1) m.members.Append(&v, 1);
+    const ULONG kept = std::min<ULONG>(c, m.members.capacity);
+    m.members.count = static_cast<ULONG>(f->TransferItems(m.members.data, kept, 4));
+    for (ULONG i = kept; i < c; ++i) {
+      ULONG scratch = 0;
+      f->Item(scratch);
     }
   });
 }
@@ -89,74 +107,91 @@ void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
     parked_ = false;
   }
 
-  auto vertex = [&](zimShowVertex3d& v) { f->Transfer(&v, kVertexBytes); };
-  Run(f, vertices, kVertexBytes, vertex);
-  Run(f, wires, 4, [&](ULONG& w) { f->Item(w); });
-  Run(f, normals, kVertexBytes, vertex);
-  Run(f, entries, kEntryBytes, [&](CUSTOMINDEXANDNORMAL& e) {
-    f->Item(e.normal);
-    f->Item(e.vertex);
+  PlainRun(f, vertices);
+  PlainRun(f, wires);
+  PlainRun(f, normals);
+  Run(f, entries, kEntryBytes, [](auto& c, CUSTOMINDEXANDNORMAL& e) {
+    c.Record(kEntryBytes, [&e](auto& r) {
+      r.Item(e.normal);
+      r.Item(e.vertex);
+    });
   });
-  Run(f, triangles, 4, [&](ULONG& t) { f->Item(t); });
+  PlainRun(f, triangles);
   f->Item(triangleTotal);
   if (loading) statisticCount = static_cast<LONG>(triangleTotal / 3);
 
-  Run(f, polygons, kPolygonBytes, [&](zimshowPolygonData& p) {
-    f->Item(p.startEntry);
-    f->Item(p.vertexCount);
-    f->Item(p.startTriangle);
-    f->Item(p.triangleCount);
-    f->Item(p.normal);
-    f->Item(p.kind);
+  Run(f, polygons, kPolygonBytes, [loading](auto& c, zimshowPolygonData& p) {
     // Only holes carry a hole list in the file.
-    if (p.kind != kPolygonHole) return;
-    ULONG h = CountItem(f, p.holes.count, 4);
+    auto fixed = [&p](auto& r) {
+      r.Item(p.startEntry);
+      r.Item(p.vertexCount);
+      r.Item(p.startTriangle);
+      r.Item(p.triangleCount);
+      r.Item(p.normal);
+      r.Item(p.kind);
+    };
     if (!loading) {
-      for (ULONG i = 0; i < h; ++i) f->Item(p.holes.data[i]);
+      // Stored, a record's length is known before its items.
+      const bool hole = p.kind == kPolygonHole;
+      c.Record(kPolygonBytes + (hole ? 4 + 4 * p.holes.count : 0), [&](auto& r) {
+        fixed(r);
+        if (!hole) return;
+        ULONG h = p.holes.count;
+        r.Item(h);
+        for (ULONG i = 0; i < h; ++i) r.Item(p.holes.data[i]);
+      });
       return;
     }
+    fixed(c);
+    if (p.kind != kPolygonHole) return;
+    ULONG h = CountItem(c, p.holes.count, 4);
     p.holes.Release();
     p.holes.Reserve(h + 1);
     for (ULONG i = 0; i < h; ++i) {
       ULONG v = 0;
-      if (f->Item(v) == 1) p.holes.Append(v);
+      if (c.Item(v) == 1) p.holes.Append(v);
     }
   });
 
-  ULONG meshIndex = 0;
-  Run(f, meshes, kMeshBytes, [&](zimShowMeshData& d) {
-    f->Item(d.startPolygon);
-    f->Item(d.polygonCount);
-    f->Item(d.startWire);
-    f->Item(d.wireCount);
-    f->Item(d.renderWireStart);
-    f->Item(d.startTriangle);
-    f->Item(d.triangleCount);
-    f->Item(d.renderTriangleStart);
-    f->Item(d.startVertex);
-    f->Item(d.vertexCount);
-    f->Item(d.vertexBase);
-    f->Item(d.startEntry);
-    f->Item(d.endEntry);
-    f->Item(d.trianglized);
-    f->Item(d.state);
-    f->Item(d.id);
-    // The pick colour, then the next mesh's first polygon and polygon count
-    // (zeros after the last); loading keeps only the colour.
-    unsigned char tail[12] = {};
-    std::memcpy(tail, &d.pickColor, 6);
-    if (!loading && meshIndex + 1 < meshes.count) {
-      const zimShowMeshData& next = meshes.data[meshIndex + 1];
-      std::memcpy(tail + 6, &next.startPolygon, 4);
-      std::memcpy(tail + 10, &next.polygonCount, 2);
-    }
-    if (f->Transfer(tail, 12) == 1 && loading) std::memcpy(&d.pickColor, tail, 6);
-    ++meshIndex;
+  const zimShowMeshData* first = meshes.data;
+  const ULONG meshCount = meshes.count;
+  Run(f, meshes, kMeshBytes, [&](auto& c, zimShowMeshData& d) {
+    c.Record(kMeshBytes, [&](auto& r) {
+      r.Item(d.startPolygon);
+      r.Item(d.polygonCount);
+      r.Item(d.startWire);
+      r.Item(d.wireCount);
+      r.Item(d.renderWireStart);
+      r.Item(d.startTriangle);
+      r.Item(d.triangleCount);
+      r.Item(d.renderTriangleStart);
+      r.Item(d.startVertex);
+      r.Item(d.vertexCount);
+      r.Item(d.vertexBase);
+      r.Item(d.startEntry);
+      r.Item(d.endEntry);
+      r.Item(d.trianglized);
+      r.Item(d.state);
+      r.Item(d.id);
+      // The pick colour, then the next mesh's first polygon and polygon count
+      // (zeros after the last); loading keeps only the colour.
+      unsigned char tail[12] = {};
+      std::memcpy(tail, &d.pickColor, 6);
+      if (!loading) {
+        const std::size_t index = static_cast<std::size_t>(&d - first);
+        if (index + 1 < meshCount) {
+          const zimShowMeshData& next = first[index + 1];
+          std::memcpy(tail + 6, &next.startPolygon, 4);
+          std::memcpy(tail + 10, &next.polygonCount, 2);
+        }
+      }
+      if (r.Transfer(tail, 12) == 1 && loading) std::memcpy(&d.pickColor, tail, 6);
+    });
   });
   f->Item(trianglizedCount);
 
   for (std::vector<zimShowMaterialData>* list : {&materials, &translucentMaterials}) {
-    ULONG a = CountItem(f, static_cast<ULONG>(list->size()), kMaterialBytes);
+    ULONG a = CountItem(*f, static_cast<ULONG>(list->size()), kMaterialBytes);
     if (!loading) {
       for (zimShowMaterialData& m : *list) {
         unsigned n = 0;
@@ -184,22 +219,26 @@ void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
 void zimShowMeshBufferContainer::SanitizeLoaded() {
   const ULONG n = vertices.count;
   const ULONG k = normals.count;
+  // An index at or beyond `size` becomes 0. The count and the array are
+  // taken into locals: the stores could otherwise be the count's own.
+  auto bound = [](ULONG* index, ULONG count, ULONG size) {
+    for (ULONG i = 0; i < count; ++i) index[i] = index[i] < size ? index[i] : 0;
+  };
   // An entry needs a vertex and a normal; without either kind none is usable.
   if (n == 0 || k == 0) entries.count = 0;
-  for (ULONG i = 0; i < entries.count; ++i) {
-    CUSTOMINDEXANDNORMAL& e = entries.data[i];
-    if (e.vertex >= n) e.vertex = 0;
-    if (e.normal >= k) e.normal = 0;
+  {
+    CUSTOMINDEXANDNORMAL* entry = entries.data;
+    const ULONG count = entries.count;
+    for (ULONG i = 0; i < count; ++i) {
+      entry[i].vertex = entry[i].vertex < n ? entry[i].vertex : 0;
+      entry[i].normal = entry[i].normal < k ? entry[i].normal : 0;
+    }
   }
   const ULONG e = entries.count;
   if (n == 0) wires.count = 0;
-  for (ULONG i = 0; i < wires.count; ++i) {
-    if (wires.data[i] >= n) wires.data[i] = 0;
-  }
+  bound(wires.data, wires.count, n);
   if (e == 0) triangles.count = 0;
-  for (ULONG i = 0; i < triangles.count; ++i) {
-    if (triangles.data[i] >= e) triangles.data[i] = 0;
-  }
+  bound(triangles.data, triangles.count, e);
   const ULONG t = triangles.count;
   const ULONG pg = polygons.count;
   for (ULONG i = 0; i < pg; ++i) {

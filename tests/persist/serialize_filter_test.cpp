@@ -391,3 +391,94 @@ TEST(SerializeFilter, ItemRunsMatchSingleItems) {
 
 }  // namespace
 }  // namespace vorerar
+
+namespace vorerar {
+namespace {
+
+// A record of the shape the sections use: fields of 4, 2, 4 and 6 bytes.
+struct Record {
+  ULONG a = 0;
+  USHORT b = 0;
+  LONG c = 0;
+  USHORT d[3] = {0, 0, 0};
+  bool operator==(const Record&) const = default;
+};
+constexpr unsigned kRecordBytes = 4 + 2 + 4 + 6;
+
+template <typename Port>
+void Fields(Port& p, Record& r) {
+  p.Item(r.a);
+  p.Item(r.b);
+  p.Item(r.c);
+  p.Transfer(r.d, 6);
+}
+
+// Records through a cursor, whole or item by item, land where the same
+// items through the filter one by one do, in every pass, whatever the
+// window and wherever the file ends.
+TEST(SerializeFilter, CursorRecordsMatchSingleItems) {
+  std::vector<Record> records(23);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i] = Record{static_cast<ULONG>(i * 7 + 1),
+                        static_cast<USHORT>(i + 100),
+                        -static_cast<LONG>(i),
+                        {1, static_cast<USHORT>(i), 3}};
+  }
+  for (DWORD window : {16u, 17u, 23u, 40u, 1024u}) {
+    for (DWORD start : {0u, 3u, 11u}) {
+      SCOPED_TRACE(testing::Message() << "window " << window << ", start " << start);
+      // The reference: one item at a time through the filter.
+      zimShowSerializeFileSize oneCount(start, window);
+      for (Record& r : records) Fields(oneCount, r);
+      const DWORD length = oneCount.CountedLength();
+      std::vector<unsigned char> reference(length, 0);
+      zimShowSerializeFilter one(zimShowSerializeFilter::MemoryTarget{reference.data(), length},
+                                 window);
+      one.position = start;
+      for (Record& r : records) Fields(one, r);
+
+      zimShowSerializeFileSize cursorCount(start, window);
+      cursorCount.WithCursor([&](auto& c) {
+        for (Record& r : records) c.Record(kRecordBytes, [&](auto& p) { Fields(p, r); });
+      });
+      EXPECT_EQ(cursorCount.CountedLength(), length);
+      std::vector<unsigned char> bytes(length, 0);
+      zimShowSerializeFilter store(zimShowSerializeFilter::MemoryTarget{bytes.data(), length},
+                                   window);
+      store.position = start;
+      store.WithCursor([&](auto& c) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          // Every other record item by item: both kinds meet a window end.
+          if (i % 2 == 0) {
+            c.Record(kRecordBytes, [&](auto& p) { Fields(p, records[i]); });
+          } else {
+            Fields(c, records[i]);
+          }
+        }
+      });
+      EXPECT_EQ(bytes, reference);
+      EXPECT_EQ(store.windowOffset + store.position, length);
+
+      for (DWORD cut : {length, length - 1, length / 2, start + 5}) {
+        std::vector<Record> got(records.size(), Record{9, 9, 9, {9, 9, 9}});
+        std::vector<Record> want = got;
+        zimShowSerializeFilter single(zimShowSerializeFilter::MemoryImage{bytes.data(), cut},
+                                      window, 5);
+        single.position = start;
+        for (Record& r : want) Fields(single, r);
+        zimShowSerializeFilter load(zimShowSerializeFilter::MemoryImage{bytes.data(), cut}, window,
+                                    5);
+        load.position = start;
+        load.WithCursor([&](auto& c) {
+          for (Record& r : got) c.Record(kRecordBytes, [&](auto& p) { Fields(p, r); });
+        });
+        EXPECT_EQ(got, want) << "cut at " << cut;
+        EXPECT_EQ(load.position, single.position) << "cut at " << cut;
+        EXPECT_EQ(load.windowOffset, single.windowOffset) << "cut at " << cut;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorerar
