@@ -1,8 +1,9 @@
 // The demo host: loads the display library, builds a small drawing through
 // the host's operation pointers on a headless window, renders it with the
 // GDI and the Direct3D renderers, draws overlays over it as a host does while
-// the user works, picks a few points, prints a page, and writes each picture
-// as a PNG file in the current folder.
+// the user works, picks a few points, prints a page, saves the drawing as a
+// scene file and opens it in a second window, and writes each picture (with
+// the scene's thumbnail) as a PNG file in the current folder.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -150,20 +151,67 @@ POINT Pixel(double x, double y) {
   return POINT{px, py};
 }
 
-void ReportPicks(const char* renderer) {
-  struct Probe {
-    const char* what;
-    double x, y;
-  } probes[] = {{"the red zigzag", -200, -100},  {"the third green point", -160, -40},
-                {"the orange box", 150, 90},     {"the plate", 60, -110},
-                {"the plate's hole", 160, -110}, {"the title", -8, 198},
-                {"the Chinese label", -250, 28}, {"empty space", -40, 60}};
-  for (const Probe& p : probes) {
+struct Probe {
+  const char* what;
+  double x, y;
+};
+const Probe kProbes[] = {{"the red zigzag", -200, -100},  {"the third green point", -160, -40},
+                         {"the orange box", 150, 90},     {"the plate", 60, -110},
+                         {"the plate's hole", 160, -110}, {"the title", -8, 198},
+                         {"the Chinese label", -250, 28}, {"empty space", -40, 60}};
+
+// The ids the current controller picks at the probes.
+std::vector<LONG> Picks() {
+  std::vector<LONG> ids;
+  for (const Probe& p : kProbes) {
     POINT at = Pixel(p.x, p.y);
-    LONG id = zimShowPick(at.x, at.y);
-    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y, p.what,
-                id);
+    ids.push_back(zimShowPick(at.x, at.y));
   }
+  return ids;
+}
+
+void ReportPicks(const char* renderer) {
+  std::vector<LONG> ids = Picks();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    POINT at = Pixel(kProbes[i].x, kProbes[i].y);
+    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y,
+                kProbes[i].what, ids[i]);
+  }
+}
+
+// Saves the drawing, opens it in a second window and compares what is
+// picked there; writes the thumbnail stored in the file.
+void SaveAndOpen(HWND window) {
+  const char* scene = "vorerar-demo.kx";
+  zimShowSave(scene);
+  const std::vector<LONG> before = Picks();
+  HWND second = zimHostCreateWindow(kWidth, kHeight);
+  if (zimShowAppendController(second) == nullptr) {
+    std::printf("Could not create a second display controller.\n");
+    zimHostDestroyWindow(second);
+    return;
+  }
+  zimShowSetCurrentController(second);
+  zimShowOnSize(second, kWidth, kHeight);
+  // The background is the host's, not the file's: each window is told.
+  zimShowSetColorofBackground(0, 245, 245, 240);
+  zimShowOpen(scene);
+  const std::vector<LONG> after = Picks();
+  std::size_t agree = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) agree += before[i] == after[i];
+  std::printf("Saved the drawing as %s and opened it in a second window: %zu of %zu picks %s.\n",
+              scene, agree, before.size(),
+              agree == before.size() ? "agree" : "agree; others differ");
+  SaveWindow(second, "vorerar-opened.png", "the opened scene in the second window");
+
+  std::vector<std::uint32_t> thumbnail(256 * 256, 0);
+  zimShowGetThumbnails(scene, reinterpret_cast<unsigned char*>(thumbnail.data()));
+  if (WritePng("vorerar-thumbnail.png", thumbnail.data(), 256, 256, 256 * 4)) {
+    gWritten.push_back("vorerar-thumbnail.png: the thumbnail stored in the scene file");
+  }
+  zimShowDeleteController(second);
+  zimHostDestroyWindow(second);
+  zimShowSetCurrentController(window);
 }
 
 // What a CAD user sees while working: a rubber band from the zigzag's last
@@ -286,6 +334,11 @@ int main() {
   }
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimHostDeletePrinterDC(printer);
+  // Printing leaves the view in an interaction, as a drag does; the host
+  // ends it with a refresh of the camera.
+  zimShowRefreshCamera(0);
+
+  SaveAndOpen(window);
 
   if (gWritten.empty()) {
     std::printf("No picture was written.\n");
