@@ -215,6 +215,18 @@ TEST_F(DrawingCycle, DirEmptyAsksEveryContainer) {
   EXPECT_EQ(ops::zimShowDirEmpty(), 1);
 }
 
+TEST_F(DrawingCycle, TextPrecisionIsKeptBetweenOneAndAHundredOrZero) {
+  SHORT& precision = controller->renderFactory->DeviceRecord()->textPrecision;
+  EXPECT_EQ(precision, 100) << "the initial precision";
+  const SHORT cases[][2] = {{250, 100}, {-5, 1}, {0, 0}, {37, 37}, {1, 1}, {100, 100}, {101, 100}};
+  for (const auto& c : cases) {
+    log.clear();
+    ops::zimShowSetPrecisionofD3DText(c[0]);
+    EXPECT_EQ(precision, c[1]) << "set " << c[0];
+    EXPECT_TRUE(Has("begin 0")) << "a refresh follows";
+  }
+}
+
 TEST_F(DrawingCycle, StatisticsTextIsCodePage936WithoutTerminator) {
   containers[0]->statisticCount = 12;
   containers[3]->statisticCount = 7;
@@ -225,6 +237,13 @@ TEST_F(DrawingCycle, StatisticsTextIsCodePage936WithoutTerminator) {
       "\xc8\xfd\xbd\xc7\xc3\xe6:12,\xd6\xb1\xcf\xdf:0,\xce\xc4\xd7\xd6:0,\xb5\xe3:7";
   EXPECT_EQ(std::string(buffer, sizeof expected - 1), expected);
   EXPECT_EQ(buffer[sizeof expected - 1], '#') << "no terminating zero is written";
+
+  // With nothing in the containers every count is 0.
+  for (FakeContainer* c : containers) c->statisticCount = 0;
+  std::memset(buffer, 0, sizeof buffer);
+  ops::zimShowCalStatistic(buffer);
+  EXPECT_STREQ(buffer,
+               "\xc8\xfd\xbd\xc7\xc3\xe6:0,\xd6\xb1\xcf\xdf:0,\xce\xc4\xd7\xd6:0,\xb5\xe3:0");
 }
 
 }  // namespace
