@@ -43,7 +43,7 @@ const std::string& Folder() {
 // A window-less controller holding `tenths` tenths of the scene: polylines
 // of 8 vertices, meshes of 100 triangles (grids of 50 quadrilaterals), and
 // points of one shape.
-zimShowController& Build(int tenths, int polylineVertices) {
+zimShowController& Build(int tenths, int polylineVertices, bool meshesAndPoints = true) {
   ops::zimShowClear();
   auto* c = static_cast<zimShowController*>(ops::zimShowAppendController(nullptr));
   USHORT rgb[3] = {200, 40, 40};
@@ -51,6 +51,10 @@ zimShowController& Build(int tenths, int polylineVertices) {
   float dashes[] = {4, -2};
   ops::zimShowCreatePen(dashes, 2, 1.0f, 100, rgb, 0);
   ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, rgb, 0);
+  // Room for the vertices (and half as many polylines) first, as a host
+  // does before a large load.
+  const UINT vertices = static_cast<UINT>(10000 * tenths * polylineVertices);
+  ops::zimShowAllocBuffer(0, 0, 0, 0, 0, 0, vertices, 0);
   std::vector<double> xyz;
   for (int i = 0; i < 10000 * tenths; ++i) {
     xyz.clear();
@@ -59,6 +63,7 @@ zimShowController& Build(int tenths, int polylineVertices) {
     }
     ops::zimShowAppendPolylines(ops::zimShowCreatePolylines(i, xyz.data(), polylineVertices, 0));
   }
+  if (!meshesAndPoints) return *c;
   float hi[4] = {1, 1, 0, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
   ops::zimShowCreateMaterial(0, rgb, hi, hi, hi, hi, 0.0f, 0);
   ops::zimShowAppendMaterial(ops::zimShowCreateMaterial(0, rgb, grey, grey, grey, grey, 0.0f, 0));
@@ -254,9 +259,9 @@ BENCHMARK_CAPTURE(StoreSection, points, kPointContainer)->Unit(benchmark::kMilli
 BENCHMARK(LoadPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CopySection, points, kPointContainer)->Unit(benchmark::kMillisecond);
 
-// More than one window: 800,000 polylines of 8 vertices (about 131 MB).
+// More than one window: 500,000 polylines of 10 vertices (about 76 MB).
 void BM_SceneAcrossWindows(benchmark::State& state) {
-  zimShowController& c = Scene(80);
+  zimShowController& c = Build(50, 10, false);
   const std::string path = Folder() + "/big.kx", again = Folder() + "/big-again.kx";
   for (auto _ : state) {
     SaveScene(c, path.c_str());
