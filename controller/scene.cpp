@@ -64,36 +64,6 @@ void SerializeOrder(zimShowSerializeFilter& f, int (&order)[4]) {
             order);
 }
 
-// The section an empty text container writes (46 bytes): statistic count,
-// vertex, mesh vertex, mesh index, line index and text counts,
-// meshesPending, figure, text colour and font counts, highlight colour.
-// Until every controller has a text container, its place in the file holds
-// this, so that files written now load unchanged once it exists. Loading
-// reads the same shape; a section that holds texts cannot be passed over
-// without the text container, so then false: what follows is not read.
-bool SerializeEmptyTextSection(zimShowSerializeFilter& f) {
-  LONG statistic = 0;
-  f.Item(statistic);
-  for (int item = 0; item < 9; ++item) {
-    ULONG value = 0;
-    f.Item(value);
-    const bool pendingFlag = item == 5;
-    if (!pendingFlag && value != 0) return false;
-  }
-  USHORT highlight[3] = {255, 255, 0};
-  f.Transfer(highlight, sizeof highlight);
-  return true;
-}
-
-// A container's section; false when loading cannot go on past it.
-bool SerializeContainer(zimShowController& c, int index, zimShowSerializeFilter& f) {
-  if (zimShowBufferContainer* x = c.Container(index)) {
-    x->Serialize(&f);
-    return true;
-  }
-  return index == kTextContainer ? SerializeEmptyTextSection(f) : true;
-}
-
 bool HoldsNothing(const zimShowController& c) {
   for (zimShowBufferContainer* x : c.containers) {
     if (x != nullptr && x->IsEmpty() == 0) return false;
@@ -190,8 +160,9 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
     SerializeOrder(f, c.selectOrder);
   }
 
-  bool inStep = true;
-  for (int i = 0; i < kContainerCount && inStep; ++i) inStep = SerializeContainer(c, i, f);
+  for (zimShowBufferContainer* x : c.containers) {
+    if (x != nullptr) x->Serialize(&f);
+  }
 
   zimShowDeviceRecord* record =
       c.renderFactory != nullptr ? c.renderFactory->DeviceRecord() : nullptr;
@@ -201,7 +172,7 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
     SerializeCamera(f, record != nullptr ? record->camera : standard);
     return;
   }
-  if (inStep && record != nullptr) SerializeCamera(f, record->camera);
+  if (record != nullptr) SerializeCamera(f, record->camera);
   if (c.renderFactory != nullptr) {
     c.Setup();
     c.ViewRefresh(0, 0);

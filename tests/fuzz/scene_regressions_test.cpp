@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,20 @@ std::vector<std::vector<std::uint8_t>> SavedScenes() {
     for (int i = 0; i < 4; ++i) {
       double p[3] = {double(i), 2, 0};
       ops::zimShowAppendPoint(ops::zimShowCreatePoint(p, 100 + i), 1);
+    }
+    if (scene != 0) {
+      ops::zimShowCreateTextColor(rgb, 0);
+      ops::zimShowCreateTextColor(rgb, 0);
+      LOGFONTA lf{};
+      lf.lfHeight = 120;
+      lf.lfEscapement = scene == 2 ? 450 : 0;
+      std::strcpy(lf.lfFaceName, "Arial");
+      ULONG font = ops::zimShowAppendFont(&lf, 12.0);
+      for (int i = 0; i < 2 * scene; ++i) {
+        double at[3] = {-5.0 + i, 4, 0};
+        ops::zimShowAppendText(ops::zimShowCreateText(200 + i, i % 2 == 0 ? "A1" : "\xD6\xD0",
+                                                      at, 24, font, at, nullptr, 0));
+      }
     }
     double eye[3] = {2, 1, 20000}, target[3] = {2, 1, 0}, up[3] = {0, 1, 0};
     double scale = 1.5 + scene;

@@ -55,7 +55,7 @@ void SetCamera(double x, double y, double scale, int width = kW, int height = kH
 }
 
 // Pens (one dashed, one hidden), polylines and a circle, a row of points,
-// two materials with a box and a plate with a hole, and grips.
+// two materials with a box and a plate with a hole, texts, and grips.
 void BuildDrawing() {
   USHORT yellow[3] = {255, 220, 0}, red[3] = {220, 30, 30}, blue[3] = {40, 80, 220},
          green[3] = {20, 160, 60};
@@ -122,6 +122,23 @@ void BuildDrawing() {
   zimShowAppendHole(zimShowAppendPolygon(outline, nullptr, 4, 0), hole, 4);
   zimShowAppendMesh(plate);
   zimShowTrianglize();
+
+  // Texts: a Latin label and a turned Chinese one ("中文"), each in a
+  // colour of its own; text colour 0 is the highlight colour.
+  USHORT ink[3] = {30, 30, 200}, label[3] = {200, 40, 120};
+  zimShowCreateTextColor(yellow, 0);
+  auto text = [](LONG id, LONG escapement, USHORT* color, const char* s, double x, double y) {
+    LOGFONTA lf{};
+    lf.lfHeight = 140;
+    lf.lfEscapement = escapement;
+    std::strcpy(lf.lfFaceName, "Arial");
+    ULONG font = zimShowAppendFont(&lf, 14.0);
+    zimShowCreateTextColor(color, 0);
+    double at[3] = {x, y, 0};
+    zimShowAppendText(zimShowCreateText(id, s, at, 24, font, at, nullptr, 0));
+  };
+  text(40, 0, ink, "PLAN 1:50", -20, 40);
+  text(41, 900, label, "\xD6\xD0\xCE\xC4", 60, 30);
 
   zimShowAppendGripPoints(zigzag, 4);
 }
@@ -210,6 +227,7 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
   zimShowSetCurrentController(first);
   EXPECT_EQ(Statistics(), loadedStatistics);
   EXPECT_NE(loadedStatistics.find("\xb5\xe3:4"), std::string::npos) << "four points";
+  EXPECT_NE(loadedStatistics.find("\xce\xc4\xd7\xd6:2"), std::string::npos) << "two texts";
 
   // Grips are not stored: they are the only difference on the screen.
   EXPECT_GT(Differences(Capture(first, 1).pixels, Capture(second, 1).pixels), 0u);
@@ -220,7 +238,7 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
     ASSERT_EQ(zimShowGetCurRender(), renderer);
     EXPECT_EQ(Differences(a.pixels, b.pixels), 0u) << "renderer " << renderer;
     EXPECT_EQ(a.picks, b.picks) << "renderer " << renderer;
-    for (LONG id : {10, 11, 12, 20, 30, 31}) {
+    for (LONG id : {10, 11, 12, 20, 30, 31, 40, 41}) {
       EXPECT_NE(std::find(b.picks.begin(), b.picks.end(), id), b.picks.end())
           << "id " << id << " on renderer " << renderer;
     }

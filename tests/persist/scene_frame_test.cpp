@@ -1,7 +1,7 @@
 // The scene file's frame: its exact length, the place of each section,
 // files longer than one window (small windows through the same code), files
-// cut anywhere, the stand-in for the missing text container, the thumbnail
-// name and what the file functions do with files that are not scenes.
+// cut anywhere, the thumbnail name and what the file functions do with files
+// that are not scenes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -112,8 +112,7 @@ class SceneFrame : public ::testing::Test {
 };
 
 // A scene smaller than one window: the header, then the controller
-// section, with no padding. The sections follow in index order, the text
-// container's place holding an empty text section until it exists.
+// section, with no padding. The sections follow in index order.
 TEST_F(SceneFrame, LengthIsTheHeaderAndTheControllerSection) {
   zimShowController& c = Controller();
   Drawing(30, 5);
@@ -123,8 +122,7 @@ TEST_F(SceneFrame, LengthIsTheHeaderAndTheControllerSection) {
   const Bytes file = ReadAll(path);
   DWORD sections = 0;
   for (int i = 0; i < kContainerCount; ++i) sections += SectionBytes(c.Container(i));
-  const DWORD text = c.Container(kTextContainer) == nullptr ? 46 : 0;
-  EXPECT_EQ(file.size(), kSceneHeaderBytes + 2 + 2 + 16 + 16 + sections + text + 92);
+  EXPECT_EQ(file.size(), kSceneHeaderBytes + 2 + 2 + 16 + 16 + sections + 92);
 
   LONG version = 0;
   std::memcpy(&version, file.data(), 4);
@@ -140,13 +138,16 @@ TEST_F(SceneFrame, LengthIsTheHeaderAndTheControllerSection) {
   double scale = 0;
   std::memcpy(&scale, file.data() + file.size() - 92 + 64, 8);
   EXPECT_EQ(scale, Camera(c).scale);
-  if (text != 0) {
-    const std::size_t at = kSceneHeaderBytes + 36 + SectionBytes(c.Container(kMeshContainer)) +
-                           SectionBytes(c.Container(kLineContainer));
-    const Bytes empty = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0, 0,   0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
-    EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 46), empty);
-  }
+  // The text container, holding nothing here, between the lines and the
+  // points: eight counts and meshesPending after its statistic count, then
+  // the highlight colour.
+  const std::size_t at = kSceneHeaderBytes + 36 + SectionBytes(c.Container(kMeshContainer)) +
+                         SectionBytes(c.Container(kLineContainer));
+  ASSERT_EQ(SectionBytes(c.Container(kTextContainer)), 46u);
+  Bytes empty(46, 0);
+  empty[40] = 255;
+  empty[42] = 255;
+  EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + 46), empty);
 }
 
 // Windows of 1 and 5 times the granularity: the thumbnail, larger than the
@@ -216,30 +217,6 @@ TEST_F(SceneFrame, FileCutAnywhereKeepsWhatItCannotRead) {
   auto* points = dynamic_cast<zimShowPointBufContainer*>(b.Container(kPointContainer));
   ASSERT_NE(points, nullptr);
   EXPECT_EQ(points->points.count, 7u) << "the whole file loads the whole scene";
-}
-
-// Without a text container, a file whose text section holds texts cannot
-// be read past it: the point section and the camera are not read.
-TEST_F(SceneFrame, TextSectionWithTextsStopsLoadingWithoutTextContainer) {
-  zimShowController& a = Controller();
-  if (a.Container(kTextContainer) != nullptr) GTEST_SKIP() << "the text container reads it";
-  Drawing(4, 3);
-  Camera(a).scale = 0.75;
-  ops::zimShowPresent();
-  SaveScene(a, File("texts.kx").c_str());
-  Bytes file = ReadAll(File("texts.kx"));
-  const std::size_t textAt = kSceneHeaderBytes + 36 + SectionBytes(a.Container(kMeshContainer)) +
-                             SectionBytes(a.Container(kLineContainer));
-  file[textAt + 4 + 16] = 1;  // one text
-  WriteAll(File("texts.kx"), file);
-  zimShowController& b = Controller();
-  Camera(b).scale = 2.0;
-  OpenScene(b, File("texts.kx").c_str());
-  auto* points = dynamic_cast<zimShowPointBufContainer*>(b.Container(kPointContainer));
-  EXPECT_EQ(points->points.count, 0u);
-  EXPECT_EQ(Camera(b).scale, 2.0);
-  auto* lines = dynamic_cast<zimShowLineBufferContainer*>(b.Container(kLineContainer));
-  EXPECT_EQ(lines->polylines.count, 4u) << "the sections before it load";
 }
 
 // A camera that is no view (non-finite values) gives the default view.
