@@ -190,6 +190,26 @@ void BM_ReadFileOfTheSameSize(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileOfTheSameSize)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same read into memory allocated for it each time, as an open gets
+// the memory of the data it loads (the pool of the cleared data went back
+// to the system): the cost of fresh pages is in both.
+void BM_ReadFileIntoNewMemory(benchmark::State& state) {
+  const std::string path = Folder() + "/peer.kx";
+  {
+    zimShowController& c = Scene(static_cast<int>(state.range(0)));
+    SaveScene(c, path.c_str());
+    ops::zimShowClear();
+  }
+  const std::uint64_t size = FileSize(path);
+  for (auto _ : state) {
+    std::vector<char> bytes(size);
+    ReadBytes(path, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_ReadFileIntoNewMemory)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Sections in memory against copying their bytes.
 std::vector<unsigned char> Stored(zimShowBufferContainer& x) {
   zimShowSerializeFileSize count;
@@ -302,6 +322,7 @@ int main(int argc, char** argv) {
   for (const char* n : {"10", "1"}) {
     ratio(std::string("BM_SaveScene/") + n, std::string("BM_WriteFileOfTheSameSize/") + n);
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileOfTheSameSize/") + n);
+    ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileIntoNewMemory/") + n);
   }
   ratio("BM_SaveScene/10", "BM_SaveScene/1");
   ratio("BM_OpenScene/10", "BM_OpenScene/1");
