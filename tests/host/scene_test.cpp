@@ -275,26 +275,32 @@ TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
   USHORT white[3] = {255, 255, 255};
   zimShowCreatePen(nullptr, 0, 1.0f, 100, white, 0);
   zimShowAppendPolylines(zimShowCreatePolylines(1, line, 2, 0));
-  zimShowPresent();
-  zimShowRendering(wide);
-  // The look-up takes the scene's name from any name with the same stem.
-  zimShowSave(File("plan.old.kx").c_str());
-  zimShowSetColorofBackground(0, 0, 0, 0);
+  // The saved frame of either screen renderer.
+  for (USHORT renderer : {USHORT{1}, USHORT{0}}) {
+    zimShowSetRender(renderer);
+    ASSERT_EQ(zimShowGetCurRender(), renderer);
+    zimShowPresent();
+    zimShowRendering(wide);
+    // The look-up takes the scene's name from any name with the same stem.
+    zimShowSave(File("plan.old.kx").c_str());
 
-  std::vector<unsigned char> thumbnail(kThumbnail, 0xAB);
-  zimShowGetThumbnails(File("plan.old.dwg").c_str(), thumbnail.data());
-  for (int row = 0; row < 256; ++row) {
-    const bool covered = row >= 32 && row <= 223;
-    int lit = 0;
-    for (int x = 0; x < 256; ++x) {
-      const unsigned char* px = &thumbnail[(row * 256 + x) * 4];
-      lit += px[0] != 0 || px[1] != 0 || px[2] != 0;
+    std::vector<unsigned char> thumbnail(kThumbnail, 0xAB);
+    zimShowGetThumbnails(File("plan.old.dwg").c_str(), thumbnail.data());
+    for (int row = 0; row < 256; ++row) {
+      const bool covered = row >= 32 && row <= 223;
+      int lit = 0;
+      for (int x = 0; x < 256; ++x) {
+        const unsigned char* px = &thumbnail[(row * 256 + x) * 4];
+        lit += px[0] != 0 || px[1] != 0 || px[2] != 0;
+      }
+      EXPECT_EQ(lit, covered ? 256 : 0) << "row " << row << ", renderer " << renderer;
     }
-    EXPECT_EQ(lit, covered ? 256 : 0) << "row " << row;
+    // The background, blue first: away from the line it is the frame's
+    // colour.
+    EXPECT_EQ(thumbnail[(40 * 256 + 10) * 4 + 0], 50) << "renderer " << renderer;
+    EXPECT_EQ(thumbnail[(40 * 256 + 10) * 4 + 2], 200) << "renderer " << renderer;
   }
-  // The background, blue first: away from the line it is the frame's colour.
-  EXPECT_EQ(thumbnail[(40 * 256 + 10) * 4 + 0], 50);
-  EXPECT_EQ(thumbnail[(40 * 256 + 10) * 4 + 2], 200);
+  zimShowSetColorofBackground(0, 0, 0, 0);
 
   // A file too short for a thumbnail, a name without '.', and no file at
   // all leave the buffer as it was.
@@ -456,6 +462,42 @@ INSTANTIATE_TEST_SUITE_P(Versions, SceneVersions,
                                            VersionCase{"v4", 4, true}, VersionCase{"v5", 5, true},
                                            VersionCase{"v6", 6, true},
                                            VersionCase{"v1000", 1000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The render mode of a file is switched to by the rules of a host's
+// switch: Direct3D only where it is allowed. A file saved while printing
+// opens on the screen renderer the window has.
+struct ModeCase {
+  const char* name;
+  USHORT stored;
+  int directX;
+  USHORT opened;
+};
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class SceneRenderModes : public SceneFile, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SceneRenderModes, OpenSwitchesAsTheHostWould) {
+  DrawingOnFirst();
+  const std::string path = File("mode.kx");
+  zimShowSave(path.c_str());
+  Bytes bytes = ReadAll(path);
+  std::memcpy(bytes.data() + kHeader, &GetParam().stored, 2);
+  WriteAll(path, bytes);
+  Controller(second);
+  zimShowuseDirectXShow(GetParam().directX);
+  zimShowOpen(path.c_str());
+  EXPECT_EQ(zimShowGetCurRender(), GetParam().opened);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, -50, -25, 0);
+  EXPECT_EQ(zimShowPick(x, y), 10) << "the drawing is on the window";
+  zimShowuseDirectXShow(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SceneRenderModes,
+                         ::testing::Values(ModeCase{"gdi", 1, 1, 1}, ModeCase{"direct3D", 0, 1, 0},
+                                           ModeCase{"direct3DNotAllowed", 0, 0, 1},
+                                           ModeCase{"print", 2, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFile, OrdersThatAreNoPermutationBecomeTheDefault) {
