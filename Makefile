@@ -1,10 +1,14 @@
 # make demo: set up, build, run the demo host.
 # make test: set up, build, run every test, then again under ASan and UBSan.
+# make install [PREFIX=/usr/local]: build and install the libraries, headers,
+#   packages and the vorerar command.
+# make docs: the API documentation as HTML in build/docs/html (Doxygen).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: demo test deps build build-asan bench format clean
+.PHONY: demo test deps build build-asan bench format clean install docs
 
 deps:
 	@scripts/install-deps
@@ -28,6 +32,12 @@ test: build build-asan
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+docs: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target docs
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -19,7 +19,7 @@ extern "C" {
 ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
 #undef ZIM_DECLARE_POINTER
 
-// Loads the display library (`path`, or "libvorerar.so" from the library
+// Loads the display library (`path`, or "libvorerar.so.1" from the library
 // search path when null) so that it registers its operations. Returns 1 when
 // the module is loaded and every operation is registered, else 0.
 int ZimGLoadVorerar(const char* path);

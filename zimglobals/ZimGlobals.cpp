@@ -5,6 +5,11 @@
 
 #define ZIM_VISIBLE __attribute__((visibility("default")))
 
+// The module's soname, set by the build.
+#ifndef VORERAR_MODULE_SONAME
+#define VORERAR_MODULE_SONAME "libvorerar.so.1"
+#endif
+
 extern "C" {
 
 // How often and in which position each setter was called, for hosts that
@@ -45,7 +50,7 @@ ZIM_VISIBLE int ZimGRegisteredCount(void) {
 
 ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
   // The module stays loaded for the life of the process, as a host's DLL does.
-  void* module = dlopen(path != nullptr ? path : "libvorerar.so", RTLD_NOW | RTLD_GLOBAL);
+  void* module = dlopen(path != nullptr ? path : VORERAR_MODULE_SONAME, RTLD_NOW | RTLD_GLOBAL);
   if (module == nullptr) return 0;
   return ZimGRegisteredCount() == ZIM_OPERATION_COUNT ? 1 : 0;
 }
