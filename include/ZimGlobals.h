@@ -1,11 +1,14 @@
-// The host's globals library: one function pointer per operation of the
-// display library, under the operation's own name, and its setter.
-//
-// A host includes this header, links ZimGlobals, and loads vorerar: either by
-// linking it (the CMake target `vorerar_host` keeps the link although the
-// module exports nothing) or by calling ZimGLoadVorerar(). Loading registers
-// every operation; from then on the host calls them through these pointers,
-// for example zimShowAppendController(hwnd).
+/// @file ZimGlobals.h
+/// The host's globals library: one function pointer per operation of the
+/// display library, under the operation's own name, and its setter.
+///
+/// A host includes this header, links ZimGlobals, and loads vorerar: either by
+/// linking it (the CMake target `vorerar::host` of the installed package, or
+/// `vorerar_host` in the source tree, keeps the link although the module
+/// exports nothing) or by calling ZimGLoadVorerar(). Loading registers every
+/// operation; from then on the host calls them through these pointers, for
+/// example zimShowAppendController(hwnd). What each operation does:
+/// ZimOperations.h, one line above each entry of its table.
 #pragma once
 
 #include "ZimOperations.h"
@@ -19,16 +22,16 @@ extern "C" {
 ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
 #undef ZIM_DECLARE_POINTER
 
-// Loads the display library (`path`, or "libvorerar.so.1" from the library
-// search path when null) so that it registers its operations. Returns 1 when
-// the module is loaded and every operation is registered, else 0.
+/// Loads the display library (`path`, or "libvorerar.so.1" from the library
+/// search path when null) so that it registers its operations. Returns 1 when
+/// the module is loaded and every operation is registered, else 0.
 int ZimGLoadVorerar(const char* path);
 
-// Number of operations registered so far (0 to 154).
+/// Number of operations registered so far (0 to 154).
 int ZimGRegisteredCount(void);
 
-// For operation number 1..154: how many times its setter was called, and the
-// position (1-based) of its latest call among all setter calls.
+/// For operation number 1..154: how many times its setter was called, and the
+/// position (1-based) of its latest call among all setter calls.
 int ZimGSetterCalls(int number);
 int ZimGSetterOrder(int number);
 }

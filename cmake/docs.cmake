@@ -1,0 +1,41 @@
+# The API documentation of the host headers, as HTML in build/docs/html:
+# `make docs` (the target `docs`), when Doxygen is installed. The operations
+# are documented from their table: cmake/operations_doc.cmake turns it into
+# one documented declaration per operation.
+
+set(VORERAR_OPERATIONS_DOC ${PROJECT_BINARY_DIR}/docs/operations.h)
+add_custom_command(OUTPUT ${VORERAR_OPERATIONS_DOC}
+  COMMAND ${CMAKE_COMMAND} -DOPERATIONS=${PROJECT_SOURCE_DIR}/include/ZimOperations.h
+    -DOUTPUT=${VORERAR_OPERATIONS_DOC} -P ${PROJECT_SOURCE_DIR}/cmake/operations_doc.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/include/ZimOperations.h
+    ${PROJECT_SOURCE_DIR}/cmake/operations_doc.cmake
+  COMMENT "Documenting the operation table")
+add_custom_target(docs_operations DEPENDS ${VORERAR_OPERATIONS_DOC})
+
+find_package(Doxygen QUIET)
+if(DOXYGEN_FOUND)
+  set(DOXYGEN_PROJECT_NAME vorerar)
+  set(DOXYGEN_PROJECT_NUMBER ${PROJECT_VERSION})
+  set(DOXYGEN_PROJECT_BRIEF "3-D display library for CAD host applications")
+  set(DOXYGEN_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/docs)
+  set(DOXYGEN_GENERATE_LATEX NO)
+  set(DOXYGEN_EXTRACT_ALL YES)
+  set(DOXYGEN_JAVADOC_AUTOBRIEF YES)
+  set(DOXYGEN_SORT_MEMBER_DOCS NO)
+  set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/docs)
+  set(DOXYGEN_WARN_AS_ERROR NO)
+  # The pointer declarations of ZimGlobals.h are macro expansions of the
+  # table; operations.h documents the same names as functions.
+  set(DOXYGEN_EXCLUDE_SYMBOLS ZIM_DECLARE_POINTER ZIM_OPERATIONS)
+  doxygen_add_docs(docs
+    ${VORERAR_OPERATIONS_DOC}
+    ${PROJECT_SOURCE_DIR}/include/ZimGlobals.h
+    ${PROJECT_SOURCE_DIR}/platform/win/winhost.h
+    ${PROJECT_SOURCE_DIR}/platform/gdi/gdihost.h
+    COMMENT "Building the API documentation in ${PROJECT_BINARY_DIR}/docs/html")
+  add_dependencies(docs docs_operations)
+else()
+  add_custom_target(docs
+    COMMAND ${CMAKE_COMMAND} -E echo "make docs needs Doxygen: apt-get install doxygen"
+    COMMAND ${CMAKE_COMMAND} -E false)
+endif()
