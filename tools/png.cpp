@@ -36,6 +36,6 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     ok = true;
   }
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  std::fclose(file);
-  return ok;
+  // The last bytes reach the file on closing; a full disk shows there.
+  return std::fclose(file) == 0 && ok;
 }

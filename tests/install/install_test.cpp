@@ -178,18 +178,22 @@ TEST(Install, PkgConfigHostDrawsAndPicks) {
   ExpectHostDrawsAndPicks(Installed::Get().PkgConfigHost());
 }
 
-// ldd of every installed program and host: the three libraries resolve into
-// the prefix, never into the build tree; the display library is there
-// although no symbol of it is referenced.
+// ldd of every host and of the installed command: the libraries resolve
+// into the prefix, never into the build tree; a host has the display library
+// although no symbol of it is referenced (the command has it built in).
 TEST(Install, HostsResolveTheLibrariesFromThePrefix) {
   Installed& installed = Installed::Get();
-  const std::vector<std::string> hosts = {installed.CMakeHost(), installed.PkgConfigHost()};
+  const std::string command = (installed.prefix() / "bin" / "vorerar").string();
+  const std::vector<std::pair<std::string, std::vector<const char*>>> programs = {
+      {installed.CMakeHost(), {std::begin(kLibraries), std::end(kLibraries)}},
+      {installed.PkgConfigHost(), {std::begin(kLibraries), std::end(kLibraries)}},
+      {command, {"libZimGlobals.so.1", "libvorerar_platform.so.1"}}};
   ASSERT_TRUE(installed.error().empty()) << installed.error();
   const fs::path lib = fs::canonical(installed.prefix() / "lib");
-  for (const std::string& host : hosts) {
+  for (const auto& [host, libraries] : programs) {
     ProcessResult r = RunProcess({"ldd", host});
     ASSERT_EQ(r.status, 0) << Describe(r);
-    for (const char* library : kLibraries) {
+    for (const char* library : libraries) {
       std::smatch m;
       const std::regex resolved(std::string("\\s") + library + " => (\\S+)");
       ASSERT_TRUE(std::regex_search(r.out, m, resolved)) << host << " needs " << library << "\n"
@@ -197,6 +201,15 @@ TEST(Install, HostsResolveTheLibrariesFromThePrefix) {
       EXPECT_EQ(fs::canonical(m[1].str()).parent_path(), lib) << host << ": " << m[0];
     }
   }
+}
+
+// The installed command runs from the moved prefix.
+TEST(Install, CommandRunsFromThePrefix) {
+  Installed& installed = Installed::Get();
+  ASSERT_TRUE(installed.error().empty()) << installed.error();
+  ProcessResult r = RunProcess({(installed.prefix() / "bin" / "vorerar").string(), "--version"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("vorerar 0.1"), std::string::npos) << r.out;
 }
 
 // objdump -p: each library carries its soname, and a host needs the

@@ -1,0 +1,257 @@
+// vorerar render: the picture of a saved scene, the views it can take, the
+// print renderer, and its progress on a terminal.
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "tests/tools/tool.h"
+
+namespace vorerar::testing {
+namespace {
+
+struct RenderCase {
+  const char* name;
+  SaveSettings save;
+  std::vector<std::string> options;  // besides SCENE, -o and --size
+};
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderGivesTheSavingWindowsPicture : public ToolTest,
+                                           public ::testing::WithParamInterface<RenderCase> {};
+
+// The command opens the file in a window of the same size and draws exactly
+// what the window that saved it showed, with the renderer and state saved
+// in the file or named on the command line.
+TEST_P(RenderGivesTheSavingWindowsPicture, PixelForPixel) {
+  const RenderCase& c = GetParam();
+  const Saved saved = SaveScene("plan.kx", c.save);
+  const std::string out = File("plan.png");
+  std::vector<std::string> args = {
+      "render", saved.path, "-o",
+      out,      "--size",   std::to_string(c.save.width) + "x" + std::to_string(c.save.height)};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  ProcessResult r = Vorerar(args);
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err, "") << "quiet when standard error is not a terminal";
+  PngImage image;
+  ASSERT_TRUE(ReadPng(out, &image));
+  ASSERT_EQ(image.width, c.save.width);
+  ASSERT_EQ(image.height, c.save.height);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    differing += image.pixels[i] != saved.pixels[i];
+  EXPECT_EQ(differing, 0u);
+  // Not a blank picture that happens to match a blank window.
+  const Rgb background = image.At(0, 0);
+  EXPECT_GT(std::count_if(image.pixels.begin(), image.pixels.end(),
+                          [&](const Rgb& p) { return !(p == background); }),
+            500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, RenderGivesTheSavingWindowsPicture,
+    ::testing::Values(
+        RenderCase{"gdi_as_saved", {1, 0, 200, 150}, {}},
+        RenderCase{"d3d_wire_as_saved", {0, 0, 200, 150}, {}},
+        RenderCase{"d3d_shaded_as_saved", {0, 1, 240, 180}, {}},
+        RenderCase{"gdi_off_centre", {1, 0, 160, 200, 30, -20, 1.5}, {}},
+        RenderCase{"saved_gdi_drawn_d3d", {1, 1, 200, 150, 0, 0, 1.0, 0}, {"--renderer", "d3d"}},
+        RenderCase{"saved_d3d_drawn_gdi", {0, 1, 200, 150, 0, 0, 1.0, 1}, {"--renderer", "gdi"}}),
+    [](const ::testing::TestParamInfo<RenderCase>& i) { return std::string(i.param.name); });
+
+// Where the drawing's pixels lie in a picture: those in colour, leaving out
+// the background and the grey and white axis indicator.
+struct Inked {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int count = 0;
+};
+Inked InkOf(const PngImage& image) {
+  Inked ink;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.At(x, y);
+      if (p.r == p.g && p.g == p.b) continue;
+      ++ink.count;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+struct ViewCase {
+  const char* view;
+  // The drawing is flat (z within +-25 of the box): seen from the front or
+  // the right it is a narrow band.
+  bool edgeOn;
+};
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.view; }
+
+class RenderViews : public ToolTest, public ::testing::WithParamInterface<ViewCase> {};
+
+// The file's camera looks far away from the drawing at a scale that would
+// show a corner of it at most; each view shows all of it, filling most of
+// the window on one axis, with room around it.
+TEST_P(RenderViews, FitTheWholeDrawing) {
+  SaveSettings away;
+  away.targetX = 5000;
+  away.targetY = 5000;
+  away.scale = 20;
+  const Saved saved = SaveScene("away.kx", away);
+  const std::string out = File("view.png");
+  ProcessResult r = Vorerar({"render", saved.path, "-o", out, "--size", "300x200", "--renderer",
+                             "gdi", "--view", GetParam().view});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  PngImage image;
+  ASSERT_TRUE(ReadPng(out, &image));
+  const Inked ink = InkOf(image);
+  ASSERT_GT(ink.count, 100) << "the drawing is in the picture";
+  EXPECT_GT(ink.left, 0);
+  EXPECT_GT(ink.top, 0);
+  EXPECT_LT(ink.right, image.width - 1);
+  EXPECT_LT(ink.bottom, image.height - 1);
+  const int across = ink.right - ink.left + 1, tall = ink.bottom - ink.top + 1;
+  EXPECT_TRUE(across >= 0.8 * image.width || tall >= 0.8 * image.height)
+      << across << " x " << tall << " of " << image.width << " x " << image.height;
+  if (GetParam().edgeOn) {
+    EXPECT_GT(across, 2 * tall) << "a flat drawing seen edge-on";
+  } else {
+    EXPECT_LT(across, 2 * tall);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RenderViews,
+                         ::testing::Values(ViewCase{"top", false}, ViewCase{"front", true},
+                                           ViewCase{"right", true}, ViewCase{"iso", false},
+                                           ViewCase{"fit", false}),
+                         [](const ::testing::TestParamInfo<ViewCase>& i) {
+                           return std::string(i.param.view);
+                         });
+
+std::vector<LONG> Ids(const std::string& lines) {
+  std::vector<LONG> ids;
+  std::istringstream in(lines);
+  for (LONG id; in >> id;) ids.push_back(id);
+  return ids;
+}
+
+bool Has(const std::vector<LONG>& ids, LONG id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Seen from the top the drawing is not mirrored: what lies left of x = 0
+// (the zigzag, the circle) is in the left half of the window, the box and
+// the plate in the right half; from the front the box, which rises above
+// the plane, is in the upper half.
+TEST_F(ToolTest, ViewsKeepTheDrawingsSides) {
+  SaveSettings away;
+  away.targetX = 5000;
+  away.scale = 20;
+  const Saved saved = SaveScene("plan.kx", away);
+  auto picks = [&](const char* x, const char* y, const char* w, const char* h) {
+    ProcessResult r = Vorerar({"pick", saved.path, x, y, "--size", "200x150", "--view", "top",
+                               "--renderer", "d3d", "--shaded", "--rect", w, h});
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    return Ids(r.out);
+  };
+  const std::vector<LONG> left = picks("0", "0", "100", "150");
+  const std::vector<LONG> right = picks("100", "0", "100", "150");
+  EXPECT_TRUE(Has(left, kZigzag) && Has(left, kCircle)) << ::testing::PrintToString(left);
+  EXPECT_FALSE(Has(left, kBox));
+  EXPECT_TRUE(Has(right, kBox) && Has(right, kPlate)) << ::testing::PrintToString(right);
+  EXPECT_FALSE(Has(right, kZigzag));
+}
+
+// A scene saved in wire frame shows its faces with --shaded.
+TEST_F(ToolTest, ShadedFillsTheFaces) {
+  SaveSettings wire;
+  wire.renderer = 0;
+  const Saved saved = SaveScene("plan.kx", wire);
+  const Saved::Probe box = saved.probes[3];
+  const Rgb background = saved.pixels[0];
+  for (bool shaded : {false, true}) {
+    const std::string out = File(shaded ? "shaded.png" : "wire.png");
+    std::vector<std::string> args = {"render", saved.path, "-o", out, "--size", "200x150"};
+    if (shaded) args.push_back("--shaded");
+    ASSERT_EQ(Vorerar(args).status, 0);
+    PngImage image;
+    ASSERT_TRUE(ReadPng(out, &image));
+    const Rgb centre = image.At(box.x, box.y);
+    EXPECT_EQ(centre == background, !shaded) << (shaded ? "shaded" : "wire frame");
+  }
+}
+
+// The print renderer draws on a white page of the window's size, at the
+// window's view.
+TEST_F(ToolTest, PrintRendererDrawsOnAWhitePage) {
+  const Saved saved = SaveScene("plan.kx");
+  const std::string out = File("page.png");
+  ProcessResult r =
+      Vorerar({"render", saved.path, "-o", out, "--size", "200x150", "--renderer", "print"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  PngImage image;
+  ASSERT_TRUE(ReadPng(out, &image));
+  EXPECT_EQ(image.width, 200);
+  EXPECT_EQ(image.At(0, 0), (Rgb{255, 255, 255}));
+  // The zigzag's level part, in its red, within a pixel of where the
+  // window drew it.
+  const Saved::Probe zigzag = saved.probes[0];
+  ASSERT_EQ(zigzag.picked, kZigzag);
+  bool red = false;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const Rgb p = image.At(zigzag.x + dx, zigzag.y + dy);
+      red = red || (p.r > 150 && p.g < 100 && p.b < 100);
+    }
+  }
+  EXPECT_TRUE(red);
+}
+
+// Runs the command with a terminal as its standard output and error; what
+// the terminal showed.
+ProcessResult RunOnTerminal(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string command = VORERAR_COMMAND;
+  argv.push_back(command.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ProcessResult r;
+  if (pid < 0) return r;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) r.out.append(buffer, n);
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+// On a terminal the render tells its steps on one line that it erases at
+// the end; into a pipe it says nothing (the cases above).
+TEST_F(ToolTest, ProgressOnATerminalOnly) {
+  const Saved saved = SaveScene("plan.kx");
+  const std::string out = File("plan.png");
+  ProcessResult r = RunOnTerminal({"render", saved.path, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("vorerar render: loading"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vorerar render: drawing"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("vorerar render: writing"), std::string::npos) << r.out;
+  ASSERT_GE(r.out.size(), 4u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 4), "\r\033[K") << "the line is erased at the end";
+  EXPECT_TRUE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace vorerar::testing

@@ -1,0 +1,227 @@
+// The vorerar command as a user meets it: this test program is a host that
+// draws and saves scene files through the host's pointers, then runs the
+// built command on them as a separate process and looks at its exit status,
+// its output and the pictures it writes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ZimGlobals.h"
+#include "platform/win/winhost.h"
+#include "tests/common/png_image.h"
+#include "tests/common/process.h"
+
+namespace vorerar::testing {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+inline ProcessResult Vorerar(std::vector<std::string> args) {
+  args.insert(args.begin(), VORERAR_COMMAND);
+  return RunProcess(args);
+}
+
+inline std::string Describe(const ProcessResult& r) {
+  return "exit " + std::to_string(r.status) + "\nout:\n" + r.out + "\nerr:\n" + r.err;
+}
+
+inline Bytes ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const fs::path& p, const Bytes& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// The ids the drawing gives its entities.
+enum : LONG { kZigzag = 10, kFrame = 11, kCircle = 12, kFirstPoint = 20, kBox = 30, kPlate = 31 };
+
+// What the host created, to compare with what `vorerar info` reports.
+struct Created {
+  int pens = 0, polylines = 0, lineVertices = 0;
+  int materials = 0, meshes = 0, meshVertices = 0;
+  int pointShapes = 0, points = 0;
+};
+
+// Pens (one dashed) with a zigzag, a frame and a circle, a row of points,
+// a turned box and a plate with a hole, all within +-90 x +-65 of the
+// origin.
+inline Created BuildDrawing() {
+  Created n;
+  USHORT yellow[3] = {255, 220, 0}, red[3] = {220, 30, 30}, blue[3] = {40, 80, 220},
+         green[3] = {20, 160, 60};
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, yellow, 0);
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+  double zigzag[] = {-80, -50, 0, -60, -30, 0, -40, -30, 0, -20, -50, 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kZigzag, zigzag, 4, 0));
+  std::vector<double> circle = {-50, 30, 0};
+  for (int i = 0; i <= 32; ++i) {
+    double a = 2 * M_PI * i / 32;
+    circle.insert(circle.end(), {-50 + 20 * std::cos(a), 30 + 20 * std::sin(a), 0});
+  }
+  zimShowAppendPolylines(zimShowCreatePolylines(kCircle, circle.data(), 34, 1));
+  float dashes[] = {6, -3};
+  zimShowCreatePen(dashes, 2, 1.0f, 100, blue, 0);
+  double frame[] = {-90, -65, 0, 90, -65, 0, 90, 65, 0, -90, 65, 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kFrame, frame, 4, 0x10));
+  n.pens = 3;
+  n.polylines = 3;
+  n.lineVertices = 4 + 34 + 4;
+
+  zimShowCreatePointShape(green, 0, 400, 0);
+  for (int i = 0; i < 4; ++i) {
+    double p[3] = {-75.0 + 12 * i, -5, 0};
+    zimShowAppendPoint(zimShowCreatePoint(p, kFirstPoint + i), 1);
+  }
+  n.pointShapes = 1;
+  n.points = 4;
+
+  USHORT none[3] = {0, 0, 0}, orange[3] = {230, 140, 40}, slate[3] = {90, 120, 160};
+  float hi[4] = {1, 1, 0, 1}, black[4] = {0, 0, 0, 1};
+  float orangeA[4] = {0.5f, 0.3f, 0.1f, 1}, orangeD[4] = {0.9f, 0.55f, 0.15f, 1};
+  float slateA[4] = {0.2f, 0.25f, 0.35f, 1}, slateD[4] = {0.35f, 0.47f, 0.63f, 1};
+  zimShowCreateMaterial(0, none, hi, hi, black, black, 0.0f, 0);
+  LONG boxMaterial = zimShowCreateMaterial(0, orange, orangeA, orangeD, black, black, 0.0f, 0);
+  LONG plateMaterial = zimShowCreateMaterial(0, slate, slateA, slateD, black, black, 0.0f, 0);
+  zimShowAppendMaterial(boxMaterial);
+  ULONG box = zimShowCreateMesh(kBox);
+  double corners[8][3];
+  for (int i = 0; i < 8; ++i) {
+    double x = (i & 1) ? 18 : -18, y = (i & 2) ? 18 : -18, z = (i & 4) ? 18 : -18;
+    double c = std::cos(0.5), s = std::sin(0.5), ct = std::cos(0.44), st = std::sin(0.44);
+    double x1 = c * x - s * y, y1 = s * x + c * y;
+    corners[i][0] = 40 + x1;
+    corners[i][1] = 30 + ct * y1 - st * z;
+    corners[i][2] = st * y1 + ct * z;
+  }
+  zimShowAppendVertexs(&corners[0][0], 8);
+  ULONG faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  ULONG edges[] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+  zimShowAppendWires(edges, 24);
+  for (auto& f : faces) zimShowAppendPolygon(f, nullptr, 4, 0);
+  zimShowAppendMesh(box);
+  zimShowAppendMaterial(plateMaterial);
+  ULONG plate = zimShowCreateMesh(kPlate);
+  double plateCorners[] = {10, -55, 0, 80, -55, 0, 80, -10, 0, 10, -10, 0,
+                           30, -45, 0, 60, -45, 0, 60, -20, 0, 30, -20, 0};
+  zimShowAppendVertexs(plateCorners, 8);
+  ULONG outline[] = {0, 1, 2, 3}, hole[] = {4, 5, 6, 7};
+  ULONG plateEdges[] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4};
+  zimShowAppendWires(plateEdges, 16);
+  zimShowAppendHole(zimShowAppendPolygon(outline, nullptr, 4, 0), hole, 4);
+  zimShowAppendMesh(plate);
+  zimShowTrianglize();
+  n.materials = 3;
+  n.meshes = 2;
+  n.meshVertices = 16;
+  return n;
+}
+
+// A window's pixels as the PNG the command writes them: red, green, blue.
+inline std::vector<Rgb> WindowPixels(HWND window) {
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+  std::vector<Rgb> out;
+  for (int y = 0; px != nullptr && y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = px[static_cast<std::size_t>(y) * (pitch / 4) + x];
+      out.push_back(Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+    }
+  }
+  return out;
+}
+
+// The four numbers of the statistics text: triangles, line segments,
+// texts, points.
+inline std::vector<long> StatisticNumbers() {
+  char text[128] = {};
+  zimShowCalStatistic(text);
+  std::vector<long> numbers;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == ':') numbers.push_back(std::strtol(p + 1, nullptr, 10));
+  }
+  return numbers;
+}
+
+struct SaveSettings {
+  USHORT renderer = 1;  // 0 Direct3D, 1 GDI
+  USHORT state = 0;     // 1 shaded
+  int width = 200, height = 150;
+  double targetX = 0, targetY = 0, scale = 1.0;
+  // The renderer the window switches to after the save, before its picture
+  // is taken (-1: stays).
+  int showAfterSave = -1;
+};
+
+// What the window that saved a scene showed, and what it picked.
+struct Saved {
+  std::string path;
+  Created created;
+  std::vector<Rgb> pixels;
+  std::vector<long> statistics;
+  // Pixels of a few entities and what the window picked there.
+  struct Probe {
+    LONG x, y, picked;
+  };
+  std::vector<Probe> probes;
+};
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void TearDown() override { zimShowClear(); }
+
+  std::string File(const std::string& name) const { return folder_ / name; }
+
+  // Draws the drawing in a window of its own, saves it at `name`, and
+  // records what the window showed after the save.
+  Saved SaveScene(const std::string& name, const SaveSettings& s = {}) {
+    Saved saved;
+    saved.path = File(name);
+    HWND window = zimHostCreateWindow(s.width, s.height);
+    EXPECT_NE(zimShowAppendController(window), nullptr);
+    zimShowOnSize(window, s.width, s.height);
+    double eye[3] = {s.targetX, s.targetY, 20000}, target[3] = {s.targetX, s.targetY, 0},
+           up[3] = {0, 1, 0};
+    double scale = s.scale;
+    zimShowSetCameraData(eye, target, up, 0, 40000, s.width, s.height, scale, 0);
+    zimShowRefreshCamera(0);
+    saved.created = BuildDrawing();
+    zimShowSetRender(s.renderer);
+    EXPECT_EQ(zimShowGetCurRender(), s.renderer);
+    zimShowSetState(s.state);
+    zimShowPresent();
+    zimShowRendering(window);
+    zimShowSave(saved.path.c_str());
+    if (s.showAfterSave >= 0) {
+      zimShowSetRender(static_cast<USHORT>(s.showAfterSave));
+      zimShowPresent();
+    }
+    zimShowRendering(window);
+    saved.pixels = WindowPixels(window);
+    saved.statistics = StatisticNumbers();
+    const double probes[][2] = {{-50, -30}, {-50, 50}, {-75, -5}, {40, 30}, {20, -30}, {45, -32}};
+    for (const auto& p : probes) {
+      LONG x = 0, y = 0;
+      zimShowW2S(x, y, p[0], p[1], 0);
+      saved.probes.push_back({x, y, zimShowPick(x, y)});
+    }
+    zimShowDeleteController(window);
+    zimHostDestroyWindow(window);
+    return saved;
+  }
+
+  TempDir folder_;
+};
+
+}  // namespace vorerar::testing
