@@ -100,6 +100,11 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
+// Exit status and output, for a failure message.
+inline std::string Describe(const ProcessResult& r) {
+  return "exit " + std::to_string(r.status) + "\nout:\n" + r.out + "\nerr:\n" + r.err;
+}
+
 // A new empty folder below the system's temporary folder, removed with all
 // it holds when the object goes.
 class TempDir {

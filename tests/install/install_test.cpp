@@ -33,10 +33,6 @@ std::vector<std::string> Split(const std::string& words) {
   return out;
 }
 
-std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.status) + "\nout:\n" + r.out + "\nerr:\n" + r.err;
-}
-
 // One install per test program, into a prefix that is moved after
 // installing; the hosts are built on first use.
 class Installed {

@@ -1,19 +1,11 @@
 // vorerar pick and vorerar thumbnail: the ids the saving window picked, and
 // the picture stored in the file.
 #include <algorithm>
-#include <sstream>
 
 #include "tests/tools/tool.h"
 
 namespace vorerar::testing {
 namespace {
-
-std::vector<LONG> Ids(const std::string& lines) {
-  std::vector<LONG> ids;
-  std::istringstream in(lines);
-  for (LONG id; in >> id;) ids.push_back(id);
-  return ids;
-}
 
 // At each probe the command finds what the saving window found, on both
 // renderers; where the window found nothing, nothing is printed.

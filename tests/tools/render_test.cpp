@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "tests/tools/tool.h"
 
@@ -132,13 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Views, RenderViews,
                          [](const ::testing::TestParamInfo<ViewCase>& i) {
                            return std::string(i.param.view);
                          });
-
-std::vector<LONG> Ids(const std::string& lines) {
-  std::vector<LONG> ids;
-  std::istringstream in(lines);
-  for (LONG id; in >> id;) ids.push_back(id);
-  return ids;
-}
 
 bool Has(const std::vector<LONG>& ids, LONG id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();

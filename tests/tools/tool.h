@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,12 @@ inline ProcessResult Vorerar(std::vector<std::string> args) {
   return RunProcess(args);
 }
 
-inline std::string Describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.status) + "\nout:\n" + r.out + "\nerr:\n" + r.err;
+// The ids `vorerar pick` printed, one per line.
+inline std::vector<LONG> Ids(const std::string& lines) {
+  std::vector<LONG> ids;
+  std::istringstream in(lines);
+  for (LONG id; in >> id;) ids.push_back(id);
+  return ids;
 }
 
 inline Bytes ReadAll(const fs::path& p) {

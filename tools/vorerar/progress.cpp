@@ -11,8 +11,10 @@ namespace {
 constexpr const char* kEraseLine = "\r\033[K";
 }  // namespace
 
-Progress::Progress(std::string command)
-    : command_(std::move(command)), terminal_(isatty(STDERR_FILENO) == 1) {}
+bool StandardErrorIsATerminal() { return isatty(STDERR_FILENO) == 1; }
+
+Progress::Progress(std::string command, bool onTerminal)
+    : command_(std::move(command)), terminal_(onTerminal) {}
 
 Progress::~Progress() { Clear(); }
 

@@ -7,10 +7,13 @@
 
 namespace vorerar::cli {
 
+bool StandardErrorIsATerminal();
+
 class Progress {
  public:
-  // `command` leads the line, as in "vorerar render: drawing".
-  explicit Progress(std::string command);
+  // `command` leads the line, as in "vorerar render: drawing"; shown when
+  // `onTerminal`.
+  explicit Progress(std::string command, bool onTerminal = StandardErrorIsATerminal());
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
