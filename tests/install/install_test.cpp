@@ -88,6 +88,34 @@ class Installed {
     return pkgHost_;
   }
 
+  // A host that links only the globals and platform libraries and loads
+  // the display library itself. It runs against the libraries as a machine
+  // without the development files has them: the versioned files and their
+  // soname links, no libNAME.so.
+  std::string LoadingHost() {
+    if (loadingHost_.empty() && error_.empty()) {
+      const fs::path runtime = dir_.path() / "runtime";
+      std::error_code e;
+      fs::create_directory(runtime, e);
+      for (const auto& entry : fs::directory_iterator(prefix_ / "lib")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".so.") == std::string::npos) continue;
+        fs::copy(entry.path(), runtime / name, fs::copy_options::copy_symlinks, e);
+      }
+      const std::string host = dir_ / "loading-host";
+      std::vector<std::string> compile = {VORERAR_CXX, "-std=c++20"};
+      for (const std::string& f : Split(VORERAR_SANITIZE_FLAGS)) compile.push_back(f);
+      compile.insert(compile.end(),
+                     {"-I" + (prefix_ / "include/vorerar").string(),
+                      VORERAR_SOURCE_DIR "/tests/install/hosts/loading_host.cpp",
+                      "-L" + (prefix_ / "lib").string(), "-lZimGlobals", "-lvorerar_platform",
+                      "-Wl,-rpath," + runtime.string(), "-o", host});
+      if (!Step(compile)) return {};
+      loadingHost_ = host;
+    }
+    return loadingHost_;
+  }
+
   std::string PkgConfigPath() const {
     return "PKG_CONFIG_PATH=" + (prefix_ / "lib/pkgconfig").string();
   }
@@ -120,6 +148,7 @@ class Installed {
   std::string error_;
   std::string cmakeHost_;
   std::string pkgHost_;
+  std::string loadingHost_;
 };
 
 // What the example host printed: "polyline 7 at pixel (90, 80): picked 7".
@@ -197,6 +226,20 @@ TEST(Install, HostsResolveTheLibrariesFromThePrefix) {
       EXPECT_EQ(fs::canonical(m[1].str()).parent_path(), lib) << host << ": " << m[0];
     }
   }
+}
+
+// A host that loads the module at run time finds it by its soname beside
+// the globals library, without naming a path, without linking it, and
+// without the development link libvorerar.so.
+TEST(Install, HostLoadsTheModuleBySoname) {
+  Installed& installed = Installed::Get();
+  const std::string host = installed.LoadingHost();
+  ASSERT_FALSE(host.empty()) << installed.error();
+  ProcessResult r = RunProcess({host});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("loaded 154 operations, picked 42"), std::string::npos) << r.out;
+  ProcessResult ldd = RunProcess({"ldd", host});
+  EXPECT_EQ(ldd.out.find("libvorerar.so"), std::string::npos) << "not linked:\n" << ldd.out;
 }
 
 // The installed command runs from the moved prefix.

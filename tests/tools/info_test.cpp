@@ -52,7 +52,7 @@ TEST_F(ToolTest, InfoTextNamesEachCount) {
         "file length  " + std::to_string(fs::file_size(saved.path)) + " bytes",
         std::string("3 pens, 3 polylines, 42 vertices"),
         "3 materials, 2 meshes, 16 vertices, " + triangles, std::string("0 texts"),
-        std::string("1 point shape, 4 points"), std::string("scale 1 pixels per unit")}) {
+        std::string("1 point shape, 4 points"), std::string("scale 1 (pixels per unit)")}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << " in\n" << r.out;
   }
 }

@@ -47,7 +47,7 @@ void PrintText(const std::string& file, const Scene& scene) {
               Plural(n.points, "point", "points").c_str());
   std::printf("  camera       eye %s, target %s, up %s\n", Point(c.eye).c_str(),
               Point(c.target).c_str(), Point(c.up).c_str());
-  std::printf("               near %d, far %d, scale %g pixels per unit, %s\n", c.nearDistance,
+  std::printf("               near %d, far %d, scale %g (pixels per unit), %s\n", c.nearDistance,
               c.farDistance, c.scale, c.perspective ? "perspective" : "orthographic");
 }
 
