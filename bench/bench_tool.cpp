@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,12 +23,16 @@ namespace {
 constexpr int kPoints = 8;
 constexpr int kSide = 320;
 
+// The run's own folder for its scene files, removed at the end.
+std::filesystem::path& Folder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
 // A scene file of `polylines` polylines of kPoints vertices under two pens,
-// saved once per size.
+// saved once per size and run.
 std::string SceneFile(int polylines) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("vorerar-bench-" + std::to_string(polylines) + ".kx"))
-                               .string();
+  const std::string path = (Folder() / ("scene-" + std::to_string(polylines) + ".kx")).string();
   if (std::filesystem::exists(path)) return path;
   HWND window = zimHostCreateWindow(kSide, kSide);
   zimShowAppendController(window);
@@ -100,8 +105,12 @@ BENCHMARK(BM_ReadFileBytes)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark:
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  std::string folder = (std::filesystem::temp_directory_path() / "vorerar-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return 1;
+  Folder() = folder;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::filesystem::remove_all(Folder());
   for (const char* size : {"2000", "20000", "200000"}) {
     const std::string open = std::string("BM_VorerarOpen/") + size;
     const std::string host = std::string("BM_HostOpen/") + size;
