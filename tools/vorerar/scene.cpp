@@ -124,9 +124,9 @@ Scene::Scene(const std::string& path, int width, int height, Progress& progress)
     : width_(width), height_(height) {
   fileLength_ = CheckedLength(path);
   progress.Step("loading " + path);
-  window_ = zimHostCreateWindow(width, height);
-  if (zimShowAppendController(window_) == nullptr) FileFailed("no display controller");
-  zimShowOnSize(window_, width, height);
+  surfaces_.window = zimHostCreateWindow(width, height);
+  if (zimShowAppendController(surfaces_.window) == nullptr) FileFailed("no display controller");
+  zimShowOnSize(surfaces_.window, width, height);
   zimShowController* c = CurrentController();
   if (c == nullptr) FileFailed("no display controller");
 
@@ -154,13 +154,15 @@ Scene::Scene(const std::string& path, int width, int height, Progress& progress)
   }
 }
 
-Scene::~Scene() {
-  if (printer_ != nullptr) {
+Scene::~Scene() = default;
+
+Scene::Surfaces::~Surfaces() {
+  if (printer != nullptr) {
     zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
-    zimHostDeletePrinterDC(printer_);
+    zimHostDeletePrinterDC(printer);
   }
   zimShowClear();
-  if (window_ != nullptr) zimHostDestroyWindow(window_);
+  if (window != nullptr) zimHostDestroyWindow(window);
 }
 
 SceneCounts Scene::Counts() const {
@@ -290,24 +292,24 @@ void Scene::Look(const std::string& view) {
 Frame Scene::Draw() {
   if (print_) return Print();
   zimShowPresent();
-  zimShowRendering(window_);
+  zimShowRendering(surfaces_.window);
   Frame f;
-  f.pixels = zimHostWindowPixels(window_, &f.width, &f.height, &f.pitch);
+  f.pixels = zimHostWindowPixels(surfaces_.window, &f.width, &f.height, &f.pitch);
   return f;
 }
 
 // The scene printed at the window's view onto a page of the window's size.
 Frame Scene::Print() {
-  printer_ = zimHostCreatePrinterDC(width_, height_);
-  if (printer_ == nullptr) FileFailed("no printer page of that size");
+  if (surfaces_.printer == nullptr) surfaces_.printer = zimHostCreatePrinterDC(width_, height_);
+  if (surfaces_.printer == nullptr) FileFailed("no printer page of that size");
   zimShowPresent();
-  zimShowSetPrintInfo(printer_, window_, 0, 0);
+  zimShowSetPrintInfo(surfaces_.printer, surfaces_.window, 0, 0);
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, width_, height_));
   zimShowSetPrintViewScale(Camera().scale);
   zimShowSetRender(2);
   if (zimShowGetCurRender() != 2) FileFailed("the print renderer is not available");
   Frame f;
-  f.pixels = zimHostPrinterPixels(printer_, &f.width, &f.height, &f.pitch);
+  f.pixels = zimHostPrinterPixels(surfaces_.printer, &f.width, &f.height, &f.pitch);
   zimShowSetRender(1);
   return f;
 }

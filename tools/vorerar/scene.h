@@ -63,8 +63,18 @@ class Scene {
   void Look(const std::string& view);
   Frame Print();
 
-  HWND window_ = nullptr;
-  HDC printer_ = nullptr;
+  // The window with its controller, and the printer page; released when
+  // the scene goes, also when opening it failed part-way.
+  struct Surfaces {
+    HWND window = nullptr;
+    HDC printer = nullptr;
+    Surfaces() = default;
+    Surfaces(const Surfaces&) = delete;
+    Surfaces& operator=(const Surfaces&) = delete;
+    ~Surfaces();
+  };
+
+  Surfaces surfaces_;
   bool print_ = false;
   int width_, height_;
   LONG version_ = 0;
