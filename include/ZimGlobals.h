@@ -22,9 +22,10 @@ extern "C" {
 ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
 #undef ZIM_DECLARE_POINTER
 
-/// Loads the display library (`path`, or "libvorerar.so.1" from the library
-/// search path when null) so that it registers its operations. Returns 1 when
-/// the module is loaded and every operation is registered, else 0.
+/// Loads the display library (`path`; when null "libvorerar.so.1" from the
+/// library search path, else from the folder of the globals library itself)
+/// so that it registers its operations. Returns 1 when the module is loaded
+/// and every operation is registered, else 0.
 int ZimGLoadVorerar(const char* path);
 
 /// Number of operations registered so far (0 to 154).

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 #define ZIM_VISIBLE __attribute__((visibility("default")))
 
 // The module's soname, set by the build.
@@ -48,9 +50,28 @@ ZIM_VISIBLE int ZimGRegisteredCount(void) {
   return n;
 }
 
+// The module by its soname from the library search path, else from the
+// folder this library was loaded from, where an install puts both. (The
+// search path alone covers that folder only through this library's RUNPATH,
+// which dlopen does not consult when a preloaded library such as a
+// sanitizer's runtime makes the call on its behalf.)
+static void* OpenModuleBySoname() {
+  void* module = dlopen(VORERAR_MODULE_SONAME, RTLD_NOW | RTLD_GLOBAL);
+  if (module != nullptr) return module;
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&ZimGLoadVorerar), &self) == 0 || self.dli_fname == nullptr) {
+    return nullptr;
+  }
+  std::string beside = self.dli_fname;
+  const std::size_t slash = beside.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  beside.replace(slash + 1, std::string::npos, VORERAR_MODULE_SONAME);
+  return dlopen(beside.c_str(), RTLD_NOW | RTLD_GLOBAL);
+}
+
 ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
   // The module stays loaded for the life of the process, as a host's DLL does.
-  void* module = dlopen(path != nullptr ? path : VORERAR_MODULE_SONAME, RTLD_NOW | RTLD_GLOBAL);
+  void* module = path != nullptr ? dlopen(path, RTLD_NOW | RTLD_GLOBAL) : OpenModuleBySoname();
   if (module == nullptr) return 0;
   return ZimGRegisteredCount() == ZIM_OPERATION_COUNT ? 1 : 0;
 }
