@@ -115,6 +115,14 @@ void zimShowPointBufContainer::GetVertexsofPoint(ULONG point, void*& out) {
   out = &vertices.data[points.data[point].vertexIndex];
 }
 
+void zimShowPointBufContainer::AllocBuffer(UINT pointCount) {
+  // Hosts written before this count was used pass 0: their points are left
+  // as they are.
+  if (pointCount == 0) return;
+  vertices.Reserve(pointCount);
+  points.Reserve(pointCount);
+}
+
 // ---- dirs ----------------------------------------------------------------------
 
 int zimShowPointBufContainer::DirEmpty() { return shapes.empty() ? 1 : 0; }

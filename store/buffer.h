@@ -3,8 +3,16 @@
 // then goes linear, with a growth threshold that keeps one spare element;
 // elements move by raw memory copy, so records that own inner arrays hand
 // them over with the copy.
+//
+// The linear steps alone would copy the whole array every few appends, which
+// makes building a large drawing one entity at a time quadratic. So a block
+// from the system heap is taken with room for twice as many elements as the
+// one it replaces, and the policy's later steps grow the array inside it
+// without moving anything: capacities and thresholds stay those of the
+// policy, and an append costs amortised constant time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -60,12 +68,18 @@ class zimShowBuffer {
   zimShowBuffer& operator=(const zimShowBuffer&) = delete;
 
   // Appends n elements copied from src. Does nothing when no room can be had.
-  virtual void Append(const T* src, unsigned n) {
-    if (n == 0 || src == nullptr) return;
-    if (count + std::uint64_t{n} >= growthThreshold && !EnsureRoom(n)) return;
-    std::memcpy(static_cast<void*>(data + count), static_cast<const void*>(src),
-                static_cast<std::size_t>(n) * sizeof(T));
-    count += n;
+  // Inlined into direct callers, and the growth step never sees src: a single
+  // element is then copied from where the caller built it, in registers,
+  // rather than stored and read back.
+  [[gnu::always_inline]] virtual void Append(const T* src, unsigned n) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      if (n == 1 && src != nullptr) {
+        if (count + 1 >= growthThreshold && !Grow(1)) return;
+        data[count++] = *src;
+        return;
+      }
+    }
+    AppendMany(src, n);
   }
 
   // Makes room for n more elements by the growth policy. Returns whether
@@ -73,51 +87,14 @@ class zimShowBuffer {
   // caller must not write.
   bool EnsureRoom(unsigned n) {
     std::uint64_t need = std::uint64_t{count} + n;
-    if (need > kMaxElements) return false;
     if (need < growthThreshold) return true;
-    std::uint64_t next;
-    if (count <= 1024) {
-      next = 2 * need;
-    } else if (n < 8) {
-      next = std::uint64_t{count} + 8;
-    } else if (n < 128) {
-      next = std::uint64_t{count} + 256;
-    } else {
-      next = std::uint64_t{count} + 2 * std::uint64_t{n};
-    }
-    if (next > kMaxElements) next = kMaxElements;
-    Resize(static_cast<unsigned>(next));
-    if (capacity <= growthThreshold) Resize(static_cast<unsigned>(need));
-    growthThreshold = capacity;
-    return capacity >= need;
+    return Grow(n);
   }
 
-  // Reallocates the array to exactly newCapacity elements; leaves the buffer
-  // unchanged when the memory cannot be had.
-  void Resize(unsigned newCapacity) {
-    if (newCapacity == capacity) return;
-    if (newCapacity > kMaxElements) return;
-    if (newCapacity == 0) {
-      Release();
-      count = lastStart = 0;
-      return;
-    }
-    T* fresh = static_cast<T*>(PoolAlloc(std::size_t{newCapacity} * sizeof(T)));
-    if (fresh == nullptr) return;
-    if (newCapacity < constructed) {
-      CopyRaw(fresh, data, newCapacity);
-      Destroy(newCapacity, constructed);
-    } else {
-      CopyRaw(fresh, data, constructed);
-      Construct(fresh, constructed, newCapacity);
-    }
-    if (capacity != 0) PoolFree(data, std::size_t{capacity} * sizeof(T));
-    data = fresh;
-    capacity = constructed = newCapacity;
-    // Elements beyond the new capacity are gone; the count must not claim them.
-    if (count > capacity) count = capacity;
-    if (lastStart > count) lastStart = count;
-  }
+  // Reallocates the array to exactly newCapacity elements (growing in place
+  // when its block has the room); leaves the buffer unchanged when the memory
+  // cannot be had.
+  void Resize(unsigned newCapacity) { Reallocate(newCapacity, newCapacity); }
 
   // Pre-sizes for n more elements.
   void Reserve(unsigned n) {
@@ -127,12 +104,27 @@ class zimShowBuffer {
     Resize(static_cast<unsigned>(need + 1));
   }
 
+  // Takes over the array and counts of `from`, which is left empty. The
+  // buffer's own array must have been released.
+  void TakeOver(zimShowBuffer& from) {
+    data = from.data;
+    capacity = from.capacity;
+    constructed = from.constructed;
+    count = from.count;
+    growthThreshold = from.growthThreshold;
+    lastStart = from.lastStart;
+    room_ = from.room_;
+    from.data = nullptr;
+    from.capacity = from.constructed = from.count = from.growthThreshold = from.lastStart = 0;
+    from.room_ = 0;
+  }
+
   // Drops the array; count, growth threshold and last start stay.
   void Release() {
     Destroy(0, constructed);
-    if (capacity != 0) PoolFree(data, std::size_t{capacity} * sizeof(T));
+    if (room_ != 0) PoolFree(data, std::size_t{room_} * sizeof(T));
     data = nullptr;
-    capacity = constructed = 0;
+    capacity = constructed = room_ = 0;
   }
 
   void Reset() {
@@ -157,6 +149,83 @@ class zimShowBuffer {
   // Keeps capacity × sizeof(T) within what a 32-bit byte count can address.
   static constexpr std::uint64_t kMaxElements =
       std::numeric_limits<std::uint32_t>::max() / (sizeof(T) < 1 ? 1 : sizeof(T));
+
+  [[gnu::noinline]] void AppendMany(const T* src, unsigned n) {
+    if (n == 0 || src == nullptr) return;
+    if (count + std::uint64_t{n} >= growthThreshold && !EnsureRoom(n)) return;
+    std::memcpy(static_cast<void*>(data + count), static_cast<const void*>(src),
+                static_cast<std::size_t>(n) * sizeof(T));
+    count += n;
+  }
+
+  // The growth step of EnsureRoom, once the threshold is reached.
+  [[gnu::noinline]] bool Grow(unsigned n) {
+    std::uint64_t need = std::uint64_t{count} + n;
+    if (need > kMaxElements) return false;
+    std::uint64_t next;
+    if (count <= 1024) {
+      next = 2 * need;
+    } else if (n < 8) {
+      next = std::uint64_t{count} + 8;
+    } else if (n < 128) {
+      next = std::uint64_t{count} + 256;
+    } else {
+      next = std::uint64_t{count} + 2 * std::uint64_t{n};
+    }
+    if (next > kMaxElements) next = kMaxElements;
+    // A new heap block gets twice the room of the old one, for the steps
+    // that follow.
+    std::uint64_t block = next;
+    if (next > room_ && next * sizeof(T) > kPoolMaxBlock) {
+      block = std::max<std::uint64_t>(next, 2 * std::uint64_t{room_});
+      if (block > kMaxElements) block = kMaxElements;
+    }
+    Reallocate(static_cast<unsigned>(next), static_cast<unsigned>(block));
+    if (capacity <= growthThreshold) Resize(static_cast<unsigned>(need));
+    growthThreshold = capacity;
+    return capacity >= need;
+  }
+
+  // Sets the capacity to newCapacity elements. Growth stays in the block when
+  // it has the room; otherwise a block of `block` elements (or, failing that,
+  // exactly newCapacity) takes the elements over.
+  void Reallocate(unsigned newCapacity, unsigned block) {
+    if (newCapacity == capacity) return;
+    if (newCapacity > kMaxElements) return;
+    if (newCapacity == 0) {
+      Release();
+      count = lastStart = 0;
+      return;
+    }
+    if (newCapacity > capacity && newCapacity <= room_) {
+      Construct(data, constructed, newCapacity);
+      capacity = constructed = newCapacity;
+      return;
+    }
+    T* fresh = static_cast<T*>(PoolAlloc(std::size_t{block} * sizeof(T)));
+    if (fresh == nullptr && block != newCapacity) {
+      block = newCapacity;
+      fresh = static_cast<T*>(PoolAlloc(std::size_t{block} * sizeof(T)));
+    }
+    if (fresh == nullptr) return;
+    if (newCapacity < constructed) {
+      CopyRaw(fresh, data, newCapacity);
+      Destroy(newCapacity, constructed);
+    } else {
+      CopyRaw(fresh, data, constructed);
+      Construct(fresh, constructed, newCapacity);
+    }
+    if (room_ != 0) PoolFree(data, std::size_t{room_} * sizeof(T));
+    data = fresh;
+    capacity = constructed = newCapacity;
+    room_ = block;
+    // Elements beyond the new capacity are gone; the count must not claim them.
+    if (count > capacity) count = capacity;
+    if (lastStart > count) lastStart = count;
+  }
+
+  // Elements the array's block holds (capacity and beyond); 0 without one.
+  unsigned room_ = 0;
 
   static void CopyRaw(T* to, const T* from, unsigned n) {
     if (n != 0) {

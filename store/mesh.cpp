@@ -53,17 +53,6 @@ void FillMaterial(D3DMATERIAL9& m, const float* ambient, const float* diffuse,
   if (power != 0.0f) m.Power = power;
 }
 
-void MoveMembers(zimShowBuffer<ULONG>& to, zimShowBuffer<ULONG>& from) {
-  to.data = from.data;
-  to.capacity = from.capacity;
-  to.constructed = from.constructed;
-  to.count = from.count;
-  to.growthThreshold = from.growthThreshold;
-  to.lastStart = from.lastStart;
-  from.data = nullptr;
-  from.capacity = from.constructed = from.count = from.growthThreshold = from.lastStart = 0;
-}
-
 const D3DMATRIX* DepthOffset(zimShowRender& r) {
   return r.device != nullptr ? &r.device->depthOffset : nullptr;
 }
@@ -130,14 +119,14 @@ zimShowMaterialData& zimShowMaterialData::operator=(const zimShowMaterialData& o
 
 zimShowMaterialData::zimShowMaterialData(zimShowMaterialData&& other) noexcept {
   CopyFields(other);
-  MoveMembers(members, other.members);
+  members.TakeOver(other.members);
 }
 
 zimShowMaterialData& zimShowMaterialData::operator=(zimShowMaterialData&& other) noexcept {
   if (this == &other) return *this;
   CopyFields(other);
   members.Release();
-  MoveMembers(members, other.members);
+  members.TakeOver(other.members);
   return *this;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "tests/common/heap_fixture.h"
 
 namespace vorerar {
@@ -44,6 +47,48 @@ TEST_F(BufferTest, GrowthFollowsThePolicy) {
     ASSERT_TRUE(b.EnsureRoom(c.n));
     EXPECT_EQ(b.capacity, c.capacity) << c.count << " + " << c.n;
     EXPECT_EQ(b.growthThreshold, b.capacity);
+  }
+}
+
+TEST_F(BufferTest, LargeArraysTakeTheLinearStepsInPlace) {
+  // Past 1024 elements the capacity follows the linear steps, but the heap
+  // block taken at the first of them has room for twice the old array, so
+  // the steps that follow move nothing.
+  zimShowBuffer<int> b;
+  FillTo(b, 1025);
+  b.data[1024] = 42;
+  TestHeap::requests.clear();
+  ASSERT_TRUE(b.EnsureRoom(1));
+  EXPECT_EQ(b.capacity, 1033u);
+  EXPECT_EQ(TestHeap::requests, std::vector<std::size_t>{2050 * sizeof(int)});
+  int* array = b.data;
+  int v = 7;
+  while (b.count < 2047) b.Append(&v, 1);
+  EXPECT_EQ(b.data, array);
+  EXPECT_EQ(b.capacity, 2048u) << "1033, 1040, 1047, ...: count + 8 at each threshold";
+  EXPECT_EQ(b.growthThreshold, b.capacity);
+  EXPECT_EQ(b.data[1024], 42);
+  EXPECT_EQ(TestHeap::requests.size(), 1u);
+  b.Append(&v, 1);  // the block is full: the next one doubles it again
+  EXPECT_NE(b.data, array);
+  EXPECT_EQ(TestHeap::requests.back(), 4100 * sizeof(int));
+}
+
+TEST_F(BufferTest, InPlaceGrowthConstructsTheNewVertices) {
+  zimShowBuffer<zimShowVertex3d> b;
+  FillTo(b, 1100);
+  ASSERT_TRUE(b.EnsureRoom(1));  // a block of 2200, capacity 1108
+  zimShowVertex3d* array = b.data;
+  // Dirty the room beyond the capacity, as a freed block would be.
+  std::memset(static_cast<void*>(b.data + b.capacity), 0x7f, 8 * sizeof(zimShowVertex3d));
+  b.count = b.capacity - 1;
+  b.growthThreshold = b.capacity;
+  ASSERT_TRUE(b.EnsureRoom(1));
+  ASSERT_EQ(b.data, array);
+  ASSERT_EQ(b.capacity, 1115u);
+  for (unsigned i = 1108; i < 1115; ++i) {
+    EXPECT_EQ(b.data[i].x, 0.0f) << i;
+    EXPECT_EQ(b.data[i].z, 0.0f) << i;
   }
 }
 
