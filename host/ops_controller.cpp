@@ -94,7 +94,9 @@ void zimShowUpdatePickSurface(USHORT mode) noexcept {
 
 ULONG zimShowd3dMultiSampleType() noexcept {
   zimShowController* c = CurrentController();
-  if (c == nullptr || c->renderFactory == nullptr) return Settings().defaultMultiSampleType;
+  if (c == nullptr) return Settings().defaultMultiSampleType;
+  // A controller that draws nothing (its handle is no window) has no device.
+  if (c->renderFactory == nullptr || c->renderFactory->DeviceRecord() == nullptr) return 0;
   return c->renderFactory->DeviceRecord()->multiSampleType;
 }
 

@@ -46,6 +46,18 @@ TEST_F(Device, MultisamplingFallsBackToNoneAboveTheMaximum) {
   EXPECT_EQ(zimShowd3dMultiSampleType(), 2u) << "the last device's type becomes the default";
 }
 
+TEST_F(Device, AControllerWithoutADeviceHasNoMultisampling) {
+  zimShowClear();
+  zimShowSetd3dMultiSampleType(2);  // no controller: only the default changes
+  EXPECT_EQ(zimShowd3dMultiSampleType(), 2u);
+  HWND notAWindow = reinterpret_cast<HWND>(0x12345670);
+  ASSERT_NE(zimShowAppendController(notAWindow), nullptr);
+  EXPECT_EQ(zimShowd3dMultiSampleType(), 0u) << "no device, whatever the default";
+  zimShowDeleteController(notAWindow);
+  EXPECT_EQ(zimShowd3dMultiSampleType(), 2u);
+  zimShowSetd3dMultiSampleType(0);
+}
+
 TEST_F(Device, OutOfVideoMemoryIsToldOnceAndKeepsTheControllerWorking) {
   D3D9FaultOutOfVideoMemory(true);
   ASSERT_NE(zimShowAppendController(window), nullptr);
