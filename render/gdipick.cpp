@@ -131,19 +131,15 @@ LONG zimShowGDIRender::RectPick(LONG*& ids, int x, int y, int rectWidth, int rec
       }
     }
   } else {
-    // Crossing selection, columns leftward from x: a pixel equal to the one
-    // visited before it is passed over.
+    // Crossing selection, columns leftward from x, with the two-in-a-row
+    // rule of Picks: a run of equal pixels along a row counts as well as the
+    // same id met again on a later row, so lines are found in any direction.
     const long long first = std::min<long long>(x, w - 1);
     const long long last = std::max<long long>(static_cast<long long>(x) + rectWidth + 1, 0);
     RepeatFilter filter;
-    bool started = false;
-    DWORD previous = kEmpty;
     for (long long py = top; py <= bottom; ++py) {
       for (long long px = first; px >= last; --px) {
         DWORD v = value(px, py);
-        if (started && v == previous) continue;
-        started = true;
-        previous = v;
         if (filter.Take(v)) found.insert(id(v));
       }
     }

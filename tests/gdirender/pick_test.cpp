@@ -117,12 +117,12 @@ TEST_F(GdiPicking, WindowAndCrossingRectangles) {
   // A one-pixel line crossing an edge line touches it with one pixel only:
   // that is enough to leave it out.
   EXPECT_EQ(Ids(n, ids), std::vector<LONG>{1});
-  // Crossing, leftward from x = 29: an id counts when it shows up again
-  // after other pixels, as the vertical one does on every row.
+  // Crossing, leftward from x = 29: every entity with two pixels in a row
+  // inside, the horizontal runs along a row, the vertical one down its column.
   n = render->RectPick(ids, 29, 20, -10, 10);
-  EXPECT_EQ(Ids(n, ids), (std::vector<LONG>{3}));
+  EXPECT_EQ(Ids(n, ids), (std::vector<LONG>{1, 2, 3}));
   n = render->RectPick(ids, 100, 0, -100, 100);
-  EXPECT_EQ(Ids(n, ids), (std::vector<LONG>{3, 4}));
+  EXPECT_EQ(Ids(n, ids), (std::vector<LONG>{1, 2, 3, 4}));
 }
 
 TEST_F(GdiPicking, RectanglesFarOutsideReadNothingOutside) {
