@@ -83,8 +83,10 @@ void zimShowPointBufContainer::AppendPoint(ULONG first, ULONG count) {
   // Without a shape to add to (none created, or all cleared) nothing is
   // appended.
   if (currentShape >= shapes.size()) return;
-  // Indices run up to the largest handle and never wrap round to small ones.
-  std::uint64_t n = std::min<std::uint64_t>(count, 0x100000000ull - first);
+  // Only points that exist are appended: a range reaching beyond them stops
+  // at the last one, however large the count the host gave.
+  if (first >= points.count) return;
+  std::uint64_t n = std::min<std::uint64_t>(count, std::uint64_t{points.count} - first);
   std::vector<ULONG>& members = shapes[currentShape].members;
   members.reserve(members.size() + static_cast<std::size_t>(n));
   for (std::uint64_t i = 0; i < n; ++i) members.push_back(static_cast<ULONG>(first + i));

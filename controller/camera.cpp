@@ -105,8 +105,9 @@ POINT zimShowCamera::SoftwareProject(const D3DXVECTOR3& p) const {
 }
 
 D3DXVECTOR3 zimShowCamera::SoftwareUnproject(LONG x, LONG y) const {
-  double v = (height / 2 - y) * inverseScale;
-  double h = (x - width / 2) * inverseScale;
+  // In double: any pixel, however far out, has a world point.
+  double v = (static_cast<double>(height / 2) - y) * inverseScale;
+  double h = (static_cast<double>(x) - width / 2) * inverseScale;
   return D3DXVECTOR3(static_cast<float>(target.x + up.x * v + right.x * h),
                      static_cast<float>(target.y + up.y * v + right.y * h),
                      static_cast<float>(target.z + up.z * v + right.z * h));
@@ -261,9 +262,10 @@ void BuildView(zimShowDeviceRecord& record) {
 void PlaceAxisPoint(zimShowDeviceRecord& record) {
   zimShowCamera& cam = record.camera;
   POINT origin = ProjectPoint(record, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-  bool inside =
-      origin.x >= 50 && origin.x < cam.width - 50 && origin.y >= 50 && origin.y < cam.height - 50;
-  POINT at = inside ? origin : POINT{60, cam.height - 60};
+  // In 64 bits: the view size is whatever the host gave.
+  const long long w = cam.width, h = cam.height;
+  bool inside = origin.x >= 50 && origin.x < w - 50 && origin.y >= 50 && origin.y < h - 50;
+  POINT at = inside ? origin : POINT{60, Truncate(static_cast<double>(h - 60))};
   cam.axisPoint = UnprojectPoint(record, at.x, at.y);
 }
 

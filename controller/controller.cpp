@@ -1,6 +1,7 @@
 #include "controller/controller.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -252,13 +253,15 @@ void zimShowController::ReSetup() {
   ViewRefresh(0, 1);
 }
 
-void zimShowController::SetMultiSampleType(DWORD type) {
-  if (renderFactory == nullptr) return;
+bool zimShowController::SetMultiSampleType(DWORD type) {
+  if (renderFactory == nullptr) return true;
+  if (!MultiSampleTypeUsable(*renderFactory->DeviceRecord(), type)) return false;
   renderFactory->DeviceRecord()->multiSampleType = type;
   renderFactory->RecreateDevice();
   Setup();
   ViewRefresh(0, 0);
   Refresh();
+  return true;
 }
 
 void zimShowController::KillFocus() {
@@ -373,7 +376,9 @@ double zimShowController::SetPrintViewScale(double scale) {
     *corners[i][0] = p.x;
     *corners[i][1] = p.y;
   }
-  s.printAreaHeight = b.bottom - b.top;
+  // Corners far outside the window saturate; so does their distance.
+  s.printAreaHeight = static_cast<LONG>(
+      std::clamp<long long>(static_cast<long long>(b.bottom) - b.top, INT32_MIN, INT32_MAX));
   return previous;
 }
 

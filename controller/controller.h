@@ -41,7 +41,9 @@ class zimShowController {
   void SetRender(USHORT mode);
   HRESULT DeviceReset();
   void ReSetup();
-  void SetMultiSampleType(DWORD type);
+  // False when the device does not make the type: it is refused and the
+  // device keeps the type it has.
+  bool SetMultiSampleType(DWORD type);
   void KillFocus();
   void RecoverFocus();
 

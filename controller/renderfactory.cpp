@@ -53,9 +53,12 @@ D3DPRESENT_PARAMETERS PresentParameters() {
 }
 
 // The multisample type the present parameters take: 0 when the device cannot
-// give the requested one.
+// give the requested one, so that the creation never fails for it.
 void ChooseMultiSample(zimShowDeviceRecord& record, D3DPRESENT_PARAMETERS& pp) {
-  if (record.multiSampleType > record.maxMultiSampleType) record.multiSampleType = 0;
+  if (record.multiSampleType > record.maxMultiSampleType ||
+      !MultiSampleTypeUsable(record, record.multiSampleType)) {
+    record.multiSampleType = 0;
+  }
   pp.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(record.multiSampleType);
 }
 
@@ -68,8 +71,15 @@ void NoteCreationFailure(zimShowDeviceRecord& record, HRESULT hr) {
 
 }  // namespace
 
+bool MultiSampleTypeUsable(const zimShowDeviceRecord& record, DWORD type) {
+  if (type == 0 || type > record.maxMultiSampleType || record.direct3D == nullptr) return true;
+  return SUCCEEDED(
+      record.direct3D->CheckDeviceMultiSampleType(0, record.deviceType, record.displayFormat, TRUE,
+                                                  static_cast<D3DMULTISAMPLE_TYPE>(type), nullptr));
+}
+
 void ReleaseFrameSurfaces(zimShowDeviceRecord& record, bool withTrace) {
-  for (IDirect3DSurface9*& s : record.frameSurfaces) ReleaseObject(s);
+  record.frameSurfaces.ReleaseSurfaces();
   ReleaseObject(record.pickSurface);
   ReleaseObject(record.savedFrame);
   if (withTrace) ReleaseObject(record.traceSurface);

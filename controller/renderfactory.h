@@ -54,6 +54,9 @@ HRESULT CreateDeviceFully(zimShowDeviceRecord& record, HWND window);
 HRESULT CreateDeviceWithExistingObject(zimShowDeviceRecord& record);
 HRESULT RecreateDeviceFully(zimShowDeviceRecord& record);
 HRESULT ResetDeviceInPlace(zimShowDeviceRecord& record);
+// Whether the device can take multisample type `type`: none, a type above
+// its maximum (which means none), or a type it makes.
+bool MultiSampleTypeUsable(const zimShowDeviceRecord& record, DWORD type);
 // Releases the surfaces the renderers copy frames into.
 void ReleaseFrameSurfaces(zimShowDeviceRecord& record, bool withTrace);
 

@@ -107,8 +107,9 @@ ULONG zimShowmaxd3dMultiSampleType() noexcept {
 }
 
 void zimShowSetd3dMultiSampleType(ULONG type) noexcept {
-  Settings().defaultMultiSampleType = type;
-  OnController([&](zimShowController& c) { c.SetMultiSampleType(type); });
+  // A type the current device does not make is refused: nothing changes.
+  bool taken = OnController(true, [&](zimShowController& c) { return c.SetMultiSampleType(type); });
+  if (taken) Settings().defaultMultiSampleType = type;
 }
 
 }  // namespace vorerar::ops

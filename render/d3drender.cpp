@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
@@ -142,13 +143,23 @@ void zimShowD3DRender::EndPass(int frameIndex) {
       SaveFrame();
       break;
     case kPassPick:
-      if (device->displayFormat != D3DFMT_R5G6B5) SaveCopy(device->pickSurface);
+      if (device->displayFormat != D3DFMT_R5G6B5) {
+        SaveCopy(device->pickSurface);
+        // The pass cleared and drew only its viewport; what lies outside is
+        // whatever the back buffer held before.
+        D3DVIEWPORT9 vp{};
+        if (FAILED(d->GetViewport(&vp))) vp = D3DVIEWPORT9{};
+        device->pickArea = RECT{
+            static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
+            static_cast<LONG>(std::min<std::uint64_t>(std::uint64_t{vp.X} + vp.Width, INT32_MAX)),
+            static_cast<LONG>(std::min<std::uint64_t>(std::uint64_t{vp.Y} + vp.Height, INT32_MAX))};
+      }
       d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
       element->SetBackgroundColor(background[0], background[1], background[2]);
       break;
     case kPassFrameRecord:
       if (frameIndex >= 0 && static_cast<std::size_t>(frameIndex) < device->frameSurfaces.size()) {
-        SaveCopy(device->frameSurfaces[static_cast<std::size_t>(frameIndex)]);
+        SaveCopy(device->frameSurfaces.Slot(static_cast<std::size_t>(frameIndex)));
       }
       break;
     case kPassTransient:

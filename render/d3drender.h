@@ -155,12 +155,15 @@ class zimShowD3DRender : public zimShowRender {
 
   // The pick surface locked for reading; `width` and `height` take its size.
   // The result is kLocked, or the reason nothing can be read (at (x, y)).
+  // Pixels outside the area the pick pass wrote read as empty.
   struct PickImage {
     const DWORD* bits = nullptr;
     int pitch = 0;  // pixels per row
     int width = 0;
     int height = 0;
+    RECT area{0, 0, 0, 0};
     DWORD At(int x, int y) const {
+      if (x < area.left || y < area.top || x >= area.right || y >= area.bottom) return 0;
       return bits[static_cast<std::size_t>(y) * pitch + x] & 0xFFFFFF;
     }
   };

@@ -113,21 +113,11 @@ int zimShowD3DRender::RenderFrameSurface(int index) {
 }
 
 void zimShowD3DRender::SetCountOfFrameSurfaces(unsigned count) {
-  if (device == nullptr) return;
-  std::vector<IDirect3DSurface9*>& list = device->frameSurfaces;
-  // Entries that fall off the list give their surfaces back.
-  for (std::size_t i = count; i < list.size(); ++i) ReleaseObject(list[i]);
-  try {
-    list.resize(count, nullptr);
-  } catch (...) {
-    // The list keeps the entries it had; none of them leaks.
-  }
+  if (device != nullptr) device->frameSurfaces.Resize(count);
 }
 
 void zimShowD3DRender::ClearFrameSurfaces() {
-  if (device == nullptr) return;
-  for (IDirect3DSurface9*& s : device->frameSurfaces) ReleaseObject(s);
-  device->frameSurfaces.clear();
+  if (device != nullptr) device->frameSurfaces.clear();
 }
 
 void zimShowD3DRender::SaveTraceSurface() {
@@ -198,6 +188,9 @@ LONG zimShowD3DRender::LockPickImage(PickImage* image, const POINT* at) {
   image->pitch = locked.Pitch / 4;
   image->width = width;
   image->height = height;
+  const RECT& a = device->pickArea;
+  image->area = RECT{std::max<LONG>(a.left, 0), std::max<LONG>(a.top, 0),
+                     std::min<LONG>(a.right, width), std::min<LONG>(a.bottom, height)};
   return kLocked;
 }
 

@@ -2,6 +2,7 @@
 // element's line strips with their "X", "Y", "Z" labels and the mesh
 // element's shaded arrows. Sizes and colours are the process-wide indicator
 // settings, read when an element is made.
+#include <algorithm>
 #include <cmath>
 
 #include "controller/camera.h"
@@ -10,6 +11,7 @@
 #include "platform/gdi/wingdi.h"
 #include "render/d3dutil.h"
 #include "render/element.h"
+#include "render/render.h"
 
 namespace vorerar {
 
@@ -140,8 +142,14 @@ void zimRenderWireElement::PlaceCoordAxis(float scale, float x, float y, float z
   for (int i = 0; i < 3; ++i) {
     RECT& r = labelRects[i];
     POINT p = ProjectPoint(*device, anchors[i]);
-    LONG w = r.right - r.left, ht = r.bottom - r.top;
-    r = RECT{p.x, p.y, p.x + w, p.y + ht};
+    // A label projected far outside the surface is drawn nowhere; its corner
+    // stays where the text's size can still be added to it.
+    constexpr LONG kFar = 1 << 24;
+    p.x = std::clamp<LONG>(p.x, -kFar, kFar);
+    p.y = std::clamp<LONG>(p.y, -kFar, kFar);
+    const double w = static_cast<double>(r.right) - r.left;
+    const double ht = static_cast<double>(r.bottom) - r.top;
+    r = RECT{p.x, p.y, CutToLong(p.x + w), CutToLong(p.y + ht)};
   }
 }
 

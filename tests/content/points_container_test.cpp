@@ -73,8 +73,11 @@ TEST_F(PointTest, AppendWithCountZeroSelectsTheCurrentPoint) {
   EXPECT_EQ(points->CreatePoint(nullptr, 78), 0xFFFFFFFFu);
   points->AppendPoint(2, 3);
   EXPECT_EQ(points->shapes[0].members, (std::vector<ULONG>{2, 3, 4}));
-  // Indices never wrap round to small ones.
+  // Ranges stop at the last point that exists, and never wrap round.
+  points->AppendPoint(4, 0xFFFFFFFFu);
+  EXPECT_EQ(points->shapes[0].members, (std::vector<ULONG>{2, 3, 4, 4, 5}));
   points->AppendPoint(0xFFFFFFFEu, 5);
+  points->AppendPoint(6, 1);
   EXPECT_EQ(points->shapes[0].members.size(), 5u);
   // Without shapes nothing is appended and nothing breaks.
   points->ClearDirs();
