@@ -156,6 +156,7 @@ bool zimShowGDIRender::CopyToWindow() {
 
 int zimShowGDIRender::ClearBackground() {
   RECT rc;
+  EnsureBitmaps();
   if (backBitmap == nullptr || !ClientRect(&rc)) return E_FAIL;
   BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
   HDC dc = backDC != nullptr ? backDC : temp.get();
@@ -169,6 +170,7 @@ int zimShowGDIRender::ClearBackground() {
 }
 
 int zimShowGDIRender::RestoreFrame() {
+  EnsureBitmaps();
   return CopyBitmap(savedFrameBitmap, backBitmap) ? 1 : E_FAIL;
 }
 
@@ -188,6 +190,7 @@ int zimShowGDIRender::BeginPass(short newPass) {
   }
   SetBkMode(backDC, TRANSPARENT);
   SetBkMode(textDC, TRANSPARENT);
+  EnsureBitmaps();
   if (backBitmap != nullptr) backDCBitmap = SelectObject(backDC, backBitmap);
   if (textBitmap != nullptr) textDCBitmap = SelectObject(textDC, textBitmap);
   if ((pass == kPassSceneUnsaved || pass == kPassOverlay || pass == kPassTransient) &&
@@ -274,37 +277,49 @@ void zimShowGDIRender::ClosePassDCs() {
   backDCBitmap = textDCBitmap = nullptr;
 }
 
-void zimShowGDIRender::SetFrameCache(int on) {
+void zimShowGDIRender::MakeBitmaps(bool replace) {
   RECT rc;
   HDC dc = ClientRect(&rc) ? GetDC(window) : nullptr;
-  if (dc != nullptr) {
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    auto replace = [&](HBITMAP& slot, HDC passDC) {
-      HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
-      if (fresh == nullptr) return;
-      // A bitmap selected into the pass's DC is swapped there first, so
-      // that the old one can be deleted.
-      if (passDC != nullptr && slot != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == slot) {
-        SelectObject(passDC, fresh);
-      }
-      DeleteObject(slot);
-      slot = fresh;
-    };
-    replace(backBitmap, backDC);
-    replace(textBitmap, textDC);
-    replace(savedFrameBitmap, nullptr);
-    ReleaseDC(window, dc);
-    long long pixels = static_cast<long long>(w) * h;
-    if (pixels > pickBufferSize) {
-      try {
-        pickBuffer.assign(static_cast<std::size_t>(pixels), 0u);
-        pickBufferSize = static_cast<int>(pixels);
-        pickWidth = pickHeight = 0;
-      } catch (const std::bad_alloc&) {
-        // The old buffer stays; a pick image larger than it is not read.
-      }
+  if (dc == nullptr) return;
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  auto make = [&](HBITMAP& slot, HDC passDC) {
+    if (slot != nullptr && !replace) return;
+    HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
+    if (fresh == nullptr) return;
+    // A bitmap selected into the pass's DC is swapped there first, so
+    // that the old one can be deleted.
+    if (passDC != nullptr && slot != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == slot) {
+      SelectObject(passDC, fresh);
+    }
+    DeleteObject(slot);
+    slot = fresh;
+  };
+  make(backBitmap, backDC);
+  make(textBitmap, textDC);
+  make(savedFrameBitmap, nullptr);
+  ReleaseDC(window, dc);
+  long long pixels = static_cast<long long>(w) * h;
+  if (pixels > pickBufferSize) {
+    try {
+      pickBuffer.assign(static_cast<std::size_t>(pixels), 0u);
+      pickBufferSize = static_cast<int>(pixels);
+      pickWidth = pickHeight = 0;
+    } catch (const std::bad_alloc&) {
+      // The old buffer stays; a pick image larger than it is not read.
     }
   }
+}
+
+void zimShowGDIRender::EnsureBitmaps() {
+  // ClearBufOfRender drops the drawing bitmaps; whatever comes next draws
+  // into new ones of the client size.
+  if (backBitmap == nullptr || textBitmap == nullptr || savedFrameBitmap == nullptr) {
+    MakeBitmaps(false);
+  }
+}
+
+void zimShowGDIRender::SetFrameCache(int on) {
+  MakeBitmaps(true);
   zimShowRender::SetFrameCache(on);
 }
 
@@ -774,9 +789,11 @@ void zimShowGDIRender::CopyTempPoints(void* /*dst*/, const zimShowVertex3d* src,
 void zimShowGDIRender::ClearBufOfRender(int /*ignored*/) {
   ClosePassDCs();
   buffers.Clear();
+  // The drawing bitmaps come back with the next pass. The saved frame stays:
+  // it is what the window shows until a scene pass saves a new one (pick
+  // mode 1 and zimShowClearBufofRender draw none).
   DeleteHandle(backBitmap);
   DeleteHandle(textBitmap);
-  DeleteHandle(savedFrameBitmap);
   DeleteHandle(pointBrush);
 }
 

@@ -147,6 +147,11 @@ class zimShowGDIRender : public zimShowRender {
   // Rebuilds patternBitmap in the colour (the contrast rule applies).
   void RebuildPatternBitmap(const zimShowColor& color);
   bool ClientRect(RECT* rect) const;
+  // The client-sized bitmaps: all of them new, or (replace false) only those
+  // that are missing; and a pick buffer that holds the client area.
+  void MakeBitmaps(bool replace);
+  // Makes the bitmaps that are missing (after ClearBufOfRender).
+  void EnsureBitmaps();
   // Copies between the client-sized bitmaps, each through the pass's DC
   // when it is selected there, else through a temporary memory DC.
   bool CopyBitmap(HBITMAP from, HBITMAP to);

@@ -72,7 +72,7 @@ TEST_F(GdiFailures, EveryGdiObjectIsDeleted) {
   for (int i = 0; i < 3; ++i) Frame(*render);
   EXPECT_EQ(LiveObjectsSince(mark), steady);
   render->ClearBufOfRender(0);
-  EXPECT_EQ(LiveObjectsSince(mark), 2);
+  EXPECT_EQ(LiveObjectsSince(mark), 3) << "the saved frame stays for the window";
   render->SetFrameCache(1);
   Frame(*render);
   render.reset();
