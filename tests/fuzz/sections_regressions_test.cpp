@@ -1,7 +1,6 @@
 // Inputs the section fuzzer found, kept as regression tests, and a few
 // hostile sections made by hand: each loads, is set up, drawn, picked,
 // projected and stored again without reaching outside a buffer.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,38 +9,17 @@
 #include <vector>
 
 #include "tests/fuzz/exercise_sections.h"
+#include "tests/fuzz/kept_inputs.h"
 
 namespace vorerar {
 namespace {
 
-std::vector<std::string> RegressionFiles() {
-  std::vector<std::string> files;
-  std::string dir = std::string(VORERAR_SOURCE_DIR) + "/tests/fuzz/regressions/sections";
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
-    }
-    closedir(d);
-  }
-  return files;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 TEST(SectionFuzzRegressions, KeptInputsRunCleanly) {
-  auto files = RegressionFiles();
+  auto files = fuzzing::KeptInputs("regressions/sections");
   ASSERT_FALSE(files.empty());
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    auto bytes = ReadFile(path);
+    auto bytes = fuzzing::ReadInput(path);
     ASSERT_FALSE(bytes.empty());
     fuzzing::ExerciseSections(bytes.data(), bytes.size());
   }
