@@ -1,5 +1,5 @@
 // Plays arbitrary bytes as a host's sequence of operations over two windows:
-// controllers made and deleted, styles and entities created, the camera and
+// controllers made and deleted, styles and entities (texts too) created, the camera and
 // the window sizes changed, render modes switched, buffers cleared, frames
 // painted, picked and printed. Arguments are mostly what a careful host would
 // pass and sometimes hostile (extreme integers, NaN and infinite coordinates,
@@ -180,7 +180,7 @@ class HostPlayer {
     USHORT rgb[3];
     double m[16];
     LONG* ids = nullptr;
-    switch (in_.U8() % 40) {
+    switch (in_.U8() % 41) {
       case 0: {  // controllers
         HWND w = Window();
         switch (in_.U8() % 6) {
@@ -606,6 +606,9 @@ class HostPlayer {
             break;
         }
         break;
+      case 39:
+        Text();
+        break;
       default: {
         char text[256] = {};
         ops::zimShowCalStatistic(text);
@@ -619,6 +622,101 @@ class HostPlayer {
         ops::zimShowGetCurState();
         break;
       }
+    }
+  }
+
+  // A string of up to 24 bytes, code page 936 pairs among them, terminated.
+  std::vector<char> String() {
+    static const char* const kWords[] = {"", "A", "Text 12.5", "\xd6\xd0\xce\xc4", "\xd6", " "};
+    std::vector<char> text;
+    if (in_.Chance(160)) {
+      const char* w = kWords[in_.U8() % 6];
+      text.assign(w, w + std::strlen(w));
+    } else {
+      int n = in_.U8() % 25;
+      for (int i = 0; i < n; ++i) text.push_back(static_cast<char>(in_.U8() | 1));
+    }
+    text.push_back('\0');
+    return text;
+  }
+
+  // Fonts, text colours and texts, also of the temporary data set.
+  void Text() {
+    USHORT rgb[3];
+    double m[16];
+    double position[3] = {in_.Coord(), in_.Coord(), in_.Coord()};
+    double anchor[3] = {in_.Coord(), in_.Coord(), in_.Coord()};
+    switch (in_.U8() % 8) {
+      case 0:
+      case 1: {
+        static const char* const kFaces[] = {"Arial", "SimSun", "", "No Such Face",
+                                             "\xcb\xce\xcc\xe5"};
+        LOGFONTA lf{};
+        lf.lfHeight = in_.Chance(200) ? static_cast<int>(in_.U8() % 60) - 10 : in_.Int();
+        lf.lfWidth = in_.Chance(220) ? 0 : in_.Int();
+        lf.lfEscapement = in_.Chance(200) ? in_.U8() * 15 : in_.Int();
+        lf.lfWeight = in_.Chance(128) ? 400 : 700;
+        lf.lfItalic = in_.U8() % 2;
+        lf.lfCharSet = in_.Chance(128) ? 134 : 0;
+        std::strncpy(lf.lfFaceName, kFaces[in_.U8() % 5], sizeof lf.lfFaceName - 1);
+        double height = in_.Chance(200) ? 1 + in_.U8() / 4.0 : in_.Coord();
+        if (in_.Chance(200)) {
+          ops::zimShowAppendFont(&lf, height);
+        } else {
+          ops::zimShowAppendTempFont(&lf, height);
+        }
+        break;
+      }
+      case 2:
+        Colour(rgb);
+        ops::zimShowCreateTextColor(rgb, in_.U8() % 3);
+        ops::zimShowAppendTextColor(in_.Index());
+        break;
+      case 3:
+      case 4: {
+        std::vector<char> text = String();
+        const LONG id = static_cast<LONG>(in_.Index());
+        Matrix(m);
+        const bool withMatrix = in_.Chance(128);
+        const USHORT align = static_cast<USHORT>(in_.Chance(230) ? in_.U8() % 12 : in_.U16());
+        const ULONG font = in_.Index();
+        const USHORT type = static_cast<USHORT>(in_.U8() % 3);
+        ULONG t;
+        if (in_.Chance(200)) {
+          t = ops::zimShowCreateText(id, text.data(), position, align, font, anchor,
+                                     withMatrix ? m : nullptr, type);
+          if (in_.Chance(220)) ops::zimShowAppendText(t);
+        } else {
+          t = ops::zimShowAppendTempText(id, text.data(), position, align, font, anchor,
+                                         withMatrix ? m : nullptr, type);
+          ops::zimShowGetTempTextLength(t);
+        }
+        break;
+      }
+      case 5:
+        Matrix(m);
+        if (in_.Chance(128)) {
+          ops::zimShowTransformTextBy(static_cast<LONG>(in_.Index()), in_.Index(), m);
+        } else {
+          ops::zimShowCopyText(static_cast<LONG>(in_.Index()), in_.Index(), 0, in_.Coord(),
+                               in_.Coord(), in_.Chance(200) ? anchor : nullptr,
+                               in_.Chance(128) ? m : nullptr);
+        }
+        break;
+      case 6:
+        ops::zimShowShowText(in_.Index(),
+                             in_.Chance(200) ? static_cast<int>(in_.U8() % 7) - 3 : in_.Int());
+        ops::zimShowGetTextLength(in_.Index());
+        ops::zimShowGetTextMatrix(in_.Index());
+        ops::zimShowCopyTextToTempData(in_.Index());
+        break;
+      default:
+        if (in_.Chance(128)) {
+          ops::zimShowSetTextScale(in_.Float());
+        } else {
+          ops::zimShowSetPrecisionofD3DText(static_cast<SHORT>(in_.U16()));
+        }
+        break;
     }
   }
 
