@@ -37,6 +37,11 @@ LONG CutToLong(double v) {
   return static_cast<LONG>(v);
 }
 
+LONG CutToPixel(double v) {
+  const double whole = std::round(v);
+  return CutToLong(std::fabs(v - whole) < 1e-4 ? whole : v);
+}
+
 zimShowRender::zimShowRender(zimShowDeviceRecord* deviceRecord) : device(deviceRecord) {
   shortLifeTransform = IdentityMatrix();
 }
@@ -120,7 +125,7 @@ void zimShowRender::WorldToScreen(POINT* out, const float* points, int count) {
   if (out == nullptr || count <= 0) return;
   std::vector<float> xy(2 * static_cast<std::size_t>(count));
   Project(xy.data(), points, count, nullptr);
-  for (int i = 0; i < count; ++i) out[i] = POINT{CutToLong(xy[2 * i]), CutToLong(xy[2 * i + 1])};
+  for (int i = 0; i < count; ++i) out[i] = POINT{CutToPixel(xy[2 * i]), CutToPixel(xy[2 * i + 1])};
 }
 
 void zimShowRender::WorldToScreenRounded(POINT* out, const float* points, int count) {
@@ -156,7 +161,7 @@ void zimShowRender::ShortLifeToScreen(POINT* out, const float* points, int count
   if (out == nullptr || count <= 0) return;
   std::vector<float> xy(2 * static_cast<std::size_t>(count));
   Project(xy.data(), points, count, &shortLifeTransform);
-  for (int i = 0; i < count; ++i) out[i] = POINT{CutToLong(xy[2 * i]), CutToLong(xy[2 * i + 1])};
+  for (int i = 0; i < count; ++i) out[i] = POINT{CutToPixel(xy[2 * i]), CutToPixel(xy[2 * i + 1])};
 }
 
 void zimShowRender::SetFrameCache(int on) {

@@ -59,6 +59,10 @@ constexpr int kPolylineFilled = 0x1000;
 // A coordinate cut to a whole pixel, saturated to the 32-bit range; a value
 // that is not a number gives 0.
 LONG CutToLong(double v);
+// A projected coordinate cut to its pixel; a value a rounding error (1e-4)
+// below a whole pixel is that pixel, as the camera's own conversion takes it,
+// so that both paths and zimShowW2S agree on where a point lands.
+LONG CutToPixel(double v);
 
 class zimShowRender {
  public:

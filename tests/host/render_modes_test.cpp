@@ -68,6 +68,41 @@ TEST_P(RenderModes, PolylineIsDrawnWhereItProjectsAndPicked) {
   EXPECT_EQ(zimShowPick(x, y + 30), -1);
 }
 
+// Lines at whole world coordinates land on the pixel zimShowW2S names, on
+// both renderers alike: a projection a rounding error below a whole pixel
+// is that pixel, not the one before it.
+TEST_P(RenderModes, LinesLandOnThePixelsW2SNames) {
+  for (double x : {-70.0, 13.0, 60.0, 97.0}) {
+    double line[] = {x, -50, 0, x, 50, 0};
+    zimShowAppendPolylines(zimShowCreatePolylines(kLineId + 1, line, 2, 0));
+  }
+  for (double y : {-40.0, -7.0, 33.0}) {
+    double line[] = {-90, y, 0, 90, y, 0};
+    zimShowAppendPolylines(zimShowCreatePolylines(kLineId + 2, line, 2, 0));
+  }
+  zimShowPresent();
+  zimShowRendering(window);
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+  auto red = [&](LONG col, LONG row) {
+    return (px[row * (pitch / 4) + col] & 0xFFFFFF) == 0xFF0000;
+  };
+  for (double x : {-70.0, 13.0, 60.0, 97.0}) {
+    LONG col = 0, row = 0;
+    zimShowW2S(col, row, x, 25, 0);
+    EXPECT_TRUE(red(col, row)) << "x = " << x << " at column " << col;
+    EXPECT_FALSE(red(col - 1, row)) << "x = " << x;
+    EXPECT_FALSE(red(col + 1, row)) << "x = " << x;
+  }
+  for (double y : {-40.0, -7.0, 33.0}) {
+    LONG col = 0, row = 0;
+    zimShowW2S(col, row, 45, y, 0);
+    EXPECT_TRUE(red(col, row)) << "y = " << y << " at row " << row;
+    EXPECT_FALSE(red(col, row - 1)) << "y = " << y;
+    EXPECT_FALSE(red(col, row + 1)) << "y = " << y;
+  }
+}
+
 TEST_P(RenderModes, HidingThePenRemovesItFromPictureAndPicks) {
   zimShowShowDir(0, kNone, pen, kNone, 0);
   zimShowPresent();
