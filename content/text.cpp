@@ -106,99 +106,25 @@ void zimShowTextBufferContainer::AppendTextColor(ULONG textColor) {
 ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const double* position,
                                              USHORT align, ULONG font, const double* anchor,
                                              const double* matrix, USHORT textType) {
-  if (position == nullptr) return kNone;
-  if (anchor == nullptr) anchor = position;
-  fontTable.MeasureDC();
   // A text is laid out in the font, angle, width and height chosen last;
   // before any is chosen there is nothing to lay it out with, and the text
   // is refused rather than kept where nothing would ever draw it.
-  HeightElement* leaf = fontTable.CurrentHeight();
-  if (leaf == nullptr) return kNone;
+  if (fontTable.CurrentHeight() == nullptr) return kNone;
   // A font argument that names no font is taken as the chosen one.
   const ULONG fontIndex =
       font < fontTable.fonts.count ? font : static_cast<ULONG>(fontTable.currentFont);
-  zimShowFont& f = fontTable.fonts.data[fontIndex];
-
-  zimShowTextData draft;
-  SetTextChars(draft, text);
-  WCHAR wide[kMaxTextBytes + 1];
-  int wideCount = 0;
-  LONG figure = -1;
-  const bool glyphs = textType != 1;
-  if (glyphs) {
-    wideCount = WideText(draft.chars, draft.length, wide);
-    figure = FindEqualFigure(fontIndex, wide, wideCount);
-    if (figure < 0 && meshVertices.count > kMaxGlyphVertices) return kNone;
-  }
-  // Everything that can fail comes before anything changes.
-  const bool newFigure = glyphs && figure < 0;
-  if (!vertices.EnsureRoom(2) || !leaf->texts.EnsureRoom(1)) return kNone;
-  if (textRecords.count == textRecords.capacity) {
-    textRecords.Resize(textRecords.capacity < 64 ? 128 : 2 * textRecords.capacity);
-    if (textRecords.count == textRecords.capacity) return kNone;
-  }
-  if (newFigure) {
-    if (!f.figures.EnsureRoom(1)) return kNone;
-    figureRecords.reserve(figureRecords.size() + 1);
-    figureIndex_.reserve(figureIndex_.size() + 1);
-  }
-  zimShowTextData* t = NewRecord();
-  if (t == nullptr) return kNone;
-
-  const ULONG n = vertices.count;
-  vertices.data[n] = FromHostPoint(position);
-  vertices.data[n + 1] = FromHostPoint(anchor);
-  vertices.count = n + 2;
-  std::memcpy(t->chars, draft.chars, sizeof t->chars);
-  t->length = draft.length;
-  t->showState = kTextShown;
-  t->align = TextAlignFromHost(align);
-  t->id = id;
-  t->pickColor = PickColorOf(id);
-  t->positionIndex = static_cast<LONG>(n);
-  t->anchorIndex = static_cast<LONG>(n + 1);
-  t->font = static_cast<LONG>(fontIndex);
-  t->textType = textType;
-  t->height = leaf->height;
-  t->width = fontTable.CurrentWidth()->width;
-  t->angle = fontTable.CurrentAngle()->angle;
-
+  figureIndex_.reserve(figureIndex_.size() + 1);
   zimShowDeviceRecord* record = GlyphRecord(renderer);
-  if (glyphs) {
-    if (record == nullptr) meshesPending = 1;
-    if (newFigure) {
-      zimShowTextFigure fig;
-      fig.wideChars.assign(reinterpret_cast<const char16_t*>(wide),
-                           static_cast<std::size_t>(wideCount));
-      fig.charCount = wideCount;
-      figureRecords.push_back(std::move(fig));
-      figure = static_cast<LONG>(figureRecords.size() - 1);
-      if (record != nullptr) {
-        BuildTextFigure(figureRecords.back(), record, fontTable.measureDC, meshVertices,
-                        meshIndices);
-      }
-      const auto index = static_cast<ULONG>(figure);
-      f.figures.Append(&index, 1);
-      IndexFigure(fontIndex, index);
-    }
-    t->figure = figure;
-  }
-  t->extent = fontTable.Measure(t->chars, t->length);
-  if (glyphs) {
-    double placed[16];
-    if (matrix == nullptr) {
-      // Without a placement the glyphs lie at the text's position, along
-      // the font's angle in the host's ground plane.
-      DefaultHostMatrix(position, t->angle, placed);
-      matrix = placed;
-    }
-    t->localMatrix = TextMatrix(t->align, t->height, t->extent, matrix);
-  }
-  ApplyTextScale(*t, vertices.data[n], vertices.data[n + 1], Settings().textScale);
-
-  const ULONG index = textRecords.count;
-  textRecords.data[textRecords.count++] = t;
-  leaf->texts.data[leaf->texts.count++] = index;
+  bool addedFigure = false;
+  const ULONG index = AddText(
+      zimShowTextStore{fontTable, vertices, textRecords, figureRecords, meshVertices, meshIndices},
+      zimShowTextRequest{id, text, position, anchor, matrix, align, fontIndex, textType},
+      [&](const WCHAR* wide, int count) { return FindEqualFigure(fontIndex, wide, count); },
+      kMaxGlyphVertices, record, &addedFigure);
+  if (index == kNone) return kNone;
+  // Without a device the glyphs are built at the next setup.
+  if (textType != 1 && record == nullptr) meshesPending = 1;
+  if (addedFigure) IndexFigure(fontIndex, static_cast<ULONG>(textRecords.data[index]->figure));
   return index;
 }
 

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "controller/settings.h"
 #include "platform/win/winbase.h"
+#include "render/pickcolor.h"
+#include "store/mempool.h"
 
 namespace vorerar {
 
@@ -332,6 +336,102 @@ LONG FindFigure(const zimShowBuffer<ULONG>& fontFigures,
     }
   }
   return -1;
+}
+
+ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
+              const std::function<LONG(const WCHAR*, int)>& findFigure, unsigned glyphVertexLimit,
+              zimShowDeviceRecord* glyphRecord, bool* addedFigure) {
+  constexpr ULONG kNone = 0xFFFFFFFFu;
+  *addedFigure = false;
+  zimShowFontTable& fonts = store.fontTable;
+  fonts.MeasureDC();
+  HeightElement* leaf = fonts.CurrentHeight();
+  if (leaf == nullptr || request.position == nullptr || request.font >= fonts.fonts.count) {
+    return kNone;
+  }
+  zimShowFont& f = fonts.fonts.data[request.font];
+  const double* anchor = request.anchor != nullptr ? request.anchor : request.position;
+
+  zimShowTextData draft;
+  SetTextChars(draft, request.text);
+  WCHAR wide[kMaxTextBytes + 1];
+  int wideCount = 0;
+  LONG figure = -1;
+  const bool glyphs = request.textType != 1;
+  if (glyphs) {
+    wideCount = WideText(draft.chars, draft.length, wide);
+    figure = findFigure(wide, wideCount);
+    if (figure < 0 && glyphVertexLimit != 0 && store.meshVertices.count > glyphVertexLimit) {
+      return kNone;
+    }
+  }
+  const bool newFigure = glyphs && figure < 0;
+  zimShowBuffer<zimShowTextData*>& records = store.records;
+  if (!store.vertices.EnsureRoom(2) || !leaf->texts.EnsureRoom(1)) return kNone;
+  if (records.count == records.capacity) {
+    records.Resize(records.capacity < 64 ? 128 : 2 * records.capacity);
+    if (records.count == records.capacity) return kNone;
+  }
+  if (newFigure) {
+    if (!f.figures.EnsureRoom(1)) return kNone;
+    store.figures.reserve(store.figures.size() + 1);
+  }
+  void* block = PoolAlloc(sizeof(zimShowTextData));
+  if (block == nullptr) return kNone;
+  zimShowTextData* t = ::new (block) zimShowTextData();
+
+  zimShowCustomVertex3dBuffer& points = store.vertices;
+  const ULONG n = points.count;
+  points.data[n] = FromHostPoint(request.position);
+  points.data[n + 1] = FromHostPoint(anchor);
+  points.count = n + 2;
+  std::memcpy(t->chars, draft.chars, sizeof t->chars);
+  t->length = draft.length;
+  t->showState = kTextShown;
+  t->align = TextAlignFromHost(request.align);
+  t->id = request.id;
+  t->pickColor = PickColorOf(request.id);
+  t->positionIndex = static_cast<LONG>(n);
+  t->anchorIndex = static_cast<LONG>(n + 1);
+  t->font = static_cast<LONG>(request.font);
+  t->textType = request.textType;
+  t->height = leaf->height;
+  t->width = fonts.CurrentWidth()->width;
+  t->angle = fonts.CurrentAngle()->angle;
+  if (newFigure) {
+    zimShowTextFigure fig;
+    fig.wideChars.assign(reinterpret_cast<const char16_t*>(wide),
+                         static_cast<std::size_t>(wideCount));
+    fig.charCount = wideCount;
+    store.figures.push_back(std::move(fig));
+    figure = static_cast<LONG>(store.figures.size() - 1);
+    if (glyphRecord != nullptr) {
+      BuildTextFigure(store.figures.back(), glyphRecord, fonts.measureDC, store.meshVertices,
+                      store.meshIndices);
+    }
+    const auto index = static_cast<ULONG>(figure);
+    f.figures.Append(&index, 1);
+    *addedFigure = true;
+  }
+  t->figure = figure;
+  t->extent = fonts.Measure(t->chars, t->length);
+  const double* matrix = request.matrix;
+  if (glyphs) {
+    double placed[16];
+    if (matrix == nullptr) {
+      // Without a placement the glyphs lie at the text's position, along
+      // the font's angle in the host's ground plane.
+      DefaultHostMatrix(request.position, t->angle, placed);
+      matrix = placed;
+    }
+    t->localMatrix = TextMatrix(t->align, t->height, t->extent, matrix);
+  }
+  ApplyTextScale(*t, points.data[n], points.data[n + 1], Settings().textScale);
+
+  const ULONG index = records.count;
+  records.data[records.count++] = t;
+  leaf->texts.data[leaf->texts.count++] = index;
+  return index;
 }
 
 }  // namespace vorerar

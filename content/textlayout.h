@@ -8,6 +8,7 @@
 // that order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,5 +157,40 @@ void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
 LONG FindFigure(const zimShowBuffer<ULONG>& fontFigures,
                 const std::vector<zimShowTextFigure>& figures, const WCHAR* wide, int count,
                 unsigned lookback);
+
+// Where a new text goes: the texts of the text container or of an overlay
+// set, with the font table they are laid out in.
+struct zimShowTextStore {
+  zimShowFontTable& fontTable;
+  zimShowCustomVertex3dBuffer& vertices;  // position, then anchor, per text
+  zimShowBuffer<zimShowTextData*>& records;
+  std::vector<zimShowTextFigure>& figures;
+  zimShowBuffer<zimShowVertex3d>& meshVertices;
+  zimShowBuffer<USHORT>& meshIndices;
+};
+
+// A text as the host asks for it; `font` names a font of the table.
+struct zimShowTextRequest {
+  LONG id;
+  const char* text;
+  const double* position;
+  const double* anchor;  // null: the position
+  const double* matrix;  // null: at the position along the font's angle
+  USHORT align;
+  ULONG font;
+  USHORT textType;
+};
+
+// Lays out a new text in the font elements chosen last and adds it to the
+// store: its two points, its record listed in the height element, and,
+// unless `findFigure` names an equal figure (or -1), a new glyph figure in
+// the font's list, built at once with `glyphRecord` (null: left empty).
+// New figures are refused while the store holds more than
+// `glyphVertexLimit` glyph vertices (0: no limit). Everything that can fail
+// comes before anything changes: on failure nothing is added and the result
+// is 0xFFFFFFFF. `addedFigure` tells whether a figure was added.
+ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
+              const std::function<LONG(const WCHAR*, int)>& findFigure, unsigned glyphVertexLimit,
+              zimShowDeviceRecord* glyphRecord, bool* addedFigure);
 
 }  // namespace vorerar

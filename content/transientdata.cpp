@@ -163,96 +163,36 @@ ULONG zimShowTransientData::AppendTempFont(const LOGFONTA* font, double height) 
 ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const double* position,
                                            USHORT align, ULONG font, const double* anchor,
                                            const double* matrix, USHORT textType) {
-  if (position == nullptr) return kNone;
-  if (anchor == nullptr) anchor = position;
   // A text is laid out in the font and elements chosen last: before an
   // overlay font is appended (the set starts without one after every clear)
   // there is nothing to lay it out with, and the text is refused.
-  HeightElement* leaf = fontTable.CurrentHeight();
-  if (leaf == nullptr || font >= fontTable.fonts.count) return kNone;
-  zimShowFont& f = fontTable.fonts.data[font];
-
-  zimShowTextData draft;
-  SetTextChars(draft, text);
-  WCHAR wide[kMaxTextBytes + 1];
-  int wideCount = 0;
-  LONG figure = -1;
-  const bool glyphs = textType != 1;
-  if (glyphs) {
-    wideCount = WideText(draft.chars, draft.length, wide);
-    // The short-life set shares a figure among the font's ten most recent
-    // ones; temporary texts are rebuilt at every move and never look.
-    if (shortLife) figure = FindFigure(f.figures, figureRecords, wide, wideCount, 10);
+  if (currentTextColor >= 0) {
+    auto& members = textColors[currentTextColor].members;
+    members.reserve(members.size() + 1);
   }
-  // Everything that can fail comes before anything changes.
-  const bool newFigure = glyphs && figure < 0;
-  if (!textVertices.EnsureRoom(2) || !leaf->texts.EnsureRoom(1)) return kNone;
-  if (textRecords.count == textRecords.capacity) {
-    textRecords.Resize(textRecords.capacity < 64 ? 128 : 2 * textRecords.capacity);
-    if (textRecords.count == textRecords.capacity) return kNone;
-  }
-  if (newFigure) {
-    if (!f.figures.EnsureRoom(1)) return kNone;
-    figureRecords.reserve(figureRecords.size() + 1);
-  }
-  if (currentTextColor >= 0)
-    textColors[currentTextColor].members.reserve(textColors[currentTextColor].members.size() + 1);
-  void* block = PoolAlloc(sizeof(zimShowTextData));
-  if (block == nullptr) return kNone;
-  zimShowTextData* t = ::new (block) zimShowTextData();
-
-  const ULONG n = textVertices.count;
-  textVertices.data[n] = FromHostPoint(position);
-  textVertices.data[n + 1] = FromHostPoint(anchor);
-  textVertices.count = n + 2;
-  std::memcpy(t->chars, draft.chars, sizeof t->chars);
-  t->length = draft.length;
-  t->showState = kTextShown;
-  t->align = TextAlignFromHost(align);
-  t->id = id;
-  t->pickColor = PickColorOf(id);
-  t->positionIndex = static_cast<LONG>(n);
-  t->anchorIndex = static_cast<LONG>(n + 1);
-  t->font = static_cast<LONG>(font);
-  t->textType = textType;
-  t->height = leaf->height;
-  t->width = fontTable.CurrentWidth()->width;
-  t->angle = fontTable.CurrentAngle()->angle;
-  if (newFigure) {
-    zimShowTextFigure fig;
-    fig.wideChars.assign(reinterpret_cast<const char16_t*>(wide),
-                         static_cast<std::size_t>(wideCount));
-    fig.charCount = wideCount;
-    figureRecords.push_back(std::move(fig));
-    figure = static_cast<LONG>(figureRecords.size() - 1);
-    // Built only for a set that has a renderer with a device; the set keeps
-    // no pending mark, so a figure made before stays empty.
-    if (renderer != nullptr && renderer->device != nullptr && renderer->device->device != nullptr) {
-      BuildTextFigure(figureRecords.back(), renderer->device, fontTable.measureDC, meshVertices,
-                      meshIndices);
-    }
-    const auto index = static_cast<ULONG>(figure);
-    f.figures.Append(&index, 1);
-  }
-  t->figure = figure;
-  t->extent = fontTable.Measure(t->chars, t->length);
-  if (glyphs) {
-    double placed[16];
-    if (matrix == nullptr) {
-      // Without a placement the glyphs lie at the text's position, along
-      // the font's angle in the host's ground plane, as scene texts do.
-      DefaultHostMatrix(position, t->angle, placed);
-      matrix = placed;
-    }
-    t->localMatrix = TextMatrix(t->align, t->height, t->extent, matrix);
-  }
-  ApplyTextScale(*t, textVertices.data[n], textVertices.data[n + 1], Settings().textScale);
-
-  const ULONG index = textRecords.count;
-  textRecords.data[textRecords.count++] = t;
-  leaf->texts.data[leaf->texts.count++] = index;
+  // Figures are built only for a set that has a renderer with a device; the
+  // set keeps no pending mark, so a figure made before stays empty.
+  zimShowDeviceRecord* record =
+      renderer != nullptr && renderer->device != nullptr && renderer->device->device != nullptr
+          ? renderer->device
+          : nullptr;
+  bool addedFigure = false;
+  const ULONG index = AddText(
+      zimShowTextStore{fontTable, textVertices, textRecords, figureRecords, meshVertices,
+                       meshIndices},
+      zimShowTextRequest{id, text, position, anchor, matrix, align, font, textType},
+      [&](const WCHAR* wide, int count) -> LONG {
+        // The short-life set shares a figure among the font's ten most
+        // recent ones; temporary texts are rebuilt at every move and never
+        // look.
+        if (!shortLife) return -1;
+        return FindFigure(fontTable.fonts.data[font].figures, figureRecords, wide, count, 10);
+      },
+      0, record, &addedFigure);
+  if (index == kNone) return kNone;
   if (currentTextColor >= 0) {
     zimShowTextColor& c = textColors[currentTextColor];
+    zimShowTextData* t = textRecords.data[index];
     c.members.push_back(index);
     t->color = c.color;
     // Short-life texts are never drawn highlighted.
