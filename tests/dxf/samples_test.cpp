@@ -1,0 +1,84 @@
+// The real drawings of tests/data/dxf: each imports, its entities by kind
+// are what the file holds, what the library got is what the importer says
+// it made, and it shows on both screen renderers, where picks name the
+// entities the importer made.
+#include <gtest/gtest.h>
+
+#include "tests/dxf/dxf_fixture.h"
+
+namespace {
+
+using dxftest::DxfWindow;
+
+const char* const kSamples[] = {
+    "3dface.dxf",
+    "4_world.dxf",
+    "Minimal_DXF_AC1009.dxf",
+    "POLI-ALL210_12.DXF",
+    "colors.dxf",
+    "dimension_in_block.dxf",
+    "hatches_1.dxf",
+    "insert_bricscad_level_1.dxf",
+    "text.dxf",
+    "text_alignments.dxf",
+    "usa.dxf",
+    "valid_lineweights.dxf",
+};
+
+class Sample : public DxfWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Sample, ReadsWhatTheFileHoldsAndMakesWhatItSays) {
+  dxf::ImportReport report = Import(GetParam());
+  EXPECT_EQ(report.read,
+            dxftest::CountEntities(dxftest::ReadFile(dxftest::SamplePath(GetParam()))));
+  for (const auto& [name, n] : report.unknown) {
+    EXPECT_LE(n, report.read[name]) << name;
+    EXPECT_NE(name, "LINE");
+    EXPECT_NE(name, "LWPOLYLINE");
+    EXPECT_NE(name, "HATCH");
+  }
+  EXPECT_EQ(PolylineCount(), report.polylines);
+  EXPECT_EQ(MeshCount(), report.meshes);
+  EXPECT_EQ(PointCount(), report.points);
+}
+
+TEST_P(Sample, ShowsOnBothRenderersAndPicksNameWhatWasMade) {
+  dxf::ImportReport report = Import(GetParam());
+  long made = report.polylines + report.meshes + report.points + report.texts;
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    ASSERT_EQ(zimShowGetCurRender(), render);
+    std::string name = GetParam();
+    SavePicture(name.substr(0, name.find('.')) + (render == 0 ? "-d3d.png" : "-gdi.png"));
+    long covered = CoveredPixels();
+    if (made == 0) {
+      EXPECT_EQ(covered, 0) << "render " << render;
+      continue;
+    }
+    EXPECT_GT(covered, 0) << "render " << render;
+    // Every id under the picture names something that was made.
+    LONG* ids = nullptr;
+    LONG n = zimShowRectPick(ids, 0, 0, -kWidth, kHeight);
+    ASSERT_GE(n, 0);
+    for (LONG i = 0; i < n; ++i) {
+      int container = dxf::IdContainer(ids[i]);
+      std::uint32_t handle = dxf::IdHandle(ids[i]);
+      long count = container == 0   ? report.meshes
+                   : container == 1 ? report.polylines
+                   : container == 2 ? report.texts
+                                    : report.points;
+      EXPECT_LT(static_cast<long>(handle), count) << "id " << ids[i] << ", render " << render;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, Sample, ::testing::ValuesIn(kSamples),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace

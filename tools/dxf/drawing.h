@@ -1,0 +1,197 @@
+// A DXF drawing as the importer keeps it between reading and drawing: the
+// tables (layers, linetypes), the blocks and the entities of model space, in
+// the file's own terms (object coordinate systems, bulges, knots), so that
+// the drawing's extent is known before anything is flattened.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace dxf {
+
+struct Vec3 {
+  double x = 0, y = 0, z = 0;
+};
+
+// ACI colour numbers with their two special values; a true colour, when the
+// file gives one, overrides the index.
+constexpr int kByBlock = 0;
+constexpr int kByLayer = 256;
+// Line weights in hundredths of a millimetre, and their special values.
+constexpr int kWeightByLayer = -1;
+constexpr int kWeightByBlock = -2;
+constexpr int kWeightDefault = -3;
+// Linetype references.
+constexpr int kLinetypeByLayer = -1;
+constexpr int kLinetypeByBlock = -2;
+constexpr int kLinetypeContinuous = -3;
+
+struct Layer {
+  std::string name;
+  int color = 7;       // ACI, positive
+  int trueColor = -1;  // 0xRRGGBB or -1
+  int linetype = kLinetypeContinuous;
+  int lineweight = kWeightDefault;
+  bool hidden = false;  // off or frozen
+};
+
+struct Linetype {
+  std::string name;
+  // Dash lengths in drawing units: positive drawn, negative gap, 0 a dot.
+  std::vector<double> dashes;
+};
+
+// What every entity carries besides its geometry.
+struct Style {
+  int layer = 0;  // index into Drawing::layers
+  int color = kByLayer;
+  int trueColor = -1;
+  int linetype = kLinetypeByLayer;
+  int lineweight = kWeightByLayer;
+  double linetypeScale = 1.0;
+};
+
+// The object coordinate system of planar entities: its normal (the
+// extrusion direction) and, for polylines, the elevation along it.
+struct Plane {
+  Vec3 normal{0, 0, 1};
+  double elevation = 0;
+};
+
+// LINE, LWPOLYLINE and 2-D or 3-D POLYLINE: vertices with the bulge of the
+// segment that starts at each (2-D kinds, in the plane's coordinates).
+struct Path {
+  std::vector<Vec3> points;
+  std::vector<double> bulges;  // empty, or one per point
+  bool closed = false;
+  bool planar = false;  // points are in the plane's coordinates
+  Plane plane;
+};
+
+// CIRCLE and ARC, in the plane's coordinates; angles in radians.
+struct Arc {
+  Vec3 center;
+  double radius = 0;
+  double start = 0, end = 0;
+  bool full = false;
+  Plane plane;
+};
+
+// ELLIPSE, in world coordinates; parameters in radians.
+struct Ellipse {
+  Vec3 center, major;
+  Vec3 normal{0, 0, 1};
+  double ratio = 1;
+  double start = 0, end = 0;
+};
+
+struct Spline {
+  int degree = 3;
+  bool closed = false;
+  std::vector<double> knots;
+  std::vector<Vec3> control;
+  std::vector<double> weights;
+  std::vector<Vec3> fit;
+};
+
+struct Point {
+  Vec3 at;
+};
+
+// TEXT, ATTRIB and MTEXT. One text line per entry of `lines`.
+struct Text {
+  std::vector<std::string> lines;
+  Vec3 at;  // the point the alignment refers to, world coordinates
+  double height = 1;
+  double rotation = 0;  // radians about the plane's normal
+  double widthFactor = 1;
+  double lineSpacing = 1;  // multiple of the height between baselines (MTEXT)
+  int horizontal = 0;      // 0 left, 1 centre, 2 right
+  int vertical = 0;        // 0 baseline, 1 bottom, 2 middle, 3 top
+  Plane plane;
+};
+
+// 3DFACE, SOLID and TRACE: three or four corners in world coordinates
+// (SOLID and TRACE are converted from their plane when read), and which edges
+// are invisible (bit i for the edge from corner i).
+struct Face {
+  std::vector<Vec3> corners;
+  int hiddenEdges = 0;
+};
+
+// Polyface meshes and polygon meshes: vertices and faces of up to four
+// vertex indices (from 0); an edge whose start index was given negative in the
+// file is invisible, recorded in `hiddenEdges` of the face.
+struct Mesh {
+  std::vector<Vec3> vertices;
+  struct MeshFace {
+    std::vector<int> corners;
+    int hiddenEdges = 0;
+  };
+  std::vector<MeshFace> faces;
+};
+
+// HATCH: boundary loops, each already a closed outline of edges, in the
+// plane's coordinates.
+struct HatchEdge {
+  enum Kind { kLine, kArc, kEllipse, kSpline, kPolyline } kind = kLine;
+  Vec3 a, b;  // line ends; arc/ellipse centre in a, major in b
+  double radius = 0, ratio = 1, start = 0, end = 0;
+  bool ccw = true;
+  Spline spline;
+  std::vector<Vec3> points;    // polyline vertices
+  std::vector<double> bulges;  // polyline bulges
+  bool closed = true;
+};
+struct Hatch {
+  std::vector<std::vector<HatchEdge>> loops;
+  bool solid = true;
+  int style = 0;  // 0 normal (alternate), 1 outermost, 2 ignore islands
+  Plane plane;
+};
+
+// INSERT (and the block of a DIMENSION, inserted as it stands).
+struct Insert {
+  std::string block;
+  Vec3 at;
+  Vec3 scale{1, 1, 1};
+  double rotation = 0;  // radians
+  int columns = 1, rows = 1;
+  double columnSpacing = 0, rowSpacing = 0;
+  Plane plane;
+};
+
+using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert>;
+
+struct Entity {
+  std::string type;  // the file's name for it: "LINE", "LWPOLYLINE", ...
+  Style style;
+  Geometry geometry;
+};
+
+struct Block {
+  std::string name;
+  Vec3 base;
+  std::vector<Entity> entities;
+};
+
+struct Drawing {
+  std::vector<Layer> layers;  // layer 0 ("0") always exists
+  std::vector<Linetype> linetypes;
+  std::vector<Block> blocks;
+  std::map<std::string, int> blockIndex;
+  std::vector<Entity> entities;  // model space
+  double linetypeScale = 1.0;    // $LTSCALE
+  std::string version;           // $ACADVER, "AC1009" (R12) to "AC1032"
+  // Entities read, by the file's type name, in the entity and block
+  // sections; those the importer has no drawing for are in `unknown` too.
+  std::map<std::string, long> read;
+  std::map<std::string, long> unknown;
+  long paperSpace = 0;  // entities left out because they belong to a layout
+};
+
+}  // namespace dxf

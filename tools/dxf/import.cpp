@@ -1,0 +1,637 @@
+#include "tools/dxf/import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <tuple>
+
+#include "ZimGlobals.h"
+#include "tools/dxf/flatten.h"
+
+namespace dxf {
+
+namespace {
+
+constexpr int kMeshContainer = 0, kLineContainer = 1, kPointContainer = 3;
+constexpr int kMaxDepth = 16;       // nesting of block references
+constexpr int kDefaultWeight = 25;  // hundredths of a millimetre
+// The library keeps a mesh's vertex, wire and triangle-index counts in 16
+// bits.
+constexpr unsigned kMeshLimit = 65535;
+
+// What a block reference hands down to the entities of its block.
+struct Context {
+  Affine m;
+  double scale = 1;  // largest stretch of m: tolerances shrink by it
+  int layer = -1;    // the layer that entities on layer 0 take (-1: none)
+  Rgb color{255, 255, 255};
+  int linetype = kLinetypeContinuous;
+  int lineweight = kWeightDefault;
+  double linetypeScale = 1;
+  std::vector<int> blocks;  // being expanded, against cycles
+};
+
+double Stretch(const Affine& m) {
+  return std::max({Length(m.x), Length(m.y), Length(m.z), 1e-300});
+}
+
+bool Contains(const std::vector<Vec3>& poly, Vec3 p) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec3 &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+      in = !in;
+    }
+  }
+  return in;
+}
+
+double Area2(const std::vector<Vec3>& poly) {
+  double s = 0;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    s += (poly[j].x - poly[i].x) * (poly[j].y + poly[i].y);
+  }
+  return s;
+}
+
+// One mesh as the library takes it: vertices, wires as index pairs, and
+// polygons with holes as vertex index lists.
+struct MeshPiece {
+  std::vector<double> xyz;
+  std::vector<ULONG> wires;
+  struct Polygon {
+    std::vector<ULONG> outer;
+    std::vector<std::vector<ULONG>> holes;
+  };
+  std::vector<Polygon> polygons;
+  unsigned triangleIndices = 0;
+
+  unsigned VertexCount() const { return static_cast<unsigned>(xyz.size() / 3); }
+  static unsigned Indices(const Polygon& p) {
+    unsigned n = 3 * static_cast<unsigned>(p.outer.size()) - 6;
+    for (const auto& h : p.holes) n += 3 * static_cast<unsigned>(h.size()) + 6;
+    return n;
+  }
+  bool Fits(unsigned vertices, unsigned wireIndices, unsigned indices) const {
+    return VertexCount() + vertices <= kMeshLimit && wires.size() + wireIndices <= kMeshLimit &&
+           triangleIndices + indices <= kMeshLimit && polygons.size() < kMeshLimit / 2;
+  }
+  ULONG Add(Vec3 p) {
+    xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    return VertexCount() - 1;
+  }
+  bool Empty() const { return polygons.empty() && wires.empty(); }
+};
+
+class Emitter {
+ public:
+  Emitter(const Drawing& d, const ImportOptions& o, ImportReport& r) : d_(d), o_(o), r_(r) {}
+
+  void Run() {
+    r_.read = d_.read;
+    r_.unknown = d_.unknown;
+    r_.paperSpace = d_.paperSpace;
+    Context top;
+    r_.extent = Bounds(d_.entities, top.m, 0);
+    double diagonal = r_.extent.Diagonal();
+    tolerance_ = diagonal > 0 ? diagonal * o_.relativeTolerance : 1e-3;
+    r_.tolerance = tolerance_;
+    double luminance = 0.3 * o_.background.r + 0.59 * o_.background.g + 0.11 * o_.background.b;
+    white_ = luminance < 128 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+    top.color = white_;
+    HighlightDirs();
+    Entities(d_.entities, top);
+    zimShowTrianglize();
+  }
+
+ private:
+  // ---- extent ----
+  Box Bounds(const std::vector<Entity>& list, const Affine& m, int depth) {
+    Box box;
+    for (const Entity& e : list) box.Merge(Bounds(e, m, depth));
+    return box;
+  }
+  Box Bounds(const Entity& e, const Affine& m, int depth) {
+    Box box;
+    auto add = [&](Vec3 p) { box.Add(m.Apply(p)); };
+    auto addLocal = [&](const Plane& plane, Vec3 p) {
+      box.Add(m.Apply(OcsToWorld(plane).Apply(p)));
+    };
+    std::visit(
+        [&](const auto& g) {
+          using T = std::decay_t<decltype(g)>;
+          if constexpr (std::is_same_v<T, Path>) {
+            for (const Vec3& p : g.points) g.planar ? addLocal(g.plane, p) : add(p);
+          } else if constexpr (std::is_same_v<T, Arc>) {
+            for (double dx : {-1.0, 1.0}) {
+              for (double dy : {-1.0, 1.0}) {
+                addLocal(g.plane, g.center + Vec3{dx * g.radius, dy * g.radius, 0});
+              }
+            }
+          } else if constexpr (std::is_same_v<T, Ellipse>) {
+            double r = Length(g.major);
+            for (double dx : {-r, r}) {
+              for (double dy : {-r, r}) {
+                for (double dz : {-r, r}) add(g.center + Vec3{dx, dy, dz});
+              }
+            }
+          } else if constexpr (std::is_same_v<T, Spline>) {
+            for (const Vec3& p : g.control) add(p);
+            for (const Vec3& p : g.fit) add(p);
+          } else if constexpr (std::is_same_v<T, Point>) {
+            add(g.at);
+          } else if constexpr (std::is_same_v<T, Text>) {
+            add(g.at);
+          } else if constexpr (std::is_same_v<T, Face>) {
+            for (const Vec3& p : g.corners) add(p);
+          } else if constexpr (std::is_same_v<T, Mesh>) {
+            for (const Vec3& p : g.vertices) add(p);
+          } else if constexpr (std::is_same_v<T, Hatch>) {
+            for (const auto& loop : g.loops) {
+              for (const HatchEdge& edge : loop) {
+                for (const Vec3& p : edge.points) addLocal(g.plane, p);
+                for (const Vec3& p : edge.spline.control) addLocal(g.plane, p);
+                if (edge.kind == HatchEdge::kLine) {
+                  addLocal(g.plane, edge.a);
+                  addLocal(g.plane, edge.b);
+                } else if (edge.kind != HatchEdge::kPolyline && edge.kind != HatchEdge::kSpline) {
+                  double r = edge.kind == HatchEdge::kArc ? edge.radius : Length(edge.b);
+                  addLocal(g.plane, edge.a + Vec3{-r, -r, 0});
+                  addLocal(g.plane, edge.a + Vec3{r, r, 0});
+                }
+              }
+            }
+          } else if constexpr (std::is_same_v<T, Insert>) {
+            auto it = d_.blockIndex.find(g.block);
+            if (it == d_.blockIndex.end() || depth >= kMaxDepth) return;
+            Box local = BlockBounds(it->second, depth + 1);
+            if (local.Empty()) return;
+            for (int c = 0; c < g.columns; ++c) {
+              for (int r = 0; r < g.rows; ++r) {
+                Affine im = m * InsertMatrix(g, it->second, c, r);
+                for (int k = 0; k < 8; ++k) {
+                  box.Add(im.Apply({(k & 1) ? local.hi.x : local.lo.x,
+                                    (k & 2) ? local.hi.y : local.lo.y,
+                                    (k & 4) ? local.hi.z : local.lo.z}));
+                }
+                if (g.columns * g.rows > 64) {
+                  // Large arrays: the corners of the array are enough.
+                  c = c == 0 ? g.columns - 2 : c;
+                  r = r == 0 ? g.rows - 2 : r;
+                }
+              }
+            }
+          }
+        },
+        e.geometry);
+    return box;
+  }
+  Box BlockBounds(int block, int depth) {
+    auto it = blockBounds_.find(block);
+    if (it != blockBounds_.end()) return it->second;
+    blockBounds_[block] = Box{};  // a block that contains itself adds nothing
+    Box box = Bounds(d_.blocks[block].entities, Affine{}, depth);
+    blockBounds_[block] = box;
+    return box;
+  }
+  Affine InsertMatrix(const Insert& ins, int block, int column, int row) const {
+    Affine m = OcsToWorld(ins.plane) * Affine::Translation(ins.at) *
+               Affine::RotationZ(ins.rotation) *
+               Affine::Translation({column * ins.columnSpacing, row * ins.rowSpacing, 0}) *
+               Affine::Scaling(ins.scale) * Affine::Translation(d_.blocks[block].base * -1);
+    return m;
+  }
+
+  // ---- styles ----
+  void HighlightDirs() {
+    USHORT rgb[3] = {o_.highlight.r, o_.highlight.g, o_.highlight.b};
+    zimShowCreatePen(nullptr, 0, 1.0f, kDefaultWeight, rgb, 0);
+    ++r_.pens;
+    float ambient[4], diffuse[4], black[4] = {0, 0, 0, 1};
+    MaterialColors(o_.highlight, ambient, diffuse);
+    zimShowCreateMaterial(0, rgb, ambient, diffuse, black, black, 0.0f, 0);
+    ++r_.materials;
+    zimShowCreatePointShape(rgb, 0, 900, 0);
+    ++r_.pointShapes;
+  }
+  static void MaterialColors(Rgb c, float* ambient, float* diffuse) {
+    // Faces of a drawing keep their colour in plan view: most of it comes
+    // from the ambient part.
+    float v[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+    for (int i = 0; i < 3; ++i) {
+      ambient[i] = v[i];
+      diffuse[i] = v[i] * 0.6f;
+    }
+    ambient[3] = diffuse[3] = 1.0f;
+  }
+  int EffectiveLayer(const Entity& e, const Context& ctx) const {
+    return e.style.layer == 0 && ctx.layer >= 0 ? ctx.layer : e.style.layer;
+  }
+  Rgb Aci(int index) const { return index == 7 ? white_ : AciColor(index); }
+  Rgb LayerColor(int layer) const {
+    const Layer& l = d_.layers[layer];
+    return l.trueColor >= 0 ? TrueColor(l.trueColor) : Aci(l.color);
+  }
+  Rgb ColorOf(const Style& s, int layer, const Context& ctx) const {
+    if (s.trueColor >= 0) return TrueColor(s.trueColor);
+    if (s.color == kByLayer) return LayerColor(layer);
+    if (s.color == kByBlock) return ctx.color;
+    return Aci(s.color);
+  }
+  int LinetypeOf(const Style& s, int layer, const Context& ctx) const {
+    if (s.linetype == kLinetypeByLayer) return d_.layers[layer].linetype;
+    if (s.linetype == kLinetypeByBlock) return ctx.linetype;
+    return s.linetype;
+  }
+  int WeightOf(const Style& s, int layer, const Context& ctx) const {
+    int w = s.lineweight;
+    if (w == kWeightByLayer) w = d_.layers[layer].lineweight;
+    if (w == kWeightByBlock) w = ctx.lineweight;
+    return w < 0 ? kDefaultWeight : std::min(w, 211);
+  }
+
+  ULONG Pen(Rgb c, int linetype, double scale, int weight) {
+    std::vector<float> dashes;
+    if (linetype >= 0 && linetype < static_cast<int>(d_.linetypes.size())) {
+      const auto& pattern = d_.linetypes[linetype].dashes;
+      double length = 0;
+      bool gaps = false;
+      for (double v : pattern) {
+        length += std::fabs(v) * scale;
+        gaps = gaps || v < 0;
+      }
+      // A pattern finer than the drawing can show, or without gaps, is
+      // drawn solid.
+      if (gaps && pattern.size() >= 2 && length > r_.extent.Diagonal() * 2e-4) {
+        for (double v : pattern) {
+          double dash = v * scale;
+          // A dot becomes a short dash, so that it shows.
+          if (v == 0) dash = length * 0.02;
+          dashes.push_back(static_cast<float>(dash));
+        }
+      }
+    }
+    auto key = std::make_tuple(c, dashes, weight);
+    auto it = pens_.find(key);
+    if (it != pens_.end()) return it->second;
+    USHORT rgb[3] = {c.r, c.g, c.b};
+    ULONG pen =
+        zimShowCreatePen(dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()),
+                         1.0f, static_cast<SHORT>(weight), rgb, 0);
+    ++r_.pens;
+    pens_[key] = pen;
+    return pen;
+  }
+  LONG Material(Rgb c) {
+    auto it = materials_.find(c);
+    if (it != materials_.end()) return it->second;
+    USHORT rgb[3] = {c.r, c.g, c.b};
+    float ambient[4], diffuse[4], black[4] = {0, 0, 0, 1};
+    MaterialColors(c, ambient, diffuse);
+    LONG m = zimShowCreateMaterial(0, rgb, ambient, diffuse, black, black, 0.0f, 0);
+    ++r_.materials;
+    materials_[c] = m;
+    return m;
+  }
+  ULONG PointShape(Rgb c) {
+    auto it = shapes_.find(c);
+    if (it != shapes_.end()) return it->second;
+    USHORT rgb[3] = {c.r, c.g, c.b};
+    ULONG s = zimShowCreatePointShape(rgb, 0, 500, 0);
+    ++r_.pointShapes;
+    shapes_[c] = s;
+    return s;
+  }
+
+  // ---- output ----
+  void EmitPolyline(const std::vector<Vec3>& local, const Context& ctx, ULONG pen) {
+    if (local.empty()) return;
+    std::vector<double> xyz;
+    xyz.reserve(local.size() * 3);
+    for (const Vec3& p : local) {
+      Vec3 w = ctx.m.Apply(p);
+      xyz.insert(xyz.end(), {w.x, w.y, w.z});
+    }
+    ULONG handle = static_cast<ULONG>(r_.polylines);
+    LONG id = EntityId(kLineContainer, handle);
+    ULONG made = zimShowCreatePolylines(id, xyz.data(), static_cast<int>(local.size()), 0);
+    if (made == 0xFFFFFFFFu) return;
+    if (made != handle) zimShowCreatePolylines(EntityId(kLineContainer, made), nullptr, made, 0);
+    if (pen != currentPen_) {
+      zimShowAppendPen(pen);
+      currentPen_ = pen;
+    }
+    zimShowAppendPolylines(made);
+    ++r_.polylines;
+  }
+  void EmitMesh(const MeshPiece& piece, LONG material) {
+    if (piece.Empty()) return;
+    ULONG handle = static_cast<ULONG>(r_.meshes);
+    ULONG mesh = zimShowCreateMesh(EntityId(kMeshContainer, handle));
+    if (mesh == 0xFFFFFFFFu) return;
+    if (mesh != handle) zimShowCopyMesh(mesh, EntityId(kMeshContainer, mesh), nullptr);
+    zimShowAppendVertexs(const_cast<double*>(piece.xyz.data()),
+                         static_cast<int>(piece.VertexCount()));
+    if (!piece.wires.empty()) {
+      zimShowAppendWires(const_cast<ULONG*>(piece.wires.data()),
+                         static_cast<int>(piece.wires.size()));
+    }
+    for (const auto& poly : piece.polygons) {
+      ULONG p = zimShowAppendPolygon(const_cast<ULONG*>(poly.outer.data()), nullptr,
+                                     static_cast<int>(poly.outer.size()), 0);
+      for (const auto& hole : poly.holes) {
+        zimShowAppendHole(p, const_cast<ULONG*>(hole.data()), static_cast<UINT>(hole.size()));
+      }
+    }
+    zimShowAppendMaterial(material);
+    zimShowAppendMesh(mesh);
+    ++r_.meshes;
+  }
+  void EmitPoint(Vec3 at, const Context& ctx, Rgb c) {
+    ULONG shape = PointShape(c);
+    Vec3 w = ctx.m.Apply(at);
+    double xyz[3] = {w.x, w.y, w.z};
+    ULONG p = zimShowCreatePoint(xyz, EntityId(kPointContainer, static_cast<ULONG>(r_.points)));
+    if (p == 0xFFFFFFFFu) return;
+    zimShowAppendPointShape(shape);
+    zimShowAppendPoint(p, 1);
+    ++r_.points;
+  }
+
+  // Closed outlines (world coordinates) and their holes as one mesh, with
+  // the outlines as wires.
+  void Polygons(
+      const std::vector<std::pair<std::vector<Vec3>, std::vector<std::vector<Vec3>>>>& polys,
+      LONG material) {
+    MeshPiece piece;
+    for (const auto& [outer, holes] : polys) {
+      MeshPiece::Polygon poly;
+      unsigned vertices = static_cast<unsigned>(outer.size());
+      for (const auto& h : holes) vertices += static_cast<unsigned>(h.size());
+      MeshPiece::Polygon probe;
+      probe.outer.resize(outer.size());
+      for (const auto& h : holes) probe.holes.emplace_back(h.size());
+      unsigned indices = MeshPiece::Indices(probe);
+      if (!piece.Fits(vertices, 2 * vertices, indices)) {
+        EmitMesh(piece, material);
+        piece = MeshPiece{};
+        if (!piece.Fits(vertices, 2 * vertices, indices)) {
+          ++r_.tooLarge;
+          continue;
+        }
+      }
+      auto ring = [&](const std::vector<Vec3>& pts, std::vector<ULONG>& out) {
+        ULONG first = piece.VertexCount();
+        for (const Vec3& p : pts) out.push_back(piece.Add(p));
+        for (size_t i = 0; i < pts.size(); ++i) {
+          piece.wires.push_back(first + static_cast<ULONG>(i));
+          piece.wires.push_back(first + static_cast<ULONG>((i + 1) % pts.size()));
+        }
+      };
+      ring(outer, poly.outer);
+      for (const auto& h : holes) {
+        poly.holes.emplace_back();
+        ring(h, poly.holes.back());
+      }
+      piece.triangleIndices += indices;
+      piece.polygons.push_back(std::move(poly));
+    }
+    EmitMesh(piece, material);
+  }
+
+  // ---- entities ----
+  void Entities(const std::vector<Entity>& list, const Context& ctx) {
+    for (const Entity& e : list) One(e, ctx);
+  }
+  void One(const Entity& e, const Context& ctx) {
+    int layer = EffectiveLayer(e, ctx);
+    if (d_.layers[layer].hidden) {
+      ++r_.hiddenLayers;
+      return;
+    }
+    Rgb color = ColorOf(e.style, layer, ctx);
+    double tol = tolerance_ / ctx.scale;
+    auto pen = [&]() {
+      double scale = d_.linetypeScale * e.style.linetypeScale * ctx.linetypeScale;
+      return Pen(color, LinetypeOf(e.style, layer, ctx), scale, WeightOf(e.style, layer, ctx));
+    };
+    std::visit(
+        [&](const auto& g) {
+          using T = std::decay_t<decltype(g)>;
+          if constexpr (std::is_same_v<T, Path>) {
+            EmitPolyline(FlattenPath(g, tol), ctx, pen());
+          } else if constexpr (std::is_same_v<T, Arc>) {
+            EmitPolyline(FlattenArc(g, tol), ctx, pen());
+          } else if constexpr (std::is_same_v<T, Ellipse>) {
+            EmitPolyline(FlattenEllipse(g, tol), ctx, pen());
+          } else if constexpr (std::is_same_v<T, Spline>) {
+            std::vector<Vec3> pts = FlattenSpline(g, tol);
+            if (g.closed && !pts.empty()) pts.push_back(pts.front());
+            EmitPolyline(pts, ctx, pen());
+          } else if constexpr (std::is_same_v<T, Point>) {
+            EmitPoint(g.at, ctx, color);
+          } else if constexpr (std::is_same_v<T, Text>) {
+            // Texts are drawn once the library's text operations are used
+            // here.
+          } else if constexpr (std::is_same_v<T, Face>) {
+            FaceMesh(g, ctx, color);
+          } else if constexpr (std::is_same_v<T, Mesh>) {
+            PolyfaceMesh(g, ctx, color);
+          } else if constexpr (std::is_same_v<T, Hatch>) {
+            HatchMesh(g, ctx, color, pen);
+          } else if constexpr (std::is_same_v<T, Insert>) {
+            Expand(g, e, layer, color, ctx);
+          }
+        },
+        e.geometry);
+  }
+
+  void FaceMesh(const Face& f, const Context& ctx, Rgb color) {
+    if (f.corners.size() < 3) return;
+    MeshPiece piece;
+    MeshPiece::Polygon poly;
+    size_t n = f.corners.size();
+    for (const Vec3& c : f.corners) poly.outer.push_back(piece.Add(ctx.m.Apply(c)));
+    for (size_t i = 0; i < n; ++i) {
+      if (f.hiddenEdges & (1 << i)) continue;
+      piece.wires.push_back(static_cast<ULONG>(i));
+      piece.wires.push_back(static_cast<ULONG>((i + 1) % n));
+    }
+    piece.triangleIndices = MeshPiece::Indices(poly);
+    piece.polygons.push_back(std::move(poly));
+    EmitMesh(piece, Material(color));
+  }
+
+  void PolyfaceMesh(const Mesh& m, const Context& ctx, Rgb color) {
+    LONG material = Material(color);
+    MeshPiece piece;
+    std::vector<long> local;  // file vertex -> piece vertex, -1 when not in this piece
+    local.assign(m.vertices.size(), -1);
+    for (const auto& face : m.faces) {
+      unsigned n = static_cast<unsigned>(face.corners.size());
+      unsigned indices = 3 * n - 6;
+      if (!piece.Fits(n, 2 * n, indices)) {
+        EmitMesh(piece, material);
+        piece = MeshPiece{};
+        std::fill(local.begin(), local.end(), -1);
+      }
+      MeshPiece::Polygon poly;
+      for (int c : face.corners) {
+        if (local[c] < 0) local[c] = piece.Add(ctx.m.Apply(m.vertices[c]));
+        poly.outer.push_back(static_cast<ULONG>(local[c]));
+      }
+      for (unsigned i = 0; i < n; ++i) {
+        if (face.hiddenEdges & (1 << i)) continue;
+        piece.wires.push_back(poly.outer[i]);
+        piece.wires.push_back(poly.outer[(i + 1) % n]);
+      }
+      piece.triangleIndices += indices;
+      piece.polygons.push_back(std::move(poly));
+    }
+    EmitMesh(piece, material);
+  }
+
+  template <typename PenFn>
+  void HatchMesh(const Hatch& h, const Context& ctx, Rgb color, PenFn pen) {
+    double tol = tolerance_ / ctx.scale;
+    std::vector<std::vector<Vec3>> loops;
+    for (const auto& loop : h.loops) {
+      std::vector<Vec3> pts = FlattenLoop(loop, tol);
+      if (pts.size() >= 3 && std::fabs(Area2(pts)) > 0) loops.push_back(std::move(pts));
+    }
+    Affine toWorld = ctx.m * OcsToWorld(h.plane);
+    auto world = [&](std::vector<Vec3> pts) {
+      for (Vec3& p : pts) p = toWorld.Apply({p.x, p.y, h.plane.elevation});
+      return pts;
+    };
+    if (!h.solid) {
+      // Pattern fills: their boundaries.
+      ULONG p = pen();
+      Context flat = ctx;
+      flat.m = Affine{};
+      for (const auto& loop : loops) {
+        std::vector<Vec3> w = world(loop);
+        w.push_back(w.front());
+        EmitPolyline(w, flat, p);
+      }
+      return;
+    }
+    // Islands: a loop inside an odd number of others is a hole of the loop
+    // just around it; one inside an even number is filled again (style 0),
+    // left out (style 1 beyond the first islands) or every loop but the
+    // outermost is left out (style 2).
+    size_t n = loops.size();
+    std::vector<int> depth(n, 0), parent(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t j = 0; j < n; ++j) {
+        if (i != j && Contains(loops[j], loops[i][0])) ++depth[i];
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t j = 0; j < n; ++j) {
+        if (i != j && depth[j] == depth[i] - 1 && Contains(loops[j], loops[i][0])) parent[i] = j;
+      }
+    }
+    std::vector<std::pair<std::vector<Vec3>, std::vector<std::vector<Vec3>>>> polys;
+    std::vector<int> slot(n, -1);
+    int maxDepth = h.style == 2 ? 0 : h.style == 1 ? 1 : 1 << 30;
+    for (size_t i = 0; i < n; ++i) {
+      if (depth[i] % 2 == 0 && depth[i] <= maxDepth) {
+        slot[i] = static_cast<int>(polys.size());
+        polys.push_back({world(loops[i]), {}});
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (depth[i] % 2 == 1 && depth[i] <= maxDepth && parent[i] >= 0 && slot[parent[i]] >= 0) {
+        polys[slot[parent[i]]].second.push_back(world(loops[i]));
+      }
+    }
+    Polygons(polys, Material(color));
+  }
+
+  void Expand(const Insert& ins, const Entity& e, int layer, Rgb color, const Context& ctx) {
+    auto it = d_.blockIndex.find(ins.block);
+    if (it == d_.blockIndex.end() || ctx.blocks.size() >= kMaxDepth ||
+        std::find(ctx.blocks.begin(), ctx.blocks.end(), it->second) != ctx.blocks.end()) {
+      ++r_.missingBlocks;
+      return;
+    }
+    ++r_.insertsExpanded;
+    Context inner = ctx;
+    inner.blocks.push_back(it->second);
+    inner.layer = layer;
+    inner.color = color;
+    inner.linetype = LinetypeOf(e.style, layer, ctx);
+    inner.lineweight = WeightOf(e.style, layer, ctx);
+    double s = (std::fabs(ins.scale.x) + std::fabs(ins.scale.y)) / 2;
+    inner.linetypeScale = ctx.linetypeScale * (s > 0 ? s : 1) * e.style.linetypeScale;
+    for (int c = 0; c < ins.columns; ++c) {
+      for (int r = 0; r < ins.rows; ++r) {
+        inner.m = ctx.m * InsertMatrix(ins, it->second, c, r);
+        inner.scale = Stretch(inner.m);
+        Entities(d_.blocks[it->second].entities, inner);
+      }
+    }
+  }
+
+  const Drawing& d_;
+  const ImportOptions& o_;
+  ImportReport& r_;
+  double tolerance_ = 1e-3;
+  Rgb white_{255, 255, 255};
+  std::map<std::tuple<Rgb, std::vector<float>, int>, ULONG> pens_;
+  std::map<Rgb, LONG> materials_;
+  std::map<Rgb, ULONG> shapes_;
+  std::map<int, Box> blockBounds_;
+  ULONG currentPen_ = 0;
+};
+
+void AppendCounts(std::ostringstream& s, const std::map<std::string, long>& counts) {
+  bool first = true;
+  for (const auto& [name, n] : counts) {
+    s << (first ? " " : ", ") << n << ' ' << name;
+    first = false;
+  }
+}
+
+}  // namespace
+
+std::string ImportReport::Summary() const {
+  std::ostringstream s;
+  long total = 0;
+  for (const auto& [name, n] : read) total += n;
+  s << "read " << total << " entities:";
+  AppendCounts(s, read);
+  s << "\nmade " << polylines << " polylines, " << meshes << " meshes, " << texts << " texts, "
+    << points << " points with " << pens << " pens, " << materials << " materials, " << textColors
+    << " text colours, " << pointShapes << " point shapes";
+  if (insertsExpanded > 0) s << "; " << insertsExpanded << " block references expanded";
+  if (!unknown.empty()) {
+    s << "\nnot drawn (no drawing for these kinds):";
+    AppendCounts(s, unknown);
+  }
+  if (paperSpace > 0) s << "\nleft out: " << paperSpace << " entities of paper space layouts";
+  if (hiddenLayers > 0) s << "\nleft out: " << hiddenLayers << " entities on layers off or frozen";
+  if (missingBlocks > 0) {
+    s << "\nleft out: " << missingBlocks
+      << " block references to missing blocks, nested too deep or to themselves";
+  }
+  if (tooLarge > 0) s << "\nleft out: " << tooLarge << " outlines too large for one mesh";
+  return s.str();
+}
+
+ImportReport DrawInto(const Drawing& drawing, const ImportOptions& options) {
+  ImportReport report;
+  Emitter(drawing, options, report).Run();
+  return report;
+}
+
+bool ImportFile(const std::string& path, ImportReport& report, std::string& error,
+                const ImportOptions& options, const Progress& progress) {
+  Drawing drawing;
+  if (!ReadDxfFile(path, drawing, error, progress)) return false;
+  report = DrawInto(drawing, options);
+  return true;
+}
+
+}  // namespace dxf

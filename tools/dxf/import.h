@@ -1,0 +1,73 @@
+// A DXF drawing into the display library, through the host's operation
+// pointers on the current controller: layers and colours become pens,
+// materials, point shapes and text colours; linetypes become dash patterns
+// in world units and line weights pen widths; curves are flattened within a
+// chordal tolerance relative to the drawing's extent; faces, polyface meshes
+// and solid hatches become meshes, triangulated by the library; block
+// references are expanded with their transforms.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win/windef.h"
+#include "tools/dxf/colors.h"
+#include "tools/dxf/drawing.h"
+#include "tools/dxf/geometry.h"
+#include "tools/dxf/reader.h"
+
+namespace dxf {
+
+struct ImportOptions {
+  // Largest distance between a curve and its chords, as a part of the
+  // drawing's diagonal.
+  double relativeTolerance = 1e-4;
+  // The window's background; ACI 7 is drawn white on dark backgrounds and
+  // black on light ones.
+  Rgb background{33, 40, 48};
+  // The colour of highlighted entities (pen 0, the first material, point
+  // shape 0 and text colour 0).
+  Rgb highlight{255, 170, 0};
+};
+
+// What an import read and made.
+struct ImportReport {
+  // Entities read by the file's type name, and those drawn by nothing.
+  std::map<std::string, long> read, unknown;
+  long paperSpace = 0;     // entities of layouts, left out
+  long hiddenLayers = 0;   // entities on layers that are off or frozen
+  long missingBlocks = 0;  // references to blocks that do not exist, or to themselves
+  long insertsExpanded = 0;
+  // What the library received.
+  long polylines = 0, meshes = 0, texts = 0, points = 0;
+  long pens = 0, materials = 0, textColors = 0, pointShapes = 0;
+  long tooLarge = 0;  // hatches or faces too large for one mesh
+  Box extent;         // of the drawing, world units
+  double tolerance = 0;
+  // One line per kind of thing read, made and left out.
+  std::string Summary() const;
+};
+
+// Entity ids given to the library: the container (0 mesh, 1 line, 2 text,
+// 3 point) in the two high bits of the 24 a pick can report, the handle in
+// the container below them; a pick thus names the entity it hit.
+constexpr int kIdHandleBits = 22;
+constexpr std::uint32_t kIdHandleLimit = (1u << kIdHandleBits) - 1;
+inline LONG EntityId(int container, std::uint32_t handle) {
+  return handle < kIdHandleLimit ? static_cast<LONG>((container << kIdHandleBits) | handle) : -1;
+}
+inline int IdContainer(LONG id) { return static_cast<int>((id >> kIdHandleBits) & 3); }
+inline std::uint32_t IdHandle(LONG id) { return static_cast<std::uint32_t>(id) & kIdHandleLimit; }
+
+// Draws the drawing into the current controller, whose dirs must be empty
+// (the first pen, material, point shape and text colour are the highlight
+// dirs). The caller presents.
+ImportReport DrawInto(const Drawing& drawing, const ImportOptions& options = {});
+
+// Reads and draws in one step; false with a one-line reason on failure.
+bool ImportFile(const std::string& path, ImportReport& report, std::string& error,
+                const ImportOptions& options = {}, const Progress& progress = {});
+
+}  // namespace dxf

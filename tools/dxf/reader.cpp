@@ -1,0 +1,812 @@
+#include "tools/dxf/reader.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <sstream>
+
+#include "tools/dxf/geometry.h"
+#include "tools/dxf/text.h"
+
+namespace dxf {
+
+namespace {
+
+constexpr double kDegree = M_PI / 180;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+bool ParseInt(std::string_view s, long& v) {
+  s = Trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+double ParseReal(std::string_view s, double fallback) {
+  s = Trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = fallback;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && std::isfinite(v) ? v : fallback;
+}
+
+// Names of code-0 records that structure the entity sections instead of
+// being entities of their own.
+bool Structural(std::string_view name) {
+  return name == "BLOCK" || name == "ENDBLK" || name == "ENDSEC" || name == "SEQEND" ||
+         name == "VERTEX" || name == "SECTION" || name == "EOF";
+}
+
+enum class Section { kNone, kHeader, kTables, kBlocks, kEntities, kOther };
+
+// What the groups of the entity under way build, when it takes several
+// callbacks.
+enum class Pending { kNone, kPath, kPolyface, kGrid, kSpline, kHatch, kLeader };
+
+class Builder : public DL_CreationAdapter {
+ public:
+  explicit Builder(Drawing& d) : d_(d) {
+    d_.layers.push_back(Layer{"0"});
+    layerIndex_["0"] = 0;
+  }
+
+  // Every group the library reads comes here first; the groups of the
+  // record under way are kept until the next record begins.
+  void processCodeValuePair(unsigned int code, const std::string& value) override {
+    if (progress_ != nullptr) progress_->Advance(value.size() + 4);
+    if (code == 0 || code == 9) {
+      EndVertex();
+      nextName_.assign(code == 0 ? Trim(value) : std::string_view("$"));
+      return;
+    }
+    if (code == 2 && name_ == "SECTION") SectionName(Trim(value));
+    raw_.push_back({static_cast<int>(code), rawText_.size(), value.size()});
+    rawText_.append(value);
+  }
+  // Called once the library has handed on the record that the last code 0
+  // (or 9) ended.
+  void endSection() override {
+    if ((section_ == Section::kEntities || section_ == Section::kBlocks) && !name_.empty() &&
+        !Structural(name_)) {
+      ++d_.read[name_];
+      if (!consumed_) ++d_.unknown[name_];
+    }
+    if (name_ == "ENDSEC") section_ = Section::kNone;
+    name_.assign(nextName_);
+    raw_.clear();
+    rawText_.clear();
+    consumed_ = false;
+  }
+  // Progress of the library's reading, in bytes of the text it reads.
+  struct ProgressCounter {
+    const Progress* report = nullptr;
+    std::uint64_t done = 0, total = 0, next = 0;
+    void Advance(std::uint64_t bytes) {
+      done += bytes;
+      if (done >= next && report != nullptr && *report) {
+        (*report)(std::min(done, total), total);
+        next = done + (1u << 20);
+      }
+    }
+  };
+  void SetProgress(ProgressCounter* p) { progress_ = p; }
+
+  // The section a SECTION record names with its code 2.
+  void SectionName(std::string_view name) {
+    if (name == "HEADER") {
+      section_ = Section::kHeader;
+    } else if (name == "TABLES") {
+      section_ = Section::kTables;
+    } else if (name == "BLOCKS") {
+      section_ = Section::kBlocks;
+    } else if (name == "ENTITIES") {
+      section_ = Section::kEntities;
+    } else {
+      section_ = Section::kOther;
+    }
+  }
+  // A VERTEX that ends here and is a face record of a polyface mesh: the
+  // library skips those, so its indices are taken from the groups.
+  void EndVertex() {
+    if (name_ != "VERTEX" || pending_ != Pending::kPolyface) return;
+    long flags = Int(70, 0);
+    if (!(flags & 128) || (flags & 64)) return;
+    Mesh::MeshFace face;
+    for (int code = 71; code <= 74; ++code) {
+      long index = Int(code, 0);
+      if (index == 0) break;
+      if (index < 0) face.hiddenEdges |= 1 << (code - 71);
+      face.corners.push_back(static_cast<int>(std::labs(index) - 1));
+    }
+    if (face.corners.size() >= 3) mesh_.faces.push_back(std::move(face));
+  }
+  void Finish() { Flush(); }
+
+  // Header variables.
+  void setVariableDouble(const std::string& key, double value, int) override {
+    if (key == "$LTSCALE" && value > 0) d_.linetypeScale = value;
+  }
+  void setVariableString(const std::string& key, const std::string& value, int) override {
+    if (key == "$ACADVER") d_.version = value;
+    if (key == "$DWGCODEPAGE") codepage_ = value;
+  }
+
+  // Tables.
+  void addLayer(const DL_LayerData& data) override {
+    Layer& layer = d_.layers[LayerIndex(data.name)];
+    long color = Int(62, 7);
+    layer.hidden = color < 0 || (data.flags & 1) || data.off;
+    layer.color = color == 0 || std::labs(color) > 255 ? 7 : static_cast<int>(std::labs(color));
+    layer.trueColor = static_cast<int>(Int(420, -1));
+    layer.linetype = LinetypeRef(Str(6, "CONTINUOUS"));
+    if (layer.linetype < 0) layer.linetype = kLinetypeContinuous;
+    long weight = Int(370, kWeightDefault);
+    layer.lineweight = weight < 0 ? kWeightDefault : static_cast<int>(weight);
+  }
+  void addLinetype(const DL_LinetypeData& data) override {
+    std::string key = Upper(data.name);
+    if (key == "CONTINUOUS") return;
+    Linetype lt{data.name, {}};
+    for (const auto& g : raw_) {
+      if (g.code == 49) lt.dashes.push_back(ParseReal(Value(g), 0));
+    }
+    linetypeIndex_[key] = static_cast<int>(d_.linetypes.size());
+    d_.linetypes.push_back(std::move(lt));
+  }
+  void addBlock(const DL_BlockData& data) override {
+    Flush();
+    block_ = static_cast<int>(d_.blocks.size());
+    d_.blockIndex[data.name] = block_;
+    d_.blocks.push_back(Block{data.name, {data.bpx, data.bpy, data.bpz}, {}});
+  }
+  void endBlock() override {
+    Flush();
+    block_ = -1;
+  }
+
+  // Entities.
+  void addPoint(const DL_PointData& p) override { Add(Point{{p.x, p.y, p.z}}); }
+  void addLine(const DL_LineData& l) override {
+    Path path;
+    path.points = {{l.x1, l.y1, l.z1}, {l.x2, l.y2, l.z2}};
+    Add(std::move(path));
+  }
+  void addArc(const DL_ArcData& a) override {
+    Add(Arc{{a.cx, a.cy, a.cz},
+            a.radius,
+            a.angle1 * kDegree,
+            a.angle2 * kDegree,
+            false,
+            EntityPlane(30)});
+  }
+  void addCircle(const DL_CircleData& c) override {
+    Add(Arc{{c.cx, c.cy, c.cz}, c.radius, 0, 0, true, EntityPlane(30)});
+  }
+  void addEllipse(const DL_EllipseData& e) override {
+    Add(Ellipse{{e.cx, e.cy, e.cz}, {e.mx, e.my, e.mz}, Normal(), e.ratio, e.angle1, e.angle2});
+  }
+  void addPolyline(const DL_PolylineData& data) override {
+    Flush();
+    Begin();
+    int flags = data.flags;
+    if (name_ == "LWPOLYLINE") {
+      pending_ = Pending::kPath;
+      path_ = Path{};
+      path_.planar = true;
+      path_.plane = EntityPlane(38);
+    } else if (flags & 64) {
+      pending_ = Pending::kPolyface;
+      mesh_ = Mesh{};
+    } else if (flags & 16) {
+      pending_ = Pending::kGrid;
+      mesh_ = Mesh{};
+      gridM_ = static_cast<int>(Int(71, 0));
+      gridN_ = static_cast<int>(Int(72, 0));
+      gridFlags_ = flags;
+    } else {
+      pending_ = Pending::kPath;
+      path_ = Path{};
+      path_.planar = !(flags & 8);
+      // The elevation of a 2-D polyline is the z of its dummy point.
+      path_.plane = EntityPlane(30);
+    }
+    path_.closed = flags & 1;
+  }
+  void addVertex(const DL_VertexData& v) override {
+    long flags = name_ == "VERTEX" ? Int(70, 0) : 0;
+    switch (pending_) {
+      case Pending::kPath:
+        if (flags & 16) return;  // a control point of a spline-fit polyline's frame
+        path_.points.push_back({v.x, v.y, path_.planar ? path_.plane.elevation : v.z});
+        path_.bulges.push_back(std::isfinite(v.bulge) ? v.bulge : 0);
+        break;
+      case Pending::kPolyface:
+      case Pending::kGrid:
+        mesh_.vertices.push_back({v.x, v.y, v.z});
+        break;
+      default:
+        break;
+    }
+  }
+  void addSpline(const DL_SplineData& data) override {
+    Flush();
+    Begin();
+    pending_ = Pending::kSpline;
+    spline_ = Spline{};
+    spline_.degree = static_cast<int>(data.degree);
+    spline_.closed = data.flags & 1;
+  }
+  void addControlPoint(const DL_ControlPointData& c) override {
+    if (pending_ != Pending::kSpline) return;
+    spline_.control.push_back({c.x, c.y, c.z});
+    spline_.weights.push_back(c.w);
+  }
+  void addFitPoint(const DL_FitPointData& f) override {
+    if (pending_ == Pending::kSpline) spline_.fit.push_back({f.x, f.y, f.z});
+  }
+  void addKnot(const DL_KnotData& k) override {
+    if (pending_ == Pending::kSpline) spline_.knots.push_back(k.k);
+  }
+  void addInsert(const DL_InsertData& data) override {
+    Insert ins;
+    ins.block = data.name;
+    ins.at = {data.ipx, data.ipy, data.ipz};
+    ins.scale = {data.sx, data.sy, data.sz};
+    ins.rotation = data.angle * kDegree;
+    ins.columns = std::max(1, data.cols);
+    ins.rows = std::max(1, data.rows);
+    ins.columnSpacing = data.colSp;
+    ins.rowSpacing = data.rowSp;
+    ins.plane = Plane{Normal(), 0};
+    Add(std::move(ins));
+  }
+  void addText(const DL_TextData& t) override { AddText(t, t.vJustification); }
+  void addAttribute(const DL_AttributeData& a) override {
+    if (Int(70, 0) & 1) {  // invisible
+      consumed_ = true;
+      return;
+    }
+    AddText(a, static_cast<int>(Int(74, 0)));
+  }
+  void addMText(const DL_MTextData&) override {
+    std::string value;
+    for (const auto& g : raw_) {
+      if (g.code == 3) value.append(Value(g));
+    }
+    value.append(Str(1, ""));
+    Text text;
+    text.lines = PlainMText(Decode(value));
+    text.at = {Real(10, 0), Real(20, 0), Real(30, 0)};
+    text.height = Real(40, 1);
+    text.lineSpacing = 5.0 / 3.0 * Real(44, 1);
+    text.plane = Plane{Normal(), 0};
+    // Attachment 1..9: top, middle, bottom rows of left, centre, right.
+    int attach = std::clamp(static_cast<int>(Int(71, 1)), 1, 9);
+    text.horizontal = (attach - 1) % 3;
+    text.vertical = 3 - (attach - 1) / 3;
+    if (Has(11) || Has(21)) {
+      Vec3 dir{Real(11, 1), Real(21, 0), Real(31, 0)};
+      Affine ocs = OcsToWorld(text.plane);
+      text.rotation = std::atan2(Dot(dir, ocs.y), Dot(dir, ocs.x));
+    } else {
+      text.rotation = Real(50, 0) * kDegree;
+    }
+    Add(std::move(text));
+  }
+  void add3dFace(const DL_3dFaceData& f) override {
+    Face face;
+    for (int k = 0; k < 4; ++k) face.corners.push_back({f.x[k], f.y[k], f.z[k]});
+    if (Length(face.corners[3] - face.corners[2]) == 0) face.corners.pop_back();
+    face.hiddenEdges = static_cast<int>(Int(70, 0) & 15);
+    Add(std::move(face));
+  }
+  void addSolid(const DL_SolidData& s) override { AddQuad(s); }
+  void addTrace(const DL_TraceData& t) override { AddQuad(t); }
+  void addHatch(const DL_HatchData& data) override {
+    Flush();
+    Begin();
+    pending_ = Pending::kHatch;
+    hatch_ = Hatch{};
+    hatch_.solid = data.solid;
+    hatch_.style = static_cast<int>(Int(75, 0));
+    hatch_.plane = EntityPlane(30);
+  }
+  void addHatchLoop(const DL_HatchLoopData&) override {
+    if (pending_ == Pending::kHatch) hatch_.loops.emplace_back();
+  }
+  void addHatchEdge(const DL_HatchEdgeData& e) override {
+    if (pending_ != Pending::kHatch || hatch_.loops.empty() || !e.defined) return;
+    HatchEdge edge;
+    switch (e.type) {
+      case 0:
+        edge.kind = HatchEdge::kPolyline;
+        for (const auto& v : e.vertices) {
+          if (v.size() < 2) continue;
+          edge.points.push_back({v[0], v[1], 0});
+          edge.bulges.push_back(v.size() > 2 ? v[2] : 0);
+        }
+        break;
+      case 1:
+        edge.kind = HatchEdge::kLine;
+        edge.a = {e.x1, e.y1, 0};
+        edge.b = {e.x2, e.y2, 0};
+        break;
+      case 2:
+        edge.kind = HatchEdge::kArc;
+        edge.a = {e.cx, e.cy, 0};
+        edge.radius = e.radius;
+        edge.start = e.angle1;
+        edge.end = e.angle2;
+        edge.ccw = e.ccw;
+        break;
+      case 3:
+        edge.kind = HatchEdge::kEllipse;
+        edge.a = {e.cx, e.cy, 0};
+        edge.b = {e.mx, e.my, 0};
+        edge.ratio = e.ratio;
+        edge.start = e.angle1;
+        edge.end = e.angle2;
+        edge.ccw = e.ccw;
+        break;
+      case 4:
+        edge.kind = HatchEdge::kSpline;
+        edge.spline.degree = static_cast<int>(e.degree);
+        edge.spline.knots = e.knots;
+        for (const auto& c : e.controlPoints) {
+          if (c.size() >= 2) edge.spline.control.push_back({c[0], c[1], 0});
+        }
+        edge.spline.weights = e.weights;
+        for (const auto& f : e.fitPoints) {
+          if (f.size() >= 2) edge.spline.fit.push_back({f[0], f[1], 0});
+        }
+        break;
+      default:
+        return;
+    }
+    hatch_.loops.back().push_back(std::move(edge));
+  }
+  void addLeader(const DL_LeaderData&) override {
+    Flush();
+    Begin();
+    pending_ = Pending::kLeader;
+    path_ = Path{};
+  }
+  void addLeaderVertex(const DL_LeaderVertexData& v) override {
+    if (pending_ == Pending::kLeader) path_.points.push_back({v.x, v.y, v.z});
+  }
+  void endEntity() override { Flush(); }
+
+  // A dimension's picture is the anonymous block its code 2 names, placed as
+  // it stands.
+  void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { AddDimension(); }
+  void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { AddDimension(); }
+  void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { AddDimension(); }
+  void addDimDiametric(const DL_DimensionData&, const DL_DimDiametricData&) override {
+    AddDimension();
+  }
+  void addDimAngular(const DL_DimensionData&, const DL_DimAngular2LData&) override {
+    AddDimension();
+  }
+  void addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PData&) override {
+    AddDimension();
+  }
+  void addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) override {
+    AddDimension();
+  }
+
+ private:
+  struct RawGroup {
+    int code;
+    size_t offset, length;
+  };
+  std::string_view Value(const RawGroup& g) const {
+    return std::string_view(rawText_).substr(g.offset, g.length);
+  }
+
+  const RawGroup* Find(int code) const {
+    for (const auto& g : raw_) {
+      if (g.code == code) return &g;
+    }
+    return nullptr;
+  }
+  bool Has(int code) const { return Find(code) != nullptr; }
+  long Int(int code, long fallback) const {
+    const RawGroup* g = Find(code);
+    long v = fallback;
+    if (g != nullptr && !ParseInt(Value(*g), v)) v = fallback;
+    return v;
+  }
+  double Real(int code, double fallback) const {
+    const RawGroup* g = Find(code);
+    return g != nullptr ? ParseReal(Value(*g), fallback) : fallback;
+  }
+  std::string Str(int code, const char* fallback) const {
+    const RawGroup* g = Find(code);
+    return g != nullptr ? std::string(Value(*g)) : std::string(fallback);
+  }
+  Vec3 Normal() const {
+    Vec3 n{Real(210, 0), Real(220, 0), Real(230, 1)};
+    return Length(n) > 0 ? Normalized(n) : Vec3{0, 0, 1};
+  }
+  Plane EntityPlane(int elevationCode) const { return Plane{Normal(), Real(elevationCode, 0)}; }
+
+  int LayerIndex(const std::string& name) {
+    std::string key = Upper(name.empty() ? "0" : name);
+    auto it = layerIndex_.find(key);
+    if (it != layerIndex_.end()) return it->second;
+    int index = static_cast<int>(d_.layers.size());
+    d_.layers.push_back(Layer{name});
+    layerIndex_[key] = index;
+    return index;
+  }
+  int LinetypeRef(const std::string& name) const {
+    std::string key = Upper(name);
+    if (key == "BYLAYER" || key.empty()) return kLinetypeByLayer;
+    if (key == "BYBLOCK") return kLinetypeByBlock;
+    auto it = linetypeIndex_.find(key);
+    return it != linetypeIndex_.end() ? it->second : kLinetypeContinuous;
+  }
+  // Strings of files before R2007 are in the drawing's code page.
+  std::string Decode(const std::string& s) const {
+    bool unicode = d_.version >= "AC1021";
+    return unicode ? s : ToUtf8(s, codepage_);
+  }
+
+  // The style of the entity under way, from its groups.
+  Style CurrentStyle() {
+    Style s;
+    s.layer = LayerIndex(Str(8, "0"));
+    long color = Int(62, kByLayer);
+    s.color = color < 0 || color > 256 ? kByLayer : static_cast<int>(color);
+    s.trueColor = static_cast<int>(Int(420, -1));
+    s.linetype = LinetypeRef(Str(6, "BYLAYER"));
+    s.lineweight = static_cast<int>(Int(370, kWeightByLayer));
+    s.linetypeScale = Real(48, 1.0);
+    if (!(s.linetypeScale > 0)) s.linetypeScale = 1.0;
+    return s;
+  }
+  // Captures what the entity under way will be stored with when it takes
+  // several callbacks.
+  void Begin() {
+    consumed_ = true;
+    pendingType_ = name_;
+    pendingStyle_ = CurrentStyle();
+    pendingPaper_ = section_ == Section::kEntities && Int(67, 0) == 1;
+  }
+  void Store(std::string type, const Style& style, bool paper, Geometry g) {
+    if (paper) {
+      ++d_.paperSpace;
+      return;
+    }
+    auto& list = block_ >= 0 ? d_.blocks[block_].entities : d_.entities;
+    list.push_back(Entity{std::move(type), style, std::move(g)});
+  }
+  void Add(Geometry g) {
+    consumed_ = true;
+    bool paper = section_ == Section::kEntities && Int(67, 0) == 1;
+    Store(name_, CurrentStyle(), paper, std::move(g));
+  }
+  void Flush() {
+    Pending p = pending_;
+    pending_ = Pending::kNone;
+    switch (p) {
+      case Pending::kNone:
+        return;
+      case Pending::kPath:
+      case Pending::kLeader:
+        if (path_.bulges.size() != path_.points.size()) path_.bulges.clear();
+        if (!path_.points.empty()) {
+          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(path_));
+        }
+        return;
+      case Pending::kGrid:
+        BuildGrid();
+        [[fallthrough]];
+      case Pending::kPolyface: {
+        // Faces naming vertices that do not exist are dropped.
+        int n = static_cast<int>(mesh_.vertices.size());
+        std::erase_if(mesh_.faces, [n](const Mesh::MeshFace& f) {
+          return std::any_of(f.corners.begin(), f.corners.end(),
+                             [n](int c) { return c < 0 || c >= n; });
+        });
+        if (!mesh_.faces.empty()) {
+          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(mesh_));
+        }
+        return;
+      }
+      case Pending::kSpline:
+        if (!spline_.control.empty() || !spline_.fit.empty()) {
+          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(spline_));
+        }
+        return;
+      case Pending::kHatch:
+        std::erase_if(hatch_.loops, [](const auto& loop) { return loop.empty(); });
+        if (!hatch_.loops.empty()) {
+          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(hatch_));
+        }
+        return;
+    }
+  }
+  // A polygon mesh of M by N vertices as quadrilaterals, closed in M (flag
+  // 1) and N (flag 32) when asked.
+  void BuildGrid() {
+    int m = gridM_, n = gridN_;
+    if (m < 2 || n < 2 || static_cast<long>(m) * n > static_cast<long>(mesh_.vertices.size())) {
+      return;
+    }
+    bool closeM = gridFlags_ & 1, closeN = gridFlags_ & 32;
+    int rows = closeM ? m : m - 1, cols = closeN ? n : n - 1;
+    for (int i = 0; i < rows; ++i) {
+      for (int j = 0; j < cols; ++j) {
+        int i1 = (i + 1) % m, j1 = (j + 1) % n;
+        mesh_.faces.push_back({{i * n + j, i * n + j1, i1 * n + j1, i1 * n + j}, 0});
+      }
+    }
+  }
+  void AddText(const DL_TextData& t, int vertical) {
+    Text text;
+    text.lines = {PlainText(Decode(t.text))};
+    text.height = t.height;
+    text.widthFactor = t.xScaleFactor > 0 ? t.xScaleFactor : 1;
+    text.rotation = t.angle;
+    text.plane = Plane{Normal(), 0};
+    Vec3 ip{t.ipx, t.ipy, t.ipz};
+    Vec3 ap{t.apx, t.apy, t.apz};
+    bool hasAp = Finite(ap) && (Has(11) || Has(21));
+    int h = t.hJustification;
+    Vec3 at = ip;
+    if (h == 3 || h == 5) {
+      // Aligned and fit: along the baseline from the first point to the
+      // second, centred between them.
+      if (hasAp) {
+        at = (ip + ap) * 0.5;
+        text.rotation = std::atan2(ap.y - ip.y, ap.x - ip.x);
+      }
+      text.horizontal = 1;
+      text.vertical = 0;
+    } else {
+      if ((h != 0 || vertical != 0) && hasAp) at = ap;
+      text.horizontal = h == 4 ? 1 : std::clamp(h, 0, 2);
+      text.vertical = h == 4 ? 2 : std::clamp(vertical, 0, 3);
+    }
+    text.at = IsWorldPlane(text.plane) ? at : OcsToWorld(text.plane).Apply(at);
+    Add(std::move(text));
+  }
+  // SOLID and TRACE: corners in the order 1, 2, 4, 3 of the file, in the
+  // entity's plane.
+  void AddQuad(const DL_TraceData& q) {
+    Face face;
+    Plane plane = EntityPlane(38);
+    Affine ocs = OcsToWorld(plane);
+    int order[4] = {0, 1, 3, 2};
+    for (int k : order) face.corners.push_back(ocs.Apply({q.x[k], q.y[k], q.z[k]}));
+    if (Length(face.corners[2] - face.corners[3]) == 0)
+      face.corners.erase(face.corners.begin() + 2);
+    Add(std::move(face));
+  }
+  void AddDimension() {
+    std::string block = Str(2, "");
+    if (block.empty()) return;
+    Insert ins;
+    ins.block = block;
+    Add(std::move(ins));
+  }
+
+  Drawing& d_;
+  std::vector<RawGroup> raw_;
+  std::string rawText_;
+  std::string name_;
+  std::string nextName_;
+  ProgressCounter* progress_ = nullptr;
+  bool consumed_ = false;
+  Section section_ = Section::kNone;
+  int block_ = -1;
+  std::map<std::string, int> layerIndex_, linetypeIndex_;
+  std::string codepage_;
+
+  Pending pending_ = Pending::kNone;
+  std::string pendingType_;
+  Style pendingStyle_;
+  bool pendingPaper_ = false;
+  Path path_;
+  Mesh mesh_;
+  int gridM_ = 0, gridN_ = 0, gridFlags_ = 0;
+  Spline spline_;
+  Hatch hatch_;
+};
+
+// Checks the text group by group and writes the groups the library is to
+// read, corrected where it would index outside its arrays.
+class Sanitizer {
+ public:
+  explicit Sanitizer(std::string_view text) : text_(text) {}
+
+  bool Run(std::string& clean, std::string& error) {
+    if (text_.substr(0, 18) == "AutoCAD Binary DXF") {
+      error = "binary DXF is not supported; save the drawing as ASCII DXF";
+      return false;
+    }
+    clean.reserve(text_.size());
+    bool first = true;
+    while (pos_ < text_.size()) {
+      std::string_view codeLine, valueLine;
+      size_t codeLineNo = line_ + 1;
+      if (!NextLine(codeLine)) break;
+      long code = 0;
+      if (!ParseInt(codeLine, code) || code < 0 || code > 1071) {
+        if (first) {
+          error = "not a DXF file (it does not begin with a group code)";
+        } else if (Trim(codeLine).empty() && pos_ >= text_.size()) {
+          break;  // a last empty line
+        } else {
+          error = "damaged at line " + std::to_string(codeLineNo) + " (\"" +
+                  std::string(Trim(codeLine).substr(0, 20)) + "\" is not a group code)";
+        }
+        return false;
+      }
+      if (!NextLine(valueLine)) {
+        error = "truncated (the file ends inside a group)";
+        return false;
+      }
+      std::string_view v = valueLine;
+      if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
+      if (first && code != 999) {
+        if (code != 0 || Trim(v) != "SECTION") {
+          error = "not a DXF file (it does not begin with a section)";
+          return false;
+        }
+        first = false;
+      }
+      if (code == 0) {
+        entity_ = Trim(v);
+        seenVertex_ = false;
+        seenSeeds_ = false;
+      }
+      if (!Keep(static_cast<int>(code), v)) continue;
+      // The library reads lines of up to 1024 bytes.
+      if (v.size() > kLongestValue) v = v.substr(0, kLongestValue);
+      clean.append(std::to_string(code));
+      clean += '\n';
+      clean.append(v);
+      clean += '\n';
+      if (code == 0 && entity_ == "EOF") return true;
+    }
+    error = first ? "not a DXF file (it holds no group)"
+                  : "truncated (the file ends before its EOF record)";
+    return false;
+  }
+
+ private:
+  static constexpr size_t kLongestValue = 1000;
+
+  bool NextLine(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    ++line_;
+    return true;
+  }
+  // A count the rest of the file could not hold: each element needs at
+  // least two groups of two short lines.
+  std::string_view Bounded(std::string_view v) {
+    long n = 0;
+    if (!ParseInt(v, n)) return v;
+    long most = static_cast<long>((text_.size() - std::min(pos_, text_.size())) / 8);
+    if (n <= most) return v;
+    bounded_ = std::to_string(most);
+    return bounded_;
+  }
+  // False drops the group.
+  bool Keep(int code, std::string_view& v) {
+    if (entity_ == "LWPOLYLINE") {
+      if (code == 10) seenVertex_ = true;
+      if (code == 42 && !seenVertex_) return false;
+      if (code == 90) v = Bounded(v);
+    } else if (entity_ == "SPLINE") {
+      if (code == 72 || code == 73 || code == 74) v = Bounded(v);
+    } else if (entity_ == "LEADER") {
+      if (code == 76) v = Bounded(v);
+    } else if (entity_ == "HATCH") {
+      // Seed points follow code 98; the library would take them for
+      // vertices of the last boundary.
+      if (code == 98) seenSeeds_ = true;
+      if (seenSeeds_ && (code == 10 || code == 20)) return false;
+      if (code == 95 || code == 96 || code == 97) v = Bounded(v);
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  size_t line_ = 0;
+  std::string_view entity_;
+  bool seenVertex_ = false;
+  bool seenSeeds_ = false;
+  std::string bounded_;
+};
+
+// The library reads from a named file only when it is to report every
+// group; the checked groups go to an anonymous file in memory.
+bool LibraryRead(const std::string& clean, Builder& builder, std::string& error) {
+  int fd = memfd_create("dxf", MFD_CLOEXEC);
+  FILE* file = fd >= 0 ? fdopen(fd, "w+") : std::tmpfile();
+  if (file == nullptr) {
+    if (fd >= 0) close(fd);
+    error = "cannot be read (no room for its groups)";
+    return false;
+  }
+  bool written =
+      std::fwrite(clean.data(), 1, clean.size(), file) == clean.size() && std::fflush(file) == 0;
+  std::string path = "/proc/self/fd/" + std::to_string(fileno(file));
+  DL_Dxf dxf;
+  bool read = written && dxf.in(path, &builder);
+  std::fclose(file);
+  if (!read) error = "cannot be read";
+  return read;
+}
+
+}  // namespace
+
+bool ReadDxfText(std::string_view text, Drawing& drawing, std::string& error,
+                 const Progress& progress) {
+  drawing = Drawing{};
+  try {
+    std::string clean;
+    if (!Sanitizer(text).Run(clean, error)) return false;
+    Builder builder(drawing);
+    Builder::ProgressCounter counter{&progress, 0, clean.size(), 0};
+    builder.SetProgress(&counter);
+    if (!LibraryRead(clean, builder, error)) return false;
+    builder.Finish();
+    if (progress) progress(clean.size(), clean.size());
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory while reading";
+  } catch (const std::exception& e) {
+    error = std::string("cannot be read: ") + e.what();
+  }
+  return false;
+}
+
+bool ReadDxfFile(const std::string& path, Drawing& drawing, std::string& error,
+                 const Progress& progress) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    drawing = Drawing{};
+    error = "cannot be opened";
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    drawing = Drawing{};
+    error = "cannot be read";
+    return false;
+  }
+  return ReadDxfText(text, drawing, error, progress);
+}
+
+}  // namespace dxf
