@@ -573,7 +573,7 @@ class Builder : public DL_CreationAdapter {
     text.rotation = t.angle;
     text.plane = Plane{Normal(), 0};
     Vec3 ip{t.ipx, t.ipy, t.ipz};
-    Vec3 ap{t.apx, t.apy, t.apz};
+    Vec3 ap{t.apx, t.apy, std::isfinite(t.apz) ? t.apz : t.ipz};
     bool hasAp = Finite(ap) && (Has(11) || Has(21));
     int h = t.hJustification;
     Vec3 at = ip;

@@ -1,0 +1,227 @@
+// What an imported drawing looks like in the library: pictures of the real
+// maps and hatches checked at the pixels that must be covered or left empty,
+// block references with their transforms, colours, linetypes and faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/dxf/dxf_fixture.h"
+#include "tools/dxf/colors.h"
+#include "tools/dxf/flatten.h"
+#include "tools/dxf/reader.h"
+
+namespace {
+
+using dxftest::DxfWindow;
+
+std::string Dxf(const std::string& entities, const std::string& blocks = "",
+                const std::string& tables = "") {
+  std::string s;
+  if (!tables.empty()) s += "0\nSECTION\n2\nTABLES\n" + tables + "0\nENDSEC\n";
+  if (!blocks.empty()) s += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+  return s + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::vector<dxf::Vec3> PolylineVertices(ULONG polyline) {
+  void* v = nullptr;
+  ULONG n = zimShowGetVertexsofLine(polyline, v);
+  std::vector<dxf::Vec3> out;
+  const float* f = static_cast<const float*>(v);
+  for (ULONG i = 0; i < n; ++i) out.push_back({f[3 * i], f[3 * i + 2], f[3 * i + 1]});
+  return out;
+}
+
+class Imported : public DxfWindow {
+ protected:
+  dxf::ImportReport DrawText(const std::string& text) {
+    dxf::Drawing d;
+    std::string error;
+    EXPECT_TRUE(dxf::ReadDxfText(text, d, error)) << error;
+    dxf::ImportReport r = dxf::DrawInto(d);
+    zimShowPresent();
+    FitAll(r.extent);
+    return r;
+  }
+};
+
+TEST_F(Imported, UsaMapShowsItsStateBorders) {
+  dxf::ImportReport r = Import("usa.dxf");
+  EXPECT_EQ(r.polylines, 59);
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "usa-map-d3d.png" : "usa-map-gdi.png");
+    // A few vertices of the borders, each a covered pixel.
+    for (ULONG polyline : {0ul, 17ul, 58ul}) {
+      std::vector<dxf::Vec3> v = PolylineVertices(polyline);
+      ASSERT_GT(v.size(), 4u);
+      for (size_t k : {size_t(0), v.size() / 2}) {
+        POINT p = ToPixel(v[k].x, v[k].y);
+        EXPECT_TRUE(Covered(p.x, p.y)) << "polyline " << polyline << " vertex " << k << " at "
+                                       << p.x << "," << p.y << ", render " << render;
+        EXPECT_EQ(dxf::IdContainer(zimShowPick(p.x, p.y)), 1);
+      }
+    }
+    // The middle of the map's bounding box is far from Alaska and Hawaii;
+    // the corners are empty.
+    EXPECT_TRUE(IsBackground(2, 2));
+    EXPECT_TRUE(IsBackground(kWidth - 3, 2));
+  }
+}
+
+TEST_F(Imported, HatchesFillTheirInsidesAndLeaveTheirHoles) {
+  Import("hatches_1.dxf");
+  Show(0, 1);  // the Direct3D renderer fills meshes; GDI draws their wires
+  SavePicture("hatches-d3d.png");
+  struct Probe {
+    double x, y;
+    bool filled;
+  } probes[] = {
+      {9.7, 29.7, true},     // a hatch of one loop
+      {24.5, 29.2, true},    // between a boundary and its hole
+      {29.8, 29.2, false},   // the hole
+      {47.7, 29.1, true},    // the outer ring of three loops (outermost style)
+      {50.0, 29.1, false},   // its hole
+      {52.6, 29.0, true},    // the island inside, a hatch of its own
+      {93.0, 28.0, true},    // a boundary with bulges
+      {109.0, 27.0, false},  // a hole with bulges
+      {104.0, 33.0, true},
+  };
+  for (const Probe& p : probes) {
+    POINT px = ToPixel(p.x, p.y);
+    EXPECT_EQ(!IsBackground(px.x, px.y), p.filled) << p.x << "," << p.y;
+    LONG id = zimShowPick(px.x, px.y);
+    if (p.filled) {
+      EXPECT_EQ(dxf::IdContainer(id), 0) << p.x << "," << p.y;
+    }
+  }
+}
+
+// A block of one line, inserted rotated, scaled and in two columns; a block
+// inside a block; a block that inserts itself.
+TEST_F(Imported, BlockReferencesCarryTheirTransforms) {
+  std::string blocks =
+      "0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n1\n20\n0\n30\n0\n"
+      "0\nLINE\n8\n0\n62\n0\n10\n1\n20\n0\n11\n2\n21\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nC\n70\n0\n10\n0\n20\n0\n30\n0\n"
+      "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n100\n0\nINSERT\n8\n0\n2\nC\n10\n0\n20\n0\n0\nENDBLK\n";
+  std::string entities =
+      "0\nINSERT\n8\n0\n62\n1\n2\nB\n10\n10\n20\n0\n41\n2\n42\n2\n50\n90\n70\n2\n44\n5\n"
+      "0\nINSERT\n8\n0\n2\nC\n10\n-50\n20\n0\n"
+      "0\nINSERT\n8\n0\n2\nMISSING\n10\n0\n20\n0\n";
+  dxf::ImportReport r = DrawText(Dxf(entities, blocks));
+  ASSERT_EQ(r.polylines, 3);
+  // The block's base (1, 0) goes to the insertion point; its x axis turns to
+  // y and doubles; the second column lies 5 along the turned x axis.
+  auto v = PolylineVertices(0);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0].x, 10, 1e-5);
+  EXPECT_NEAR(v[0].y, 0, 1e-5);
+  EXPECT_NEAR(v[1].x, 10, 1e-5);
+  EXPECT_NEAR(v[1].y, 2, 1e-5);
+  v = PolylineVertices(1);
+  EXPECT_NEAR(v[0].x, 10, 1e-5);
+  EXPECT_NEAR(v[0].y, 5, 1e-5);
+  v = PolylineVertices(2);  // C at (-50, 0) holding B at (0, 100)
+  EXPECT_NEAR(v[0].x, -50, 1e-5);
+  EXPECT_NEAR(v[0].y, 100, 1e-5);
+  EXPECT_EQ(r.missingBlocks, 2) << "the missing block and C inside C";
+  // The line of colour BYBLOCK takes the red of its reference.
+  Show(1);
+  POINT p = ToPixel(10, 1);
+  EXPECT_EQ(Pixel(p.x, p.y), 0xFF0000u);
+}
+
+TEST_F(Imported, LinetypesDashInWorldUnits) {
+  std::string tables =
+      "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n70\n0\n73\n2\n40\n10\n49\n5\n49\n-5\n0\nENDTAB\n";
+  std::string entities =
+      "0\nLINE\n8\n0\n6\nDASHED\n10\n0\n20\n0\n11\n200\n21\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n10\n11\n200\n21\n10\n";
+  DrawText(Dxf(entities, "", tables));
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "dashes-d3d.png" : "dashes-gdi.png");
+    int dashed = 0, solid = 0;
+    for (double x = 1; x < 199; x += 1) {
+      POINT a = ToPixel(x, 0), b = ToPixel(x, 10);
+      // The screen renderers may round the row differently from W2S.
+      auto covered = [&](POINT p) {
+        return !IsBackground(p.x, p.y - 1) || !IsBackground(p.x, p.y) ||
+               !IsBackground(p.x, p.y + 1);
+      };
+      dashed += covered(a);
+      solid += covered(b);
+    }
+    EXPECT_GT(solid, 190) << "render " << render;
+    EXPECT_GT(dashed, 70) << "render " << render;
+    EXPECT_LT(dashed, 130) << "render " << render;
+  }
+}
+
+TEST_F(Imported, FacesKeepTheirVisibleEdgesAsWires) {
+  std::string entities =
+      "0\n3DFACE\n8\n0\n62\n3\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n12\n10\n22\n10\n32\n0\n"
+      "13\n0\n23\n10\n33\n0\n70\n5\n"
+      "0\nSOLID\n8\n0\n10\n20\n20\n0\n11\n30\n21\n0\n12\n20\n22\n10\n13\n30\n23\n10\n";
+  dxf::ImportReport r = DrawText(Dxf(entities));
+  ASSERT_EQ(r.meshes, 2);
+  void* wires = nullptr;
+  EXPECT_EQ(zimShowGetWiresofMesh(0, wires), 4u) << "two of four edges are visible";
+  EXPECT_EQ(zimShowGetWiresofMesh(1, wires), 8u);
+  Show(0, 1);
+  POINT inFace = ToPixel(5, 5), inSolid = ToPixel(25, 5);
+  EXPECT_FALSE(IsBackground(inFace.x, inFace.y));
+  EXPECT_FALSE(IsBackground(inSolid.x, inSolid.y)) << "a SOLID's corners go 1, 2, 4, 3";
+  EXPECT_EQ(zimShowPick(inSolid.x, inSolid.y), dxf::EntityId(0, 1));
+}
+
+TEST(Colors, AciTable) {
+  EXPECT_EQ(dxf::AciColor(1), (dxf::Rgb{255, 0, 0}));
+  EXPECT_EQ(dxf::AciColor(5), (dxf::Rgb{0, 0, 255}));
+  EXPECT_EQ(dxf::AciColor(8), (dxf::Rgb{128, 128, 128}));
+  EXPECT_EQ(dxf::AciColor(12), (dxf::Rgb{204, 0, 0}));
+  EXPECT_EQ(dxf::AciColor(21), (dxf::Rgb{255, 159, 127}));
+  EXPECT_EQ(dxf::AciColor(30), (dxf::Rgb{255, 127, 0}));
+  EXPECT_EQ(dxf::AciColor(140), (dxf::Rgb{0, 191, 255}));
+  EXPECT_EQ(dxf::AciColor(250), (dxf::Rgb{51, 51, 51}));
+  EXPECT_EQ(dxf::TrueColor(0x123456), (dxf::Rgb{0x12, 0x34, 0x56}));
+}
+
+TEST(Flatten, ArcsKeepWithinTheTolerance) {
+  for (double r : {0.5, 10.0, 1000.0}) {
+    double tol = 0.01;
+    int n = dxf::ArcSegments(r, 2 * M_PI, tol);
+    double sagitta = r * (1 - std::cos(M_PI / n));
+    EXPECT_LE(sagitta, tol) << r;
+    if (n > 8) {
+      EXPECT_GT(r * (1 - std::cos(M_PI / (n - 1))), tol) << "not more chords than needed";
+    }
+  }
+  // A bulge of 1 is a half circle, counter-clockwise.
+  std::vector<dxf::Vec3> pts;
+  dxf::AppendBulge(pts, {0, 0, 0}, {2, 0, 0}, 1, 0.001);
+  ASSERT_GT(pts.size(), 8u);
+  for (const auto& p : pts) EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1, 1e-9);
+  EXPECT_LT(pts[pts.size() / 2].y, -0.99);
+  EXPECT_EQ(pts.back().x, 2);
+}
+
+TEST(Flatten, SplinesRunFromEndToEndWithinTheTolerance) {
+  dxf::Spline s;
+  s.degree = 3;
+  s.control = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+  s.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  std::vector<dxf::Vec3> pts = dxf::FlattenSpline(s, 0.001);
+  ASSERT_GT(pts.size(), 8u);
+  EXPECT_NEAR(pts.front().x, 0, 1e-12);
+  EXPECT_NEAR(pts.back().x, 4, 1e-12);
+  // The curve of a clamped cubic Bezier peaks at 3/4 of its control height.
+  double top = 0;
+  for (const auto& p : pts) top = std::max(top, p.y);
+  EXPECT_NEAR(top, 1.5, 0.001);
+  // Broken knots fall back to a uniform clamped vector.
+  s.knots = {5, 1};
+  EXPECT_NEAR(dxf::FlattenSpline(s, 0.001).back().x, 4, 1e-12);
+}
+
+}  // namespace
