@@ -1,0 +1,339 @@
+// The viewer in a real X server: Xvfb on a free display, the viewer on a
+// drawing, driven with xdotool (clicks, drags, keys); screenshots of its
+// window (xwd) and the ids its title reports. Skipped only where no X server
+// can be started.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr std::uint32_t kHighlight = 0xFFAA00;  // the importer's highlight colour
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& ready, int ms = 10000) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return ready();
+}
+
+// A screenshot read from xwd's window dump.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height ? rgb[static_cast<size_t>(y) * width + x]
+                                                       : 0;
+  }
+  // Whether a pixel of this colour lies within `r` of (x, y).
+  bool Near(int x, int y, std::uint32_t color, int r = 2) const {
+    for (int dy = -r; dy <= r; ++dy) {
+      for (int dx = -r; dx <= r; ++dx) {
+        if (At(x + dx, y + dy) == color) return true;
+      }
+    }
+    return false;
+  }
+};
+
+bool ReadXwd(const std::string& path, Shot& shot) {
+  std::ifstream in(path, std::ios::binary);
+  std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto be32 = [&](size_t at) -> std::uint32_t {
+    if (at + 4 > d.size()) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(d.data() + at);
+    return (std::uint32_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+  };
+  std::uint32_t header = be32(0), width = be32(16), height = be32(20), order = be32(28);
+  std::uint32_t bpp = be32(44), line = be32(48), red = be32(56), green = be32(60), blue = be32(64);
+  std::uint32_t colors = be32(76);
+  if (be32(4) != 7 || be32(8) != 2 || bpp != 32 || width == 0 || height == 0) return false;
+  size_t data = header + static_cast<size_t>(colors) * 12;
+  if (data + static_cast<size_t>(line) * height > d.size()) return false;
+  auto shift = [](std::uint32_t mask) {
+    int s = 0;
+    while (mask != 0 && !(mask & 1)) {
+      mask >>= 1;
+      ++s;
+    }
+    return s;
+  };
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.rgb.resize(static_cast<size_t>(width) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* b = reinterpret_cast<const unsigned char*>(d.data() + data + y * line + x * 4);
+      std::uint32_t v = order == 0
+                            ? (b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24))
+                            : ((std::uint32_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
+      std::uint32_t r = (v & red) >> shift(red), g = (v & green) >> shift(green),
+                    bl = (v & blue) >> shift(blue);
+      shot.rgb[static_cast<size_t>(y) * width + x] = (r << 16) | (g << 8) | bl;
+    }
+  }
+  return true;
+}
+
+// Three entities at known places: a horizontal line (polyline 0), a
+// vertical one (1) and a closed box (2).
+const char kDrawing[] =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n"
+    "0\nLINE\n8\n0\n10\n150\n20\n-20\n11\n150\n21\n60\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n200\n20\n0\n10\n260\n20\n0\n10\n260\n20\n50\n10\n200\n"
+    "20\n50\n"
+    "0\nENDSEC\n0\nEOF\n";
+constexpr long kLineA = 4194304, kLineB = 4194305, kBox = 4194306;
+
+class Viewer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("Xvfb")) {
+      skip_ = "no X server can be started here: Xvfb is not installed (scripts/install-deps)";
+      return;
+    }
+    for (int n = 80; n < 200 && display_.empty(); ++n) {
+      std::string number = std::to_string(n);
+      if (Exists("/tmp/.X11-unix/X" + number) || Exists("/tmp/.X" + number + "-lock")) continue;
+      pid_t pid = Spawn(
+          {"Xvfb", ":" + number, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+      if (pid <= 0) continue;
+      bool up = WaitFor([&] { return Exists("/tmp/.X11-unix/X" + number); }, 5000);
+      if (up) {
+        server_ = pid;
+        display_ = ":" + number;
+      } else {
+        Stop(pid);
+      }
+    }
+    if (display_.empty()) skip_ = "no X server can be started here: Xvfb did not come up";
+  }
+  static void TearDownTestSuite() {
+    Stop(server_);
+    server_ = -1;
+  }
+
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    ASSERT_TRUE(OnPath("xdotool")) << "xdotool is missing (scripts/install-deps installs it)";
+    ASSERT_TRUE(OnPath("xwd")) << "xwd is missing (scripts/install-deps installs x11-apps)";
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    char dir[] = "/tmp/vorerar-viewer-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    std::ofstream(dir_ + "/drawing.dxf") << kDrawing;
+  }
+  void TearDown() override {
+    Stop(viewer_);
+    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  // Starts the viewer on a file of the test's folder and waits for its
+  // window.
+  void Start(const std::string& file) {
+    std::string command = "cd '" + dir_ + "' && exec '" + VORERAR_VIEWER + "' '" + file +
+                          "' --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                          " >viewer.out 2>viewer.err";
+    viewer_ = Spawn({"/bin/sh", "-c", command});
+    ASSERT_GT(viewer_, 0);
+    // SDL may make and drop a window before the one it keeps: look until a
+    // window of the viewer's pid carries the viewer's title.
+    ASSERT_TRUE(WaitFor([&] {
+      // The shell execs the viewer, so the window belongs to its pid.
+      window_ = Output("xdotool search --onlyvisible --pid " + std::to_string(viewer_) +
+                       " --name 'vorerar view' 2>/dev/null | tail -n 1");
+      return !window_.empty() && Title().find(" ms ") != std::string::npos;
+    })) << "no viewer window; the viewer said: "
+        << Output("cat '" + dir_ + "/viewer.err'");
+  }
+  std::string Said() const { return Output("cat '" + dir_ + "/viewer.out'"); }
+  std::string Title() const { return Output("xdotool getwindowname " + window_ + " 2>/dev/null"); }
+  bool WaitTitle(const std::string& part) {
+    return WaitFor([&] { return Title().find(part) != std::string::npos; });
+  }
+  void Xdo(const std::string& args) const {
+    std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  void MoveTo(int x, int y) const {
+    Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void Click(int x, int y) const {
+    MoveTo(x, y);
+    Xdo("click 1");
+  }
+  void Drag(int x0, int y0, int x1, int y1) const {
+    MoveTo(x0, y0);
+    Xdo("mousedown 1");
+    for (int i = 1; i <= 4; ++i) MoveTo(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    Xdo("mouseup 1");
+  }
+  void Key(const std::string& key) const { Xdo("key --window " + window_ + " " + key); }
+  Shot Screenshot() const {
+    Shot shot;
+    std::string path = dir_ + "/shot.xwd";
+    std::system(("xwd -silent -id " + window_ + " > '" + path + "'").c_str());
+    EXPECT_TRUE(ReadXwd(path, shot)) << path;
+    return shot;
+  }
+  // Screenshots until one shows what is asked: the viewer may still be
+  // putting its frame up.
+  bool Shows(const std::function<bool(const Shot&)>& what) const {
+    return WaitFor([&] { return what(Screenshot()); }, 5000);
+  }
+  // The pixel of a world point of the test drawing: the viewer fits its
+  // extent (0, -20)..(260, 60) into 90% of the window, looking down.
+  static int Px(double x) {
+    double scale = 0.9 * std::min(kWidth / 260.0, kHeight / 80.0);
+    return static_cast<int>(kWidth / 2 + (x - 130) * scale);
+  }
+  static int Py(double y) {
+    double scale = 0.9 * std::min(kWidth / 260.0, kHeight / 80.0);
+    return static_cast<int>(kHeight / 2 - (y - 20) * scale);
+  }
+  static std::string Id(long id) { return std::to_string(id); }
+
+  static inline std::string skip_, display_;
+  static inline pid_t server_ = -1;
+  std::string dir_, window_;
+  pid_t viewer_ = -1;
+};
+
+TEST_F(Viewer, ClickPicksAndHighlightsAPolyline) {
+  Start("drawing.dxf");
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return s.width == kWidth && s.Near(Px(50), Py(0), kWhite) && !s.Near(Px(50), Py(0), kHighlight);
+  })) << "line A is drawn white";
+
+  Click(Px(50), Py(0));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Title();
+  EXPECT_NE(Title().find("Direct3D"), std::string::npos) << Title();
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return s.Near(Px(50), Py(0), kHighlight) && s.Near(Px(150), Py(20), kWhite) &&
+           !s.Near(Px(150), Py(20), kHighlight);
+  })) << "line A is highlighted, line B is not";
+
+  Key("Escape");
+  ASSERT_TRUE(WaitTitle("picked: none")) << Title();
+  EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(50), Py(0), kHighlight); }));
+
+  // The same on the GDI renderer, which draws highlights dashed in the
+  // highlight colour.
+  Key("g");
+  ASSERT_TRUE(WaitTitle("GDI")) << Title();
+  Click(Px(150), Py(30));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Title();
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    for (double y = -15; y < 55; y += 2) {
+      if (s.Near(Px(150), Py(y), kHighlight, 1)) return true;
+    }
+    return false;
+  })) << "line B is highlighted on GDI";
+}
+
+TEST_F(Viewer, DragsSelectByCrossingOrByWindow) {
+  Start("drawing.dxf");
+  // Right to left over line B only: a crossing selection.
+  Drag(Px(170), Py(50), Px(140), Py(10));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Title() << "\n" << Said();
+  EXPECT_EQ(Title().find(Id(kBox)), std::string::npos) << Title();
+  // Right to left over line A (horizontal) and line B.
+  Drag(Px(160), Py(10), Px(40), Py(-5));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA) + " " + Id(kLineB))) << Title();
+  // Left to right around the box and across line B: only what lies inside.
+  Drag(Px(140), Py(58), Px(270), Py(-10));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kBox))) << Title();
+  EXPECT_EQ(Title().find(Id(kLineB)), std::string::npos) << Title();
+  EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(230), Py(50), kHighlight); }))
+      << "the box is highlighted";
+}
+
+TEST_F(Viewer, KeysChangeTheViewAndWritePictures) {
+  Start("drawing.dxf");
+  Key("3");  // the front view: the drawing is seen edge on
+  Key("1");  // and the top view again
+  Key("w");
+  ASSERT_TRUE(WaitTitle("wire frame")) << Title();
+  Key("s");
+  ASSERT_TRUE(WaitTitle("shaded")) << Title();
+  EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kWhite); }));
+  Key("p");
+  EXPECT_TRUE(WaitFor([&] { return Exists(dir_ + "/vorerar-view.png"); }));
+  EXPECT_TRUE(WaitFor([&] { return Exists(dir_ + "/vorerar-page.png"); }));
+}
+
+TEST_F(Viewer, UnreadableInputIsAnErrorWithoutAWindow) {
+  std::ofstream(dir_ + "/broken.dxf") << "0\nSECTION\n2\nENTITIES\n";
+  std::string out =
+      Output("cd '" + dir_ + "' && '" + VORERAR_VIEWER + "' broken.dxf 2>&1; echo status $?");
+  EXPECT_NE(out.find("truncated"), std::string::npos) << out;
+  EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
+}  // namespace
