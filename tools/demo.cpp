@@ -3,7 +3,9 @@
 // GDI and the Direct3D renderers, draws overlays over it as a host does while
 // the user works, picks a few points, prints a page, saves the drawing as a
 // scene file and opens it in a second window, and writes each picture (with
-// the scene's thumbnail) as a PNG file in the current folder.
+// the scene's thumbnail) as a PNG file in the current folder. Where the DXF
+// importer is built it also imports a real drawing, a map of the United
+// States, and writes its picture.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,10 @@
 #include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "png.h"
+#ifdef VORERAR_DEMO_DRAWING
+#include "tools/dxf/import.h"
+#include "tools/viewer/camera.h"
+#endif
 
 namespace {
 
@@ -261,6 +267,34 @@ void DrawOverlays(HWND window) {
   }
 }
 
+#ifdef VORERAR_DEMO_DRAWING
+// A real drawing in a window of its own, through the importer.
+void ImportDrawing() {
+  HWND window = zimHostCreateWindow(kWidth, kHeight);
+  if (zimShowAppendController(window) == nullptr) return;
+  zimShowOnSize(window, kWidth, kHeight);
+  zimShowSetColorofBackground(0, 33, 40, 48);
+  dxf::ImportReport report;
+  std::string error;
+  if (!dxf::ImportFile(VORERAR_DEMO_DRAWING, report, error)) {
+    std::printf("The sample drawing could not be imported: %s\n", error.c_str());
+  } else {
+    std::string summary = report.Summary();
+    for (size_t at = summary.find('\n'); at != std::string::npos; at = summary.find('\n', at + 3)) {
+      summary.replace(at, 1, "\n  ");
+    }
+    std::printf("Imported the sample drawing usa.dxf:\n  %s\n", summary.c_str());
+    zimShowSetRender(0);
+    zimShowSetState(1);
+    zimShowPresent();
+    view::ApplyCamera(view::Fit(report.extent, kWidth, kHeight), 0);
+    SaveWindow(window, "vorerar-usa.png", "the map of usa.dxf imported and drawn by Direct3D");
+  }
+  zimShowDeleteController(window);
+  zimHostDestroyWindow(window);
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -339,6 +373,10 @@ int main() {
   zimShowRefreshCamera(0);
 
   SaveAndOpen(window);
+
+#ifdef VORERAR_DEMO_DRAWING
+  ImportDrawing();
+#endif
 
   if (gWritten.empty()) {
     std::printf("No picture was written.\n");

@@ -4,7 +4,7 @@
 // can be started.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -42,12 +40,20 @@ bool OnPath(const std::string& tool) {
   return false;
 }
 
+// Starts a program that ends with the test: it gets SIGTERM when the test
+// process goes, however it goes.
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
   return pid;
 }
 
@@ -157,14 +163,22 @@ class Viewer : public ::testing::Test {
       skip_ = "no X server can be started here: Xvfb is not installed (scripts/install-deps)";
       return;
     }
-    for (int n = 80; n < 200 && display_.empty(); ++n) {
-      std::string number = std::to_string(n);
+    // Test programs may run side by side: each starts its own server, from
+    // a number of its own, and keeps it only when its server is the one
+    // that came up there.
+    for (int i = 0; i < 200 && display_.empty(); ++i) {
+      std::string number = std::to_string(100 + (getpid() + i) % 800);
       if (Exists("/tmp/.X11-unix/X" + number) || Exists("/tmp/.X" + number + "-lock")) continue;
       pid_t pid = Spawn(
           {"Xvfb", ":" + number, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
       if (pid <= 0) continue;
-      bool up = WaitFor([&] { return Exists("/tmp/.X11-unix/X" + number); }, 5000);
-      if (up) {
+      bool up = WaitFor(
+          [&] {
+            return Exists("/tmp/.X11-unix/X" + number) || waitpid(pid, nullptr, WNOHANG) == pid;
+          },
+          5000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (up && waitpid(pid, nullptr, WNOHANG) == 0) {
         server_ = pid;
         display_ = ":" + number;
       } else {
@@ -213,7 +227,10 @@ class Viewer : public ::testing::Test {
         << Output("cat '" + dir_ + "/viewer.err'");
   }
   std::string Said() const { return Output("cat '" + dir_ + "/viewer.out'"); }
-  std::string Title() const { return Output("xdotool getwindowname " + window_ + " 2>/dev/null"); }
+  std::string Title() const {
+    return Output("xdotool getwindowname " + window_ + " 2>/dev/null") + " [display " + display_ +
+           ", window " + window_ + "]";
+  }
   bool WaitTitle(const std::string& part) {
     return WaitFor([&] { return Title().find(part) != std::string::npos; });
   }
