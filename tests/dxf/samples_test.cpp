@@ -82,3 +82,68 @@ INSTANTIATE_TEST_SUITE_P(Drawings, Sample, ::testing::ValuesIn(kSamples),
                          });
 
 }  // namespace
+
+namespace {
+
+// Real drawings cut short or with values changed at random: each read ends
+// with a one-line reason or with a drawing the library takes, and nothing
+// reads or writes outside its memory (the sanitizer build checks that).
+class Damaged : public DxfWindow {};
+
+TEST_F(Damaged, CutSamplesAreTruncated) {
+  for (const char* name : {"hatches_1.dxf", "POLI-ALL210_12.DXF", "3dface.dxf", "text.dxf"}) {
+    std::string text = dxftest::ReadFile(dxftest::SamplePath(name));
+    for (int k = 1; k < 8; ++k) {
+      dxf::Drawing d;
+      std::string error;
+      EXPECT_FALSE(dxf::ReadDxfText(text.substr(0, text.size() * k / 8), d, error)) << name;
+      EXPECT_NE(error.find("truncated"), std::string::npos)
+          << name << " at " << k << "/8: " << error;
+    }
+  }
+}
+
+TEST_F(Damaged, ChangedValuesNeverBreakTheImport) {
+  const char* const kValues[] = {"-1",  "0", "2147483647", "-2147483648",  "1e308", "-1e308", "nan",
+                                 "inf", "",  "x",          "999999999999", "7"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (const char* name :
+       {"hatches_1.dxf", "POLI-ALL210_12.DXF", "insert_bricscad_level_1.dxf", "colors.dxf"}) {
+    std::string original = dxftest::ReadFile(dxftest::SamplePath(name));
+    std::vector<size_t> lineStarts{0};
+    for (size_t i = 0; i < original.size(); ++i) {
+      if (original[i] == '\n') lineStarts.push_back(i + 1);
+    }
+    for (int round = 0; round < 25; ++round) {
+      std::string text = original;
+      // Change a few value lines (odd lines) to awkward numbers.
+      for (int change = 0; change < 6; ++change) {
+        size_t line = (next() % (lineStarts.size() / 2 - 1)) * 2 + 1;
+        size_t a = lineStarts[line], b = text.find('\n', a);
+        if (b == std::string::npos) continue;
+        text.replace(a, b - a, kValues[next() % std::size(kValues)]);
+        lineStarts.assign({0});
+        for (size_t i = 0; i < text.size(); ++i) {
+          if (text[i] == '\n') lineStarts.push_back(i + 1);
+        }
+      }
+      dxf::Drawing d;
+      std::string error;
+      if (!dxf::ReadDxfText(text, d, error)) {
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        continue;
+      }
+      zimShowClearBufofData();
+      zimShowClearDirs();
+      dxf::ImportReport r = dxf::DrawInto(d);
+      zimShowPresent();
+      FitAll(r.extent);
+    }
+  }
+}
+
+}  // namespace

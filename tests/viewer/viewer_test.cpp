@@ -225,6 +225,11 @@ class Viewer : public ::testing::Test {
       return !window_.empty() && Title().find(" ms ") != std::string::npos;
     })) << "no viewer window; the viewer said: "
         << Output("cat '" + dir_ + "/viewer.err'");
+    // The viewer says when its first frame is up; the pointer then enters
+    // its window, so that it has the mouse before the first click.
+    ASSERT_TRUE(WaitFor([&] { return Said().find("ready") != std::string::npos; }));
+    MoveTo(kWidth / 2, kHeight / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   std::string Said() const { return Output("cat '" + dir_ + "/viewer.out'"); }
   std::string Title() const {

@@ -61,6 +61,10 @@ class Viewer {
   }
 
   int Run() {
+    // The frames come from the library as pixels: the window's own
+    // framebuffer takes them without an OpenGL renderer, for which SDL would
+    // make the window anew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "vorerar view: no window can be opened: %s\n", SDL_GetError());
       return 1;
@@ -81,6 +85,8 @@ class Viewer {
     }
     SetRender(0);
     Fit();
+    std::printf("ready\n");
+    std::fflush(stdout);
     Loop();
     return 0;
   }
