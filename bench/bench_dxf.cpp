@@ -19,6 +19,9 @@
 #include "tools/dxf/import.h"
 #include "tools/dxf/reader.h"
 #include "tools/viewer/camera.h"
+#ifdef VORERAR_BENCH_SDL
+#include <SDL.h>
+#endif
 
 namespace {
 
@@ -160,6 +163,33 @@ void Orbit(benchmark::State& state, const char* name, USHORT render) {
   view::ApplyCamera(start, 0);
 }
 
+#ifdef VORERAR_BENCH_SDL
+// The viewer's whole orbit frame: the library's frame and its copy into an
+// SDL surface of the window's format, as the viewer shows it.
+void OrbitViewerFrame(benchmark::State& state, const char* name) {
+  Window w;
+  Show(name, 0);
+  SDL_Surface* target =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+  view::Camera start = view::CurrentCamera();
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    view::ApplyCamera(view::Orbit(start, 0.002 * (step % 200), 0.001 * (step % 100)), 1);
+    zimShowRendering(w.hwnd);
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px = zimHostWindowPixels(w.hwnd, &width, &height, &pitch);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(px), width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+  }
+  SDL_FreeSurface(target);
+  view::ApplyCamera(start, 0);
+}
+BENCHMARK_CAPTURE(OrbitViewerFrame, world_d3d, "4_world.dxf")->Unit(benchmark::kMillisecond);
+#endif
+
 BENCHMARK_CAPTURE(ParseOnly, usa, "usa.dxf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import, usa, "usa.dxf")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseOnly, world, "4_world.dxf")->Unit(benchmark::kMillisecond);
@@ -191,6 +221,8 @@ int main(int argc, char** argv) {
         "about 10x");
   ratio("orbit frame of 4_world.dxf / its refresh, Direct3D", "Orbit/world_d3d",
         "Refresh/world_d3d", "at most 2x");
+  ratio("viewer's orbit frame of 4_world.dxf (with its copy) / refresh, Direct3D",
+        "OrbitViewerFrame/world_d3d", "Refresh/world_d3d", "at most 2x");
   ratio("orbit frame of 4_world.dxf / its refresh, GDI", "Orbit/world_gdi", "Refresh/world_gdi",
         "at most 2x");
   benchmark::Shutdown();

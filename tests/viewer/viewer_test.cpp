@@ -345,6 +345,11 @@ TEST_F(Viewer, KeysChangeTheViewAndWritePictures) {
   Key("s");
   ASSERT_TRUE(WaitTitle("shaded")) << Title();
   EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kWhite); }));
+  // A larger window shows the same view, centred.
+  Xdo("windowsize " + window_ + " 800 600");
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return s.width == 800 && s.height == 600 && s.Near(Px(50) + 80, Py(0) + 60, kWhite);
+  })) << "the picture follows the window's size";
   Key("p");
   EXPECT_TRUE(WaitFor([&] { return Exists(dir_ + "/vorerar-view.png"); }));
   EXPECT_TRUE(WaitFor([&] { return Exists(dir_ + "/vorerar-page.png"); }));

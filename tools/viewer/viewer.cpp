@@ -96,7 +96,8 @@ class Viewer {
     std::string error;
     if (EndsWithDxf(o_.input)) {
       dxf::ImportReport report;
-      if (!dxf::ImportFile(o_.input, report, error, dxf::ImportOptions{})) {
+      if (!dxf::ImportFile(o_.input, report, error, dxf::ImportOptions{},
+                           dxf::TerminalProgress(BaseName(o_.input)))) {
         std::fprintf(stderr, "vorerar view: %s: %s\n", o_.input.c_str(), error.c_str());
         return false;
       }
