@@ -88,6 +88,7 @@ class DxfWindow : public ::testing::Test {
     EXPECT_TRUE(dxf::ImportFile(SamplePath(name), report, error)) << name << ": " << error;
     zimShowPresent();
     FitAll(report.extent);
+    report_ = report;
     return report;
   }
   void FitAll(const dxf::Box& extent) { view::ApplyCamera(view::Fit(extent, kWidth, kHeight), 0); }
@@ -139,6 +140,11 @@ class DxfWindow : public ::testing::Test {
     zimShowW2S(px, py, x, y, z);
     return POINT{px, py};
   }
+  // The pixel of a point in the units of the drawing last imported.
+  POINT DrawingPixel(double x, double y, double z = 0) const {
+    dxf::Vec3 w = report_.ToWorld({x, y, z});
+    return ToPixel(w.x, w.y, w.z);
+  }
 
   // What the library holds, by probing handles until one does not exist.
   static long PolylineCount() {
@@ -165,6 +171,7 @@ class DxfWindow : public ::testing::Test {
   }
 
   HWND window = nullptr;
+  dxf::ImportReport report_;
 };
 
 }  // namespace dxftest

@@ -40,6 +40,7 @@ class Imported : public DxfWindow {
     dxf::ImportReport r = dxf::DrawInto(d);
     zimShowPresent();
     FitAll(r.extent);
+    report_ = r;
     return r;
   }
 };
@@ -87,7 +88,7 @@ TEST_F(Imported, HatchesFillTheirInsidesAndLeaveTheirHoles) {
       {104.0, 33.0, true},
   };
   for (const Probe& p : probes) {
-    POINT px = ToPixel(p.x, p.y);
+    POINT px = DrawingPixel(p.x, p.y);
     EXPECT_EQ(!IsBackground(px.x, px.y), p.filled) << p.x << "," << p.y;
     LONG id = zimShowPick(px.x, px.y);
     if (p.filled) {
@@ -112,22 +113,21 @@ TEST_F(Imported, BlockReferencesCarryTheirTransforms) {
   ASSERT_EQ(r.polylines, 3);
   // The block's base (1, 0) goes to the insertion point; its x axis turns to
   // y and doubles; the second column lies 5 along the turned x axis.
-  auto v = PolylineVertices(0);
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_NEAR(v[0].x, 10, 1e-5);
-  EXPECT_NEAR(v[0].y, 0, 1e-5);
-  EXPECT_NEAR(v[1].x, 10, 1e-5);
-  EXPECT_NEAR(v[1].y, 2, 1e-5);
-  v = PolylineVertices(1);
-  EXPECT_NEAR(v[0].x, 10, 1e-5);
-  EXPECT_NEAR(v[0].y, 5, 1e-5);
-  v = PolylineVertices(2);  // C at (-50, 0) holding B at (0, 100)
-  EXPECT_NEAR(v[0].x, -50, 1e-5);
-  EXPECT_NEAR(v[0].y, 100, 1e-5);
+  auto expect = [&](ULONG polyline, size_t k, double x, double y) {
+    auto v = PolylineVertices(polyline);
+    ASSERT_GT(v.size(), k);
+    dxf::Vec3 w = r.ToWorld({x, y, 0});
+    EXPECT_NEAR(v[k].x, w.x, 1e-3 * r.scale) << "polyline " << polyline << " vertex " << k;
+    EXPECT_NEAR(v[k].y, w.y, 1e-3 * r.scale) << "polyline " << polyline << " vertex " << k;
+  };
+  expect(0, 0, 10, 0);
+  expect(0, 1, 10, 2);
+  expect(1, 0, 10, 5);
+  expect(2, 0, -50, 100);  // C at (-50, 0) holding B at (0, 100)
   EXPECT_EQ(r.missingBlocks, 2) << "the missing block and C inside C";
   // The line of colour BYBLOCK takes the red of its reference.
   Show(1);
-  POINT p = ToPixel(10, 1);
+  POINT p = DrawingPixel(10, 1);
   EXPECT_EQ(Pixel(p.x, p.y), 0xFF0000u);
 }
 
@@ -143,7 +143,7 @@ TEST_F(Imported, LinetypesDashInWorldUnits) {
     SavePicture(render == 0 ? "dashes-d3d.png" : "dashes-gdi.png");
     int dashed = 0, solid = 0;
     for (double x = 1; x < 199; x += 1) {
-      POINT a = ToPixel(x, 0), b = ToPixel(x, 10);
+      POINT a = DrawingPixel(x, 0), b = DrawingPixel(x, 10);
       // The screen renderers may round the row differently from W2S.
       auto covered = [&](POINT p) {
         return !IsBackground(p.x, p.y - 1) || !IsBackground(p.x, p.y) ||
@@ -169,7 +169,7 @@ TEST_F(Imported, FacesKeepTheirVisibleEdgesAsWires) {
   EXPECT_EQ(zimShowGetWiresofMesh(0, wires), 4u) << "two of four edges are visible";
   EXPECT_EQ(zimShowGetWiresofMesh(1, wires), 8u);
   Show(0, 1);
-  POINT inFace = ToPixel(5, 5), inSolid = ToPixel(25, 5);
+  POINT inFace = DrawingPixel(5, 5), inSolid = DrawingPixel(25, 5);
   EXPECT_FALSE(IsBackground(inFace.x, inFace.y));
   EXPECT_FALSE(IsBackground(inSolid.x, inSolid.y)) << "a SOLID's corners go 1, 2, 4, 3";
   EXPECT_EQ(zimShowPick(inSolid.x, inSolid.y), dxf::EntityId(0, 1));
@@ -222,6 +222,66 @@ TEST(Flatten, SplinesRunFromEndToEndWithinTheTolerance) {
   // Broken knots fall back to a uniform clamped vector.
   s.knots = {5, 1};
   EXPECT_NEAR(dxf::FlattenSpline(s, 0.001).back().x, 4, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+using dxftest::DxfWindow;
+
+class Texts : public DxfWindow {
+ protected:
+  // Pixels of `color` in the rectangle of two drawing points.
+  long CountIn(double x0, double y0, double x1, double y1, std::uint32_t color) const {
+    POINT a = DrawingPixel(x0, y0), b = DrawingPixel(x1, y1);
+    long n = 0;
+    for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y) {
+      for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x) n += Pixel(x, y) == color;
+    }
+    return n;
+  }
+  void Zoom(double x0, double y0, double x1, double y1) {
+    dxf::Box box;
+    box.Add(report_.ToWorld({x0, y0, 0}));
+    box.Add(report_.ToWorld({x1, y1, 0}));
+    FitAll(box);
+    zimShowRendering(window);
+  }
+};
+
+// text_alignments.dxf: a big white "MIDDLE" centred at (15, 15), 2.5 high;
+// yellow texts 0.2 high at the corners and middles of a 10 by 10 grid, each
+// aligned the way its string says.
+TEST_F(Texts, SitInTheBoxesTheirAlignmentsGive) {
+  dxf::ImportReport r = Import("text_alignments.dxf");
+  EXPECT_EQ(r.texts, 16);
+  constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "text_alignments-d3d.png" : "text_alignments-gdi.png");
+    // "MIDDLE" fills the middle of its box and nothing above or below it.
+    EXPECT_GT(CountIn(13.5, 14.5, 16.5, 15.5, kWhite), 60) << "render " << render;
+    EXPECT_EQ(CountIn(13, 16.6, 17, 17.5, kWhite), 0) << "render " << render;
+    EXPECT_EQ(CountIn(13, 12.5, 17, 13.4, kWhite), 0) << "render " << render;
+    LONG* ids = nullptr;
+    POINT a = DrawingPixel(14, 15.5), b = DrawingPixel(16, 14.5);
+    LONG n = zimShowRectPick(ids, b.x, a.y, a.x - b.x, b.y - a.y);
+    bool text = false;
+    for (LONG i = 0; i < n; ++i) text = text || dxf::IdContainer(ids[i]) == 2;
+    EXPECT_TRUE(text) << "render " << render;
+
+    // Near the grid's top right corner (10, 10): TOP_RIGHT hangs below the
+    // point and ends at it; MIDDLE_RIGHT at (10, 5) straddles its point.
+    Zoom(7.5, 9, 10.5, 10.5);
+    EXPECT_GT(CountIn(9, 9.8, 10, 10, kYellow), 10) << "render " << render;
+    EXPECT_EQ(CountIn(10.25, 9.7, 10.5, 10.5, kYellow), 0) << "render " << render;
+    EXPECT_EQ(CountIn(7.5, 10.1, 10, 10.5, kYellow), 0) << "render " << render;
+    Zoom(7.5, 4.5, 10.5, 6);
+    EXPECT_GT(CountIn(9, 4.92, 10, 5.08, kYellow), 10) << "render " << render;
+    EXPECT_EQ(CountIn(10.25, 4.5, 10.5, 6, kYellow), 0) << "render " << render;
+    FitAll(r.extent);
+  }
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ struct Text {
   double lineSpacing = 1;  // multiple of the height between baselines (MTEXT)
   int horizontal = 0;      // 0 left, 1 centre, 2 right
   int vertical = 0;        // 0 baseline, 1 bottom, 2 middle, 3 top
+  // TEXT aligned (1: the height follows) or fitted (2: the width follows)
+  // to the baseline's `length`, in drawing units.
+  int fit = 0;
+  double length = 0;
   Plane plane;
 };
 

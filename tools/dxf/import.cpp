@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <tuple>
 
 #include "ZimGlobals.h"
+#include "platform/gdi/wingdi.h"
 #include "tools/dxf/flatten.h"
+#include "tools/dxf/text.h"
 
 namespace dxf {
 
 namespace {
 
-constexpr int kMeshContainer = 0, kLineContainer = 1, kPointContainer = 3;
+constexpr int kMeshContainer = 0, kLineContainer = 1, kTextContainer = 2, kPointContainer = 3;
 constexpr int kMaxDepth = 16;       // nesting of block references
 constexpr int kDefaultWeight = 25;  // hundredths of a millimetre
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
@@ -54,6 +57,35 @@ double Area2(const std::vector<Vec3>& poly) {
   return s;
 }
 
+// Text widths as the library measures them: in a font of the text's height
+// and width, each cut to whole units.
+class TextMeasure {
+ public:
+  TextMeasure() : dc_(CreateCompatibleDC(nullptr)) {}
+  ~TextMeasure() {
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  TextMeasure(const TextMeasure&) = delete;
+  TextMeasure& operator=(const TextMeasure&) = delete;
+
+  double Width(const std::string& text, double height, double width) {
+    if (dc_ == nullptr || text.empty()) return 0;
+    HFONT font =
+        CreateFontA(static_cast<int>(std::min(height, 1e9)), static_cast<int>(std::min(width, 1e9)),
+                    0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    if (font == nullptr) return 0;
+    HGDIOBJ old = SelectObject(dc_, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    return size.cx;
+  }
+
+ private:
+  HDC dc_;
+};
+
 // One mesh as the library takes it: vertices, wires as index pairs, and
 // polygons with holes as vertex index lists.
 struct MeshPiece {
@@ -92,7 +124,15 @@ class Emitter {
     r_.unknown = d_.unknown;
     r_.paperSpace = d_.paperSpace;
     Context top;
-    r_.extent = Bounds(d_.entities, top.m, 0);
+    Box drawing = Bounds(d_.entities, top.m, 0);
+    if (o_.normalizeUnits) Normalize(drawing);
+    top.m = Affine::Scaling({r_.scale, r_.scale, r_.scale}) * Affine::Translation(r_.origin * -1);
+    top.scale = r_.scale;
+    top.linetypeScale = r_.scale;  // dash lengths are world units
+    if (!drawing.Empty()) {
+      r_.extent.Add(r_.ToWorld(drawing.lo));
+      r_.extent.Add(r_.ToWorld(drawing.hi));
+    }
     double diagonal = r_.extent.Diagonal();
     tolerance_ = diagonal > 0 ? diagonal * o_.relativeTolerance : 1e-3;
     r_.tolerance = tolerance_;
@@ -105,6 +145,53 @@ class Emitter {
   }
 
  private:
+  // ---- units ----
+  // The scale by a power of ten that gives the drawing 10,000 units across
+  // and its smallest text 10 units, within 10,000,000 across; the origin
+  // moves to the drawing's middle when that lies further off than a
+  // thousand times its size.
+  void Normalize(const Box& drawing) {
+    double diagonal = drawing.Diagonal();
+    if (!(diagonal > 0) || !std::isfinite(diagonal)) return;
+    double smallest = SmallestText(d_.entities, 1, 0);
+    double scale = 1;
+    while (scale < 1e12 && (diagonal * scale < 1e4 || smallest * scale < 10) &&
+           diagonal * scale * 10 <= 1e7) {
+      scale *= 10;
+    }
+    r_.scale = scale;
+    Vec3 c = drawing.Center();
+    if (Length(c) > diagonal * 1000) {
+      // Round numbers stay round: the origin on a grid of the drawing's size.
+      double grid = std::pow(10.0, std::floor(std::log10(diagonal)));
+      r_.origin = {std::round(c.x / grid) * grid, std::round(c.y / grid) * grid,
+                   std::round(c.z / grid) * grid};
+    }
+  }
+  double SmallestText(const std::vector<Entity>& list, double scale, int depth) {
+    double smallest = INFINITY;
+    for (const Entity& e : list) {
+      if (const auto* t = std::get_if<Text>(&e.geometry)) {
+        if (t->height > 0) smallest = std::min(smallest, t->height * scale);
+      } else if (const auto* ins = std::get_if<Insert>(&e.geometry)) {
+        auto it = d_.blockIndex.find(ins->block);
+        if (it == d_.blockIndex.end() || depth >= kMaxDepth) continue;
+        double s = std::max(std::fabs(ins->scale.y), 1e-9);
+        auto cached = smallestText_.find(it->second);
+        double inner = 0;
+        if (cached != smallestText_.end()) {
+          inner = cached->second;
+        } else {
+          smallestText_[it->second] = INFINITY;  // a block inside itself adds nothing
+          inner = SmallestText(d_.blocks[it->second].entities, 1, depth + 1);
+          smallestText_[it->second] = inner;
+        }
+        smallest = std::min(smallest, inner * s * scale);
+      }
+    }
+    return smallest;
+  }
+
   // ---- extent ----
   Box Bounds(const std::vector<Entity>& list, const Affine& m, int depth) {
     Box box;
@@ -213,6 +300,8 @@ class Emitter {
     ++r_.materials;
     zimShowCreatePointShape(rgb, 0, 900, 0);
     ++r_.pointShapes;
+    zimShowCreateTextColor(rgb, 0);
+    ++r_.textColors;
   }
   static void MaterialColors(Rgb c, float* ambient, float* diffuse) {
     // Faces of a drawing keep their colour in plan view: most of it comes
@@ -293,6 +382,15 @@ class Emitter {
     materials_[c] = m;
     return m;
   }
+  ULONG TextColor(Rgb c) {
+    auto it = textColors_.find(c);
+    if (it != textColors_.end()) return it->second;
+    USHORT rgb[3] = {c.r, c.g, c.b};
+    ULONG t = zimShowCreateTextColor(rgb, 0);
+    ++r_.textColors;
+    textColors_[c] = t;
+    return t;
+  }
   ULONG PointShape(Rgb c) {
     auto it = shapes_.find(c);
     if (it != shapes_.end()) return it->second;
@@ -356,6 +454,71 @@ class Emitter {
     zimShowAppendPointShape(shape);
     zimShowAppendPoint(p, 1);
     ++r_.points;
+  }
+
+  // A text, one library text per line, in a font of its height and angle.
+  void EmitText(const Text& t, const Context& ctx, Rgb color) {
+    Affine ocs = IsWorldPlane(t.plane) ? Affine{} : OcsToWorld(t.plane);
+    Vec3 along = ocs.ApplyLinear({std::cos(t.rotation), std::sin(t.rotation), 0});
+    Vec3 up = ocs.ApplyLinear({-std::sin(t.rotation), std::cos(t.rotation), 0});
+    Vec3 worldAlong = ctx.m.ApplyLinear(along), worldUp = ctx.m.ApplyLinear(up);
+    double height = t.height * Length(worldUp);
+    if (!(height > 0) || !std::isfinite(height) || t.lines.empty()) return;
+    Vec3 upUnit = Normalized(worldUp);
+    double angle = std::atan2(worldAlong.y, worldAlong.x) * 180 / M_PI;
+    // The font's width: natural, or made to give the text the length its
+    // width factor, or its fit between two points, asks for. A text aligned
+    // between two points takes the height that gives it that length.
+    double width = 0;
+    std::string first = Utf8ToCp936(t.lines[0]);
+    double length = t.length * Length(worldAlong);
+    if (t.fit == 1 && length > 0) {
+      double natural = measure_.Width(first, height, 0);
+      if (natural > 0) height *= length / natural;
+    } else if (t.fit == 2 || t.widthFactor != 1) {
+      double target = t.fit == 2 ? length : measure_.Width(first, height, 0) * t.widthFactor;
+      double trial = height / 2;
+      double got = measure_.Width(first, height, trial);
+      if (got > 0 && target > 0) width = trial * target / got;
+    }
+    LOGFONTA lf{};
+    lf.lfHeight = static_cast<LONG>(std::min(height * 10, 2.0e9));
+    lf.lfWidth = static_cast<LONG>(std::min(width * 10, 2.0e9));
+    lf.lfEscapement = static_cast<LONG>(std::lround(std::fmod(angle + 360, 360) * 10)) % 3600;
+    lf.lfWeight = 400;
+    std::strcpy(lf.lfFaceName, "Arial");
+    ULONG font = zimShowAppendFont(&lf, height);
+    if (font == 0xFFFFFFFFu) return;
+    // Alignment flags: vertical top 0, bottom 8, baseline 24, middle 56;
+    // horizontal left 0, right 2, centre 6.
+    static const USHORT kVertical[4] = {24, 8, 56, 0};
+    static const USHORT kHorizontal[3] = {0, 6, 2};
+    USHORT align =
+        kVertical[std::clamp(t.vertical, 0, 3)] | kHorizontal[std::clamp(t.horizontal, 0, 2)];
+    Vec3 at = ctx.m.Apply(t.at);
+    int n = static_cast<int>(t.lines.size());
+    double step = height * t.lineSpacing;
+    ULONG color_ = TextColor(color);
+    for (int i = 0; i < n; ++i) {
+      std::string bytes = Utf8ToCp936(t.lines[i]);
+      if (bytes.empty()) continue;
+      // Lines run downwards from the first: a block aligned at its top,
+      // middle or bottom.
+      double shift = t.vertical == 3   ? -i * step
+                     : t.vertical == 2 ? ((n - 1) / 2.0 - i) * step
+                                       : (n - 1 - i) * step;
+      Vec3 p = at + upUnit * shift;
+      double xyz[3] = {p.x, p.y, p.z};
+      LONG id = EntityId(kTextContainer, static_cast<ULONG>(r_.texts));
+      ULONG text = zimShowCreateText(id, bytes.c_str(), xyz, align, font, xyz, nullptr, 0);
+      if (text == 0xFFFFFFFFu) continue;
+      if (text != static_cast<ULONG>(r_.texts)) {
+        zimShowCopyText(EntityId(kTextContainer, text), text, 0, 0, 0, nullptr, nullptr);
+      }
+      zimShowAppendTextColor(color_);
+      zimShowAppendText(text);
+      ++r_.texts;
+    }
   }
 
   // Closed outlines (world coordinates) and their holes as one mesh, with
@@ -431,8 +594,7 @@ class Emitter {
           } else if constexpr (std::is_same_v<T, Point>) {
             EmitPoint(g.at, ctx, color);
           } else if constexpr (std::is_same_v<T, Text>) {
-            // Texts are drawn once the library's text operations are used
-            // here.
+            EmitText(g, ctx, color);
           } else if constexpr (std::is_same_v<T, Face>) {
             FaceMesh(g, ctx, color);
           } else if constexpr (std::is_same_v<T, Mesh>) {
@@ -582,6 +744,9 @@ class Emitter {
   std::map<std::tuple<Rgb, std::vector<float>, int>, ULONG> pens_;
   std::map<Rgb, LONG> materials_;
   std::map<Rgb, ULONG> shapes_;
+  std::map<Rgb, ULONG> textColors_;
+  TextMeasure measure_;
+  std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
   ULONG currentPen_ = 0;
 };
@@ -600,12 +765,16 @@ std::string ImportReport::Summary() const {
   std::ostringstream s;
   long total = 0;
   for (const auto& [name, n] : read) total += n;
-  s << "read " << total << " entities:";
+  s << "read " << total << (total == 1 ? " entity" : " entities") << (total > 0 ? ":" : "");
   AppendCounts(s, read);
   s << "\nmade " << polylines << " polylines, " << meshes << " meshes, " << texts << " texts, "
     << points << " points with " << pens << " pens, " << materials << " materials, " << textColors
     << " text colours, " << pointShapes << " point shapes";
   if (insertsExpanded > 0) s << "; " << insertsExpanded << " block references expanded";
+  if (scale != 1 || Length(origin) != 0) {
+    s << "\nworld units: (drawing - (" << origin.x << ", " << origin.y << ", " << origin.z
+      << ")) x " << scale;
+  }
   if (!unknown.empty()) {
     s << "\nnot drawn (no drawing for these kinds):";
     AppendCounts(s, unknown);

@@ -30,6 +30,12 @@ struct ImportOptions {
   // The colour of highlighted entities (pen 0, the first material, point
   // shape 0 and text colour 0).
   Rgb highlight{255, 170, 0};
+  // Whether world units may differ from drawing units: the library keeps
+  // coordinates as floats and sizes its fonts in whole units, so a drawing
+  // is scaled by a power of ten until it spans at least 10,000 units and its
+  // smallest text is at least 10 high, and moved to the origin when it lies
+  // far from it. world = (drawing - origin) * scale.
+  bool normalizeUnits = true;
 };
 
 // What an import read and made.
@@ -43,9 +49,13 @@ struct ImportReport {
   // What the library received.
   long polylines = 0, meshes = 0, texts = 0, points = 0;
   long pens = 0, materials = 0, textColors = 0, pointShapes = 0;
-  long tooLarge = 0;  // hatches or faces too large for one mesh
-  Box extent;         // of the drawing, world units
-  double tolerance = 0;
+  long tooLarge = 0;     // hatches or faces too large for one mesh
+  Box extent;            // of the drawing, world units
+  double tolerance = 0;  // world units
+  // world = (drawing - origin) * scale
+  Vec3 origin;
+  double scale = 1;
+  Vec3 ToWorld(Vec3 drawing) const { return (drawing - origin) * scale; }
   // One line per kind of thing read, made and left out.
   std::string Summary() const;
 };

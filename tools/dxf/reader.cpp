@@ -582,9 +582,11 @@ class Builder : public DL_CreationAdapter {
     if (h == 3 || h == 5) {
       // Aligned and fit: along the baseline from the first point to the
       // second, centred between them.
-      if (hasAp) {
+      if (hasAp && Length(ap - ip) > 0) {
         at = (ip + ap) * 0.5;
         text.rotation = std::atan2(ap.y - ip.y, ap.x - ip.x);
+        text.fit = h == 3 ? 1 : 2;
+        text.length = Length(ap - ip);
       }
       text.horizontal = 1;
       text.vertical = 0;
