@@ -61,13 +61,17 @@ class Viewer {
   }
 
   int Run() {
-    // The frames come from the library as pixels: the window's own
-    // framebuffer takes them without an OpenGL renderer, for which SDL would
-    // make the window anew.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "vorerar view: no window can be opened: %s\n", SDL_GetError());
       return 1;
+    }
+    // The frames come from the library as pixels. On X11 the window's own
+    // framebuffer takes them without an OpenGL renderer, for which SDL would
+    // make the window anew; elsewhere (Wayland) SDL's framebuffer goes
+    // through a renderer of its own.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string(driver) == "x11") {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     hwnd_ = zimHostCreateWindow(width_, height_);
     if (hwnd_ == nullptr || zimShowAppendController(hwnd_) == nullptr) {
