@@ -336,6 +336,46 @@ TEST_F(Viewer, DragsSelectByCrossingOrByWindow) {
       << "the box is highlighted";
 }
 
+// While a drag goes on, its band shows over the drawing: the temporary
+// data. A selection dragged with Shift follows the mouse as short-life data
+// and stays where it is dropped.
+TEST_F(Viewer, BandsShowAndShiftDragsMoveTheSelection) {
+  Start("drawing.dxf");
+  constexpr std::uint32_t kWindowBand = 0x50A0FF;
+  MoveTo(Px(190), Py(58));
+  Xdo("mousedown 1");
+  MoveTo(Px(230), Py(30));
+  MoveTo(Px(270), Py(-10));
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    for (double x = 195; x < 265; x += 4) {
+      if (s.Near(Px(x), Py(58), kWindowBand, 1)) return true;
+    }
+    return false;
+  })) << "the band's top edge shows";
+  Xdo("mouseup 1");
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kBox))) << Title();
+  EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(230), Py(58), kWindowBand, 1); }))
+      << "the band goes with the drag";
+
+  // Line A, picked, moved up by 30 units with Shift.
+  Click(Px(50), Py(0));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Title();
+  MoveTo(Px(50), Py(0));
+  Xdo("keydown shift");
+  Xdo("mousedown 1");
+  for (int i = 1; i <= 4; ++i) MoveTo(Px(50), Py(30.0 * i / 4));
+  Xdo("mouseup 1");
+  Xdo("keyup shift");
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return s.Near(Px(50), Py(30), kHighlight) && !s.Near(Px(50), Py(0), kHighlight) &&
+           !s.Near(Px(50), Py(0), kWhite);
+  })) << "line A lies 30 units higher";
+  Key("Escape");
+  ASSERT_TRUE(WaitTitle("picked: none")) << Title();
+  Click(Px(50), Py(30));
+  EXPECT_TRUE(WaitTitle("picked: " + Id(kLineA))) << "and is picked there: " << Title();
+}
+
 TEST_F(Viewer, KeysChangeTheViewAndWritePictures) {
   Start("drawing.dxf");
   Key("3");  // the front view: the drawing is seen edge on
