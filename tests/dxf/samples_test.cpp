@@ -4,6 +4,10 @@
 // entities the importer made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "tests/dxf/dxf_fixture.h"
 
 namespace {
@@ -70,6 +74,41 @@ TEST_P(Sample, ShowsOnBothRenderersAndPicksNameWhatWasMade) {
       EXPECT_LT(static_cast<long>(handle), count) << "id " << ids[i] << ", render " << render;
     }
   }
+}
+
+// Saved to a scene file and opened again in a new window, the drawing gives
+// the same picks on both renderers.
+TEST_P(Sample, SavesAndOpensWithTheSamePicks) {
+  Import(GetParam());
+  std::string scene = std::string(VORERAR_BUILD_DIR) + "/tests/" + GetParam() + ".scene";
+  auto picks = [&] {
+    std::vector<LONG> ids;
+    for (USHORT render : {USHORT(1), USHORT(0)}) {
+      Show(render);
+      for (int y = 5; y < kHeight; y += 37) {
+        for (int x = 5; x < kWidth; x += 41) ids.push_back(zimShowPick(x, y));
+      }
+    }
+    return ids;
+  };
+  std::vector<LONG> before = picks();
+  view::Camera camera = view::CurrentCamera();
+  zimShowSave(scene.c_str());
+  zimShowClear();
+  zimHostDestroyWindow(window);
+  window = zimHostCreateWindow(kWidth, kHeight);
+  ASSERT_NE(zimShowAppendController(window), nullptr);
+  zimShowOnSize(window, kWidth, kHeight);
+  zimShowOpenAxis(0);
+  zimShowOpen(scene.c_str());
+  view::ApplyCamera(camera, 0);
+  std::vector<LONG> after = picks();
+  EXPECT_EQ(after, before);
+  long hits = std::count_if(before.begin(), before.end(), [](LONG id) { return id >= 0; });
+  if (std::string(GetParam()) != "Minimal_DXF_AC1009.dxf") {
+    EXPECT_GT(hits, 0) << "the probes must hit something to compare";
+  }
+  std::remove(scene.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, Sample, ::testing::ValuesIn(kSamples),

@@ -1,7 +1,7 @@
 // The viewer in a real X server: Xvfb on a free display, the viewer on a
-// drawing, driven with xdotool (clicks, drags, keys); screenshots of its
-// window (xwd) and the ids its title reports. Skipped only where no X server
-// can be started.
+// saved scene and on a drawing, driven with xdotool (clicks, drags, keys);
+// screenshots of its window (xwd) and the ids its title reports. Skipped
+// only where no X server can be started.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +19,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ZimGlobals.h"
+#include "platform/win/winhost.h"
+#include "tools/dxf/import.h"
+#include "tools/viewer/camera.h"
 
 namespace {
 
@@ -202,6 +207,23 @@ class Viewer : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     std::ofstream(dir_ + "/drawing.dxf") << kDrawing;
+    SaveScene(dir_ + "/drawing.dxf", dir_ + "/drawing.scene");
+  }
+  // The drawing imported in a window of this process and saved as the
+  // scene the viewer mostly works on.
+  static void SaveScene(const std::string& drawing, const std::string& scene) {
+    HWND window = zimHostCreateWindow(kWidth, kHeight);
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    zimShowOnSize(window, kWidth, kHeight);
+    dxf::ImportReport report;
+    std::string error;
+    ASSERT_TRUE(dxf::ImportFile(drawing, report, error)) << error;
+    zimShowPresent();
+    view::ApplyCamera(view::Fit(report.extent, kWidth, kHeight), 0);
+    zimShowSave(scene.c_str());
+    zimShowClear();
+    zimHostDestroyWindow(window);
+    ASSERT_TRUE(Exists(scene));
   }
   void TearDown() override {
     Stop(viewer_);
@@ -288,7 +310,7 @@ class Viewer : public ::testing::Test {
 };
 
 TEST_F(Viewer, ClickPicksAndHighlightsAPolyline) {
-  Start("drawing.dxf");
+  Start("drawing.scene");
   EXPECT_TRUE(Shows([](const Shot& s) {
     return s.width == kWidth && s.Near(Px(50), Py(0), kWhite) && !s.Near(Px(50), Py(0), kHighlight);
   })) << "line A is drawn white";
@@ -320,7 +342,7 @@ TEST_F(Viewer, ClickPicksAndHighlightsAPolyline) {
 }
 
 TEST_F(Viewer, DragsSelectByCrossingOrByWindow) {
-  Start("drawing.dxf");
+  Start("drawing.scene");
   // Right to left over line B only: a crossing selection.
   Drag(Px(170), Py(50), Px(140), Py(10));
   ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Title() << "\n" << Said();
@@ -340,7 +362,7 @@ TEST_F(Viewer, DragsSelectByCrossingOrByWindow) {
 // data. A selection dragged with Shift follows the mouse as short-life data
 // and stays where it is dropped.
 TEST_F(Viewer, BandsShowAndShiftDragsMoveTheSelection) {
-  Start("drawing.dxf");
+  Start("drawing.scene");
   constexpr std::uint32_t kWindowBand = 0x50A0FF;
   MoveTo(Px(190), Py(58));
   Xdo("mousedown 1");
