@@ -254,9 +254,11 @@ class Viewer : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
   std::string Said() const { return Output("cat '" + dir_ + "/viewer.out'"); }
-  std::string Title() const {
-    return Output("xdotool getwindowname " + window_ + " 2>/dev/null") + " [display " + display_ +
-           ", window " + window_ + "]";
+  // The window's name; the ids in it are what the viewer picked.
+  std::string Title() const { return Output("xdotool getwindowname " + window_ + " 2>/dev/null"); }
+  // For failure messages: the name and where the window is.
+  std::string Seen() const {
+    return "\"" + Title() + "\" (display " + display_ + ", window " + window_ + ")";
   }
   bool WaitTitle(const std::string& part) {
     return WaitFor([&] { return Title().find(part) != std::string::npos; });
@@ -316,23 +318,23 @@ TEST_F(Viewer, ClickPicksAndHighlightsAPolyline) {
   })) << "line A is drawn white";
 
   Click(Px(50), Py(0));
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Title();
-  EXPECT_NE(Title().find("Direct3D"), std::string::npos) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Seen();
+  EXPECT_NE(Title().find("Direct3D"), std::string::npos) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) {
     return s.Near(Px(50), Py(0), kHighlight) && s.Near(Px(150), Py(20), kWhite) &&
            !s.Near(Px(150), Py(20), kHighlight);
   })) << "line A is highlighted, line B is not";
 
   Key("Escape");
-  ASSERT_TRUE(WaitTitle("picked: none")) << Title();
+  ASSERT_TRUE(WaitTitle("picked: none")) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(50), Py(0), kHighlight); }));
 
   // The same on the GDI renderer, which draws highlights dashed in the
   // highlight colour.
   Key("g");
-  ASSERT_TRUE(WaitTitle("GDI")) << Title();
+  ASSERT_TRUE(WaitTitle("GDI")) << Seen();
   Click(Px(150), Py(30));
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) {
     for (double y = -15; y < 55; y += 2) {
       if (s.Near(Px(150), Py(y), kHighlight, 1)) return true;
@@ -345,15 +347,15 @@ TEST_F(Viewer, DragsSelectByCrossingOrByWindow) {
   Start("drawing.scene");
   // Right to left over line B only: a crossing selection.
   Drag(Px(170), Py(50), Px(140), Py(10));
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Title() << "\n" << Said();
-  EXPECT_EQ(Title().find(Id(kBox)), std::string::npos) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineB))) << Seen() << "\n" << Said();
+  EXPECT_EQ(Title().find(Id(kBox)), std::string::npos) << Seen();
   // Right to left over line A (horizontal) and line B.
   Drag(Px(160), Py(10), Px(40), Py(-5));
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA) + " " + Id(kLineB))) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA) + " " + Id(kLineB))) << Seen();
   // Left to right around the box and across line B: only what lies inside.
   Drag(Px(140), Py(58), Px(270), Py(-10));
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kBox))) << Title();
-  EXPECT_EQ(Title().find(Id(kLineB)), std::string::npos) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kBox))) << Seen();
+  EXPECT_EQ(Title().find(Id(kLineB)), std::string::npos) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(230), Py(50), kHighlight); }))
       << "the box is highlighted";
 }
@@ -375,13 +377,13 @@ TEST_F(Viewer, BandsShowAndShiftDragsMoveTheSelection) {
     return false;
   })) << "the band's top edge shows";
   Xdo("mouseup 1");
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kBox))) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kBox))) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(230), Py(58), kWindowBand, 1); }))
       << "the band goes with the drag";
 
   // Line A, picked, moved up by 30 units with Shift.
   Click(Px(50), Py(0));
-  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Title();
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Seen();
   MoveTo(Px(50), Py(0));
   Xdo("keydown shift");
   Xdo("mousedown 1");
@@ -393,9 +395,9 @@ TEST_F(Viewer, BandsShowAndShiftDragsMoveTheSelection) {
            !s.Near(Px(50), Py(0), kWhite);
   })) << "line A lies 30 units higher";
   Key("Escape");
-  ASSERT_TRUE(WaitTitle("picked: none")) << Title();
+  ASSERT_TRUE(WaitTitle("picked: none")) << Seen();
   Click(Px(50), Py(30));
-  EXPECT_TRUE(WaitTitle("picked: " + Id(kLineA))) << "and is picked there: " << Title();
+  EXPECT_TRUE(WaitTitle("picked: " + Id(kLineA))) << "and is picked there: " << Seen();
 }
 
 TEST_F(Viewer, KeysChangeTheViewAndWritePictures) {
@@ -403,9 +405,9 @@ TEST_F(Viewer, KeysChangeTheViewAndWritePictures) {
   Key("3");  // the front view: the drawing is seen edge on
   Key("1");  // and the top view again
   Key("w");
-  ASSERT_TRUE(WaitTitle("wire frame")) << Title();
+  ASSERT_TRUE(WaitTitle("wire frame")) << Seen();
   Key("s");
-  ASSERT_TRUE(WaitTitle("shaded")) << Title();
+  ASSERT_TRUE(WaitTitle("shaded")) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kWhite); }));
   // A larger window shows the same view, centred.
   Xdo("windowsize " + window_ + " 800 600");
