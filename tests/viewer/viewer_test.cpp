@@ -1,5 +1,5 @@
-// The viewer in a real X server: Xvfb on a free display, the viewer on a
-// saved scene and on a drawing, driven with xdotool (clicks, drags, keys);
+// The viewer in a real X server: Xvfb on a free display, `vorerar view` on a
+// scene `vorerar import` saved and on a drawing, driven with xdotool (clicks, drags, keys);
 // screenshots of its window (xwd) and the ids its title reports. Skipped
 // only where no X server can be started.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,11 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "ZimGlobals.h"
-#include "platform/win/winhost.h"
-#include "tools/dxf/import.h"
-#include "tools/viewer/camera.h"
 
 namespace {
 
@@ -207,23 +203,12 @@ class Viewer : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     std::ofstream(dir_ + "/drawing.dxf") << kDrawing;
-    SaveScene(dir_ + "/drawing.dxf", dir_ + "/drawing.scene");
-  }
-  // The drawing imported in a window of this process and saved as the
-  // scene the viewer mostly works on.
-  static void SaveScene(const std::string& drawing, const std::string& scene) {
-    HWND window = zimHostCreateWindow(kWidth, kHeight);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kWidth, kHeight);
-    dxf::ImportReport report;
-    std::string error;
-    ASSERT_TRUE(dxf::ImportFile(drawing, report, error)) << error;
-    zimShowPresent();
-    view::ApplyCamera(view::Fit(report.extent, kWidth, kHeight), 0);
-    zimShowSave(scene.c_str());
-    zimShowClear();
-    zimHostDestroyWindow(window);
-    ASSERT_TRUE(Exists(scene));
+    // The scene the viewer mostly works on, saved by the command's import.
+    std::string out =
+        Output("cd '" + dir_ + "' && '" + VORERAR_COMMAND +
+               "' import drawing.dxf -o drawing.scene --size " + std::to_string(kWidth) + "x" +
+               std::to_string(kHeight) + " 2>&1; echo status $?");
+    ASSERT_NE(out.find("status 0"), std::string::npos) << out;
   }
   void TearDown() override {
     Stop(viewer_);
@@ -233,7 +218,7 @@ class Viewer : public ::testing::Test {
   // Starts the viewer on a file of the test's folder and waits for its
   // window.
   void Start(const std::string& file) {
-    std::string command = "cd '" + dir_ + "' && exec '" + VORERAR_VIEWER + "' '" + file +
+    std::string command = "cd '" + dir_ + "' && exec '" + VORERAR_COMMAND + "' view '" + file +
                           "' --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                           " >viewer.out 2>viewer.err";
     viewer_ = Spawn({"/bin/sh", "-c", command});
@@ -420,9 +405,14 @@ TEST_F(Viewer, KeysChangeTheViewAndWritePictures) {
 }
 
 TEST_F(Viewer, UnreadableInputIsAnErrorWithoutAWindow) {
+  std::ofstream(dir_ + "/broken.scene") << "not a scene";
+  std::string scene = Output("cd '" + dir_ + "' && '" + VORERAR_COMMAND +
+                             "' view broken.scene 2>&1; echo status $?");
+  EXPECT_NE(scene.find("status 1"), std::string::npos) << scene;
+  EXPECT_EQ(std::count(scene.begin(), scene.end(), '\n'), 1) << "one line, then the status";
   std::ofstream(dir_ + "/broken.dxf") << "0\nSECTION\n2\nENTITIES\n";
   std::string out =
-      Output("cd '" + dir_ + "' && '" + VORERAR_VIEWER + "' broken.dxf 2>&1; echo status $?");
+      Output("cd '" + dir_ + "' && '" + VORERAR_COMMAND + "' view broken.dxf 2>&1; echo status $?");
   EXPECT_NE(out.find("truncated"), std::string::npos) << out;
   EXPECT_NE(out.find("status 1"), std::string::npos) << out;
 }

@@ -60,10 +60,17 @@ class Viewer {
     SDL_Quit();
   }
 
-  int Run() {
+  bool Run(std::string& error) {
+    bool ok = Start();
+    error = error_;
+    return ok;
+  }
+
+ private:
+  bool Start() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "vorerar view: no window can be opened: %s\n", SDL_GetError());
-      return 1;
+      error_ = std::string("no window can be opened: ") + SDL_GetError();
+      return false;
     }
     // The frames come from the library as pixels. On X11 the window's own
     // framebuffer takes them without an OpenGL renderer, for which SDL would
@@ -75,34 +82,35 @@ class Viewer {
     }
     hwnd_ = zimHostCreateWindow(width_, height_);
     if (hwnd_ == nullptr || zimShowAppendController(hwnd_) == nullptr) {
-      std::fprintf(stderr, "vorerar view: the display library could not start\n");
-      return 1;
+      error_ = "the display library could not start";
+      return false;
     }
     zimShowOnSize(hwnd_, width_, height_);
     zimShowSetColorofBackground(0, kBackground.r, kBackground.g, kBackground.b);
-    if (!Load()) return 1;
+    if (!Load()) return false;
     window_ = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width_, height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
-      std::fprintf(stderr, "vorerar view: no window can be opened: %s\n", SDL_GetError());
-      return 1;
+      error_ = std::string("no window can be opened: ") + SDL_GetError();
+      return false;
     }
-    SetRender(0);
+    // Everything in view, from the side the scene's camera looks.
+    camera_ = CurrentCamera();
+    SetRender(o_.gdi ? 1 : 0);
     Fit();
     std::printf("ready\n");
     std::fflush(stdout);
     Loop();
-    return 0;
+    return true;
   }
 
- private:
   bool Load() {
     std::string error;
     if (EndsWithDxf(o_.input)) {
       dxf::ImportReport report;
       if (!dxf::ImportFile(o_.input, report, error, dxf::ImportOptions{},
                            dxf::TerminalProgress(BaseName(o_.input)))) {
-        std::fprintf(stderr, "vorerar view: %s: %s\n", o_.input.c_str(), error.c_str());
+        error_ = o_.input + ": " + error;
         return false;
       }
       zimShowPresent();
@@ -110,13 +118,13 @@ class Viewer {
     }
     std::FILE* f = std::fopen(o_.input.c_str(), "rb");
     if (f == nullptr) {
-      std::fprintf(stderr, "vorerar view: %s: cannot be opened\n", o_.input.c_str());
+      error_ = o_.input + ": cannot be opened";
       return false;
     }
     std::fclose(f);
     zimShowOpen(o_.input.c_str());
     if (zimShowDirEmpty() != 0 && SceneExtent().Empty()) {
-      std::fprintf(stderr, "vorerar view: %s: not a scene file\n", o_.input.c_str());
+      error_ = o_.input + ": not a scene file";
       return false;
     }
     zimShowPresent();
@@ -523,6 +531,7 @@ class Viewer {
   }
 
   const ViewerOptions& o_;
+  std::string error_;
   int width_, height_;
   HWND hwnd_ = nullptr;
   SDL_Window* window_ = nullptr;
@@ -534,9 +543,9 @@ class Viewer {
 
 }  // namespace
 
-int RunViewer(const ViewerOptions& options) {
+bool RunViewer(const ViewerOptions& options, std::string& error) {
   Viewer viewer(options);
-  return viewer.Run();
+  return viewer.Run(error);
 }
 
 }  // namespace view

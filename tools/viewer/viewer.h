@@ -19,14 +19,14 @@ namespace view {
 struct ViewerOptions {
   std::string input;  // scene file, or a drawing ending in .dxf
   int width = 1280, height = 800;
+  bool gdi = false;  // start with the GDI renderer instead of Direct3D
   // Where P writes the window's picture and the printed page.
   std::string picturePath = "vorerar-view.png";
   std::string pagePath = "vorerar-page.png";
 };
 
-// Runs until the window is closed; the exit status: 0, or 1 with a message
-// on standard error when the input cannot be read or no window can be
-// opened.
-int RunViewer(const ViewerOptions& options);
+// Runs until the window is closed. False, with a one-line reason in
+// `error`, when the input cannot be read or no window can be opened.
+bool RunViewer(const ViewerOptions& options, std::string& error);
 
 }  // namespace view

@@ -46,5 +46,8 @@ void AddRenderCommand(CLI::App& app);
 void AddThumbnailCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
 void AddPickCommand(CLI::App& app);
+// With the DXF importer and the viewer (tools/dxf, tools/viewer).
+void AddImportCommand(CLI::App& app);
+void AddViewCommand(CLI::App& app);
 
 }  // namespace vorerar::cli

@@ -17,8 +17,15 @@ namespace {
 
 using AddSubcommand = void (*)(CLI::App&);
 // In the order `vorerar --help` lists them.
-constexpr AddSubcommand kSubcommands[] = {AddRenderCommand, AddThumbnailCommand, AddInfoCommand,
-                                          AddPickCommand};
+constexpr AddSubcommand kSubcommands[] = {
+    AddRenderCommand, AddThumbnailCommand, AddInfoCommand, AddPickCommand,
+#ifdef VORERAR_HAVE_DXF
+    AddImportCommand,
+#endif
+#ifdef VORERAR_HAVE_VIEWER
+    AddViewCommand,
+#endif
+};
 
 // "vorerar render" for the subcommand the command line chose, or "vorerar".
 std::string CommandName(const CLI::App& app) {

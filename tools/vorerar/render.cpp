@@ -1,4 +1,5 @@
-// vorerar render SCENE -o OUT.png: the scene drawn in a window of its own.
+// vorerar render SCENE|DRAWING.dxf -o OUT.png: the scene, or the drawing
+// imported, drawn in a window of its own.
 #include <memory>
 
 #include "tools/vorerar/command.h"
@@ -31,7 +32,7 @@ void Render(const RenderOptions& o) {
 void AddRenderCommand(CLI::App& app) {
   auto o = std::make_shared<RenderOptions>();
   CLI::App* sub = app.add_subcommand("render", "Draws a scene file into a PNG picture.");
-  sub->add_option("SCENE", o->scene, "the scene file")->required();
+  sub->add_option("SCENE", o->scene, "the scene file, or a DXF drawing ending in .dxf")->required();
   sub->add_option("-o,--output", o->output, "the picture to write (PNG)")
       ->required()
       ->type_name("OUT.png");

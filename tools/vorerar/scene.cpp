@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,10 @@
 #include "store/line.h"
 #include "store/mesh.h"
 #include "tools/vorerar/progress.h"
+#ifdef VORERAR_HAVE_DXF
+#include "tools/dxf/import.h"
+#include "tools/viewer/camera.h"
+#endif
 
 namespace vorerar::cli {
 
@@ -120,6 +125,13 @@ bool Normalize(double* v) {
 
 }  // namespace
 
+bool IsDrawing(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == ".dxf";
+}
+
 Scene::Scene(const std::string& path, int width, int height, Progress& progress)
     : width_(width), height_(height) {
   fileLength_ = CheckedLength(path);
@@ -129,6 +141,16 @@ Scene::Scene(const std::string& path, int width, int height, Progress& progress)
   zimShowOnSize(surfaces_.window, width, height);
   zimShowController* c = CurrentController();
   if (c == nullptr) FileFailed("no display controller");
+#ifdef VORERAR_HAVE_DXF
+  if (IsDrawing(path)) {
+    dxf::ImportReport report;
+    std::string error;
+    if (!dxf::ImportFile(path, report, error)) FileFailed(path + ": " + error);
+    zimShowPresent();
+    view::ApplyCamera(view::Fit(report.extent, width, height), 0);
+    return;
+  }
+#endif
 
   // The library's own loader, with one question more than a host can ask:
   // did it read the file to its last byte and no further? The loader stops

@@ -36,9 +36,15 @@ struct Frame {
   int width = 0, height = 0, pitch = 0;
 };
 
+// Whether a path names a DXF drawing (it ends in .dxf, in any case) rather
+// than a scene file.
+bool IsDrawing(const std::string& path);
+
 class Scene {
  public:
-  // Opens the scene file at `path` in a window of width x height. Throws
+  // Opens the scene file at `path` in a window of width x height; a DXF
+  // drawing (where the command has the importer) is imported there and seen
+  // from above, fitted to the window. Throws
   // CommandError (kFileFailed) when the file cannot be read, or does not
   // load to its last byte: a truncated or damaged file, or one that is no
   // scene file at all.

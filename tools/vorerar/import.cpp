@@ -1,0 +1,103 @@
+// vorerar import DRAWING.dxf -o SCENE: a DXF drawing into a scene file.
+#include "tools/dxf/import.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ZimGlobals.h"
+#include "platform/win/winhost.h"
+#include "tools/viewer/camera.h"
+#include "tools/vorerar/command.h"
+#include "tools/vorerar/progress.h"
+
+namespace vorerar::cli {
+
+namespace {
+
+struct ImportOptions {
+  std::string drawing;
+  std::string scene;
+  ViewOptions view;
+};
+
+// A window and controller of the command's own for the time of the import.
+class Window {
+ public:
+  Window(int width, int height) : hwnd_(zimHostCreateWindow(width, height)) {
+    if (hwnd_ == nullptr || zimShowAppendController(hwnd_) == nullptr) {
+      throw CommandError(kFileFailed, "no display controller");
+    }
+    zimShowOnSize(hwnd_, width, height);
+  }
+  ~Window() {
+    zimShowClear();
+    if (hwnd_ != nullptr) zimHostDestroyWindow(hwnd_);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+ private:
+  HWND hwnd_;
+};
+
+void Import(const ImportOptions& o) {
+  Window window(o.view.width, o.view.height);
+  dxf::ImportReport report;
+  std::string error;
+  if (!dxf::ImportFile(o.drawing, report, error, dxf::ImportOptions{},
+                       dxf::TerminalProgress("vorerar import: reading " + o.drawing))) {
+    throw CommandError(kFileFailed, o.drawing + ": " + error);
+  }
+  Progress progress("vorerar import");
+  if (o.view.renderer == "d3d" || o.view.renderer == "gdi") {
+    USHORT mode = o.view.renderer == "d3d" ? 0 : 1;
+    zimShowSetRender(mode);
+    if (zimShowGetCurRender() != mode) {
+      throw CommandError(kFileFailed, "the " + std::string(mode == 0 ? "Direct3D" : "GDI") +
+                                          " renderer is not available");
+    }
+  }
+  if (o.view.shaded) zimShowSetState(1);
+  progress.Step("drawing");
+  zimShowPresent();
+  static const char* const kViews[] = {"top", "front", "right"};
+  int standard = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (o.view.view == kViews[i]) standard = i == 0 ? 1 : i == 1 ? 3 : 6;
+  }
+  view::ApplyCamera(view::StandardView(report.extent, o.view.width, o.view.height, standard), 0);
+  progress.Step("writing " + o.scene);
+  // The scene is written beside its target and renamed over it: a target
+  // that is there afterwards and newer than before is the new scene.
+  struct stat before {};
+  bool existed = stat(o.scene.c_str(), &before) == 0;
+  zimShowSave(o.scene.c_str());
+  struct stat after {};
+  if (stat(o.scene.c_str(), &after) != 0 || after.st_size == 0 ||
+      (existed && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+       after.st_mtim.tv_nsec == before.st_mtim.tv_nsec && after.st_ino == before.st_ino)) {
+    throw CommandError(kFileFailed, o.scene + " could not be written");
+  }
+  progress.Clear();
+  std::printf("%s\nwrote %s\n", report.Summary().c_str(), o.scene.c_str());
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app) {
+  auto o = std::make_shared<ImportOptions>();
+  o->view.width = 1280;
+  o->view.height = 800;
+  CLI::App* sub = app.add_subcommand("import", "Imports a DXF drawing into a scene file.");
+  sub->add_option("DRAWING", o->drawing, "the drawing (ASCII DXF, R12 to current)")->required();
+  sub->add_option("-o,--output", o->scene, "the scene file to write")
+      ->required()
+      ->type_name("SCENE");
+  AddViewOptions(*sub, o->view, {"gdi", "d3d"});
+  sub->callback([o] { Import(*o); });
+}
+
+}  // namespace vorerar::cli
