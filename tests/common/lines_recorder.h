@@ -12,6 +12,7 @@
 
 #include "render/render.h"
 #include "store/buffer.h"
+#include "tests/common/stub_render.h"
 
 namespace vorerar::testing {
 
@@ -29,20 +30,15 @@ struct Drawn {
   float patternScale = 0.0f;
 };
 
-class RecordingRender : public zimShowRender {
+class RecordingRender : public StubRender {
  public:
-  explicit RecordingRender(bool direct3D = true) : zimShowRender(nullptr), d3d(direct3D) {
+  explicit RecordingRender(bool direct3D = true) : StubRender(nullptr), d3d(direct3D) {
     width = 800;
     height = 600;
     viewScale = 1.0f;
   }
 
   int IsDirect3D() override { return d3d ? 1 : 0; }
-  int ClearBackground() override { return 1; }
-  int RestoreFrame() override { return 1; }
-  int DrawCoordAxis() override { return 1; }
-  void PlaceCoordAxis(float, float, float, float) override {}
-  RECT* GetAxisLabelRects() override { return labels; }
   int BeginDraw(short kind) override {
     drawKind = kind;
     ++begins;
@@ -178,7 +174,6 @@ class RecordingRender : public zimShowRender {
   std::vector<Drawn> drawn;
   std::vector<zimShowVertex3d> pointBuffer;
   std::vector<zimShowVertex3d> lineBuffer;
-  RECT labels[3] = {};
 
  private:
   // Fractions cut; coordinates beyond what a pixel can hold (and NaN) end

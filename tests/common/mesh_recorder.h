@@ -10,22 +10,15 @@
 #include "render/render.h"
 #include "store/mempool.h"
 #include "store/mesh.h"
+#include "tests/common/stub_render.h"
 
 namespace vorerar::testing {
 
-class MeshRecorder : public zimShowRender {
+class MeshRecorder : public StubRender {
  public:
-  explicit MeshRecorder(zimShowDeviceRecord* record = nullptr) : zimShowRender(record) {}
+  explicit MeshRecorder(zimShowDeviceRecord* record = nullptr) : StubRender(record) {}
 
   int IsDirect3D() override { return direct3D; }
-  int ClearBackground() override { return 1; }
-  int RestoreFrame() override { return 1; }
-  int DrawCoordAxis() override { return 1; }
-  void PlaceCoordAxis(float, float, float, float) override {}
-  RECT* GetAxisLabelRects() override { return labels; }
-  int DrawGrips(const float*, int) override { return 1; }
-  int DrawSelectGrip(float, float) override { return 1; }
-  int DrawOverGrip(float, float) override { return 1; }
 
   int BeginDraw(short kind) override {
     bool refused = false;
@@ -111,7 +104,6 @@ class MeshRecorder : public zimShowRender {
   std::vector<ULONG> wireIndices;
   std::vector<zimShowVertex3d> wireVertices;
   std::vector<ULONG> triangleIndices;
-  RECT labels[3] = {};
 
  private:
   static std::string Num(float v) {

@@ -20,6 +20,7 @@
 #include "render/render.h"
 #include "store/mempool.h"
 #include "store/mesh.h"
+#include "tests/common/stub_render.h"
 
 namespace vorerar {
 namespace {
@@ -27,21 +28,13 @@ namespace {
 // Writes every drawing call as one line of text. Projection: a stored
 // (x, z, y) point goes to the pixel (x, y), fractions cut; the short-life
 // projection applies the short-life transform first.
-class OverlayRecorder : public zimShowRender {
+class OverlayRecorder : public testing::StubRender {
  public:
-  explicit OverlayRecorder(bool direct3D) : zimShowRender(nullptr), d3d(direct3D) {
+  explicit OverlayRecorder(bool direct3D) : testing::StubRender(nullptr), d3d(direct3D) {
     viewScale = 1.0f;
   }
 
   int IsDirect3D() override { return d3d ? 1 : 0; }
-  int ClearBackground() override { return 1; }
-  int RestoreFrame() override { return 1; }
-  int DrawCoordAxis() override { return 1; }
-  void PlaceCoordAxis(float, float, float, float) override {}
-  RECT* GetAxisLabelRects() override { return labels; }
-  int DrawGrips(const float*, int) override { return 1; }
-  int DrawSelectGrip(float, float) override { return 1; }
-  int DrawOverGrip(float, float) override { return 1; }
 
   int BeginDraw(short kind) override {
     drawKind = kind;
@@ -185,7 +178,6 @@ class OverlayRecorder : public zimShowRender {
   std::vector<std::string> log;
   std::vector<zimShowVertex3d> pointBuffer;
   std::vector<zimShowVertex3d> lineBuffer;
-  RECT labels[3] = {};
 
  private:
   static std::string Num(float v) {

@@ -13,14 +13,15 @@
 #include "platform/win/winuser.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "tests/common/stub_render.h"
 
 namespace vorerar::testing {
 
 using Log = std::vector<std::string>;
 
-class FakeRender : public zimShowRender {
+class FakeRender : public StubRender {
  public:
-  FakeRender(zimShowDeviceRecord* device, Log* log) : zimShowRender(device), log_(log) {}
+  FakeRender(zimShowDeviceRecord* device, Log* log) : StubRender(device), log_(log) {}
 
   int ClearBackground() override { return Note("clear", clearResult); }
   int BeginPass(short p) override {
@@ -41,13 +42,6 @@ class FakeRender : public zimShowRender {
   void PlaceCoordAxis(float, float, float, float) override { Note("axis", 0); }
   int RestoreObjects() override { return Note("restore objects", restoreResult); }
   void ClearBufOfRender(int f) override { Note("clearbuf " + std::to_string(f), 0); }
-  int DrawCoordAxis() override { return 1; }
-  RECT* GetAxisLabelRects() override { return labels; }
-  int DrawGrips(const float*, int) override { return 1; }
-  int DrawSelectGrip(float, float) override { return 1; }
-  int DrawOverGrip(float, float) override { return 1; }
-
-  RECT labels[3] = {};
 
   HRESULT clearResult = 1;
   HRESULT restoreResult = 1;

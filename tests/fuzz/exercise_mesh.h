@@ -14,22 +14,15 @@
 #include "render/render.h"
 #include "store/mempool.h"
 #include "store/mesh.h"
+#include "tests/common/stub_render.h"
 
 namespace vorerar::fuzzing {
 
-class CheckingRender : public zimShowRender {
+class CheckingRender : public testing::StubRender {
  public:
-  CheckingRender() : zimShowRender(nullptr) {}
+  CheckingRender() : testing::StubRender(nullptr) {}
 
   int IsDirect3D() override { return direct3D; }
-  int ClearBackground() override { return 1; }
-  int RestoreFrame() override { return 1; }
-  int DrawCoordAxis() override { return 1; }
-  void PlaceCoordAxis(float, float, float, float) override {}
-  RECT* GetAxisLabelRects() override { return labels; }
-  int DrawGrips(const float*, int) override { return 1; }
-  int DrawSelectGrip(float, float) override { return 1; }
-  int DrawOverGrip(float, float) override { return 1; }
   int BeginDraw(short kind) override {
     drawKind = kind;
     return direct3D != 0 || kind == 0 ? 1 : E_FAIL;
@@ -96,7 +89,6 @@ class CheckingRender : public zimShowRender {
     std::fprintf(stderr, "mesh section: renderer given bad %s\n", what);
     std::abort();
   }
-  RECT labels[3] = {};
   int wireVertexCount = 0;
   int pairCount = 0;
   std::vector<ULONG> wireIndices;
