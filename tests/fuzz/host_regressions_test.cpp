@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/fuzz/exercise_host.h"
-#include "tests/fuzz/kept_inputs.h"
+#include "tests/fuzz/inputs.h"
 
 namespace vorerar {
 namespace {

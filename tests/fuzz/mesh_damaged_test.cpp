@@ -5,8 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "tests/fuzz/exercise_mesh.h"
 #include "tests/common/mesh_recorder.h"
+#include "tests/fuzz/exercise_mesh.h"
+#include "tests/fuzz/inputs.h"
 
 namespace vorerar {
 namespace {
@@ -68,20 +69,8 @@ TEST_F(MeshFuzzCases, IntactSectionUsesEveryRecord) {
 }
 
 TEST_F(MeshFuzzCases, MutatedSectionsInEveryVersionAndWindow) {
-  const Bytes good = Section();
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    Bytes bytes = good;
-    bytes[0] = static_cast<std::uint8_t>(random());
-    int flips = 1 + static_cast<int>(random() % 6);
-    for (int i = 0; i < flips; ++i) {
-      std::size_t at = 1 + random() % (bytes.size() - 1);
-      bytes[at] = static_cast<std::uint8_t>(random());
-    }
-    bytes.resize(1 + random() % bytes.size());
-    // The exercise stops the process on any call naming data outside a buffer.
-    fuzzing::ExerciseMeshSection(bytes.data(), bytes.size());
-  }
+  // The exercise stops the process on any call naming data outside a buffer.
+  fuzzing::ExerciseMutations(Section(), 7, 300, fuzzing::ExerciseMeshSection);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Scene files opened by the fuzz target's exercise: the seeds it starts from
 // and the inputs it found, each cut at many places as well.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,31 +8,10 @@
 #include <vector>
 
 #include "tests/fuzz/exercise_scene.h"
+#include "tests/fuzz/inputs.h"
 
 namespace vorerar {
 namespace {
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  const std::string dir = std::string(VORERAR_SOURCE_DIR) + "/tests/fuzz/" + folder;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
-    }
-    closedir(d);
-  }
-  return files;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
 
 namespace ops = vorerar::ops;
 
@@ -96,8 +74,8 @@ std::vector<std::vector<std::uint8_t>> SavedScenes() {
       ULONG font = ops::zimShowAppendFont(&lf, 12.0);
       for (int i = 0; i < 2 * scene; ++i) {
         double at[3] = {-5.0 + i, 4, 0};
-        ops::zimShowAppendText(ops::zimShowCreateText(200 + i, i % 2 == 0 ? "A1" : "\xD6\xD0",
-                                                      at, 24, font, at, nullptr, 0));
+        ops::zimShowAppendText(ops::zimShowCreateText(200 + i, i % 2 == 0 ? "A1" : "\xD6\xD0", at,
+                                                      24, font, at, nullptr, 0));
       }
     }
     double eye[3] = {2, 1, 20000}, target[3] = {2, 1, 0}, up[3] = {0, 1, 0};
@@ -137,11 +115,11 @@ TEST(SceneFuzzSeeds, DISABLED_WriteCorpus) {
 class SceneFuzzInputs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SceneFuzzInputs, OpenCleanly) {
-  const auto files = FilesIn(GetParam());
+  const auto files = fuzzing::KeptInputs(GetParam());
   ASSERT_FALSE(files.empty());
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    const auto bytes = ReadFile(path);
+    const auto bytes = fuzzing::ReadInput(path);
     ASSERT_FALSE(bytes.empty());
     fuzzing::ExerciseScene(bytes.data(), bytes.size());
     // Cut short: in the frame, in every section, in the middle of items.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/fuzz/exercise_sections.h"
-#include "tests/fuzz/kept_inputs.h"
+#include "tests/fuzz/inputs.h"
 
 namespace vorerar {
 namespace {
@@ -25,12 +25,7 @@ TEST(SectionFuzzRegressions, KeptInputsRunCleanly) {
   }
 }
 
-template <typename T>
-void Put(std::vector<std::uint8_t>& b, T v) {
-  std::uint8_t raw[sizeof(T)];
-  std::memcpy(raw, &v, sizeof(T));
-  b.insert(b.end(), raw, raw + sizeof(T));
-}
+using fuzzing::Put;
 
 TEST(SectionFuzzRegressions, HandMadeHostileSections) {
   // Line section: two vertices, a polyline naming vertices far beyond them,

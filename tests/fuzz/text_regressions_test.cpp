@@ -2,7 +2,6 @@
 // section mutated at random in every version and window, and hostile
 // records made by hand. Each loads, is set up, drawn, picked, edited and
 // stored again without reaching outside a buffer.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,33 +11,12 @@
 #include <vector>
 
 #include "tests/fuzz/exercise_text.h"
+#include "tests/fuzz/inputs.h"
 
 namespace vorerar {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-  Bytes bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-std::vector<std::string> RegressionFiles() {
-  std::vector<std::string> files;
-  std::string dir = std::string(VORERAR_SOURCE_DIR) + "/tests/fuzz/regressions/text";
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
-    }
-    closedir(d);
-  }
-  return files;
-}
 
 // A section with every kind of record behind the exercise's header byte
 // (version 5, one large window, glyphs built).
@@ -80,19 +58,14 @@ Bytes Section() {
   return bytes;
 }
 
-template <typename T>
-void Put(Bytes& b, T v) {
-  std::uint8_t raw[sizeof(T)];
-  std::memcpy(raw, &v, sizeof(T));
-  b.insert(b.end(), raw, raw + sizeof(T));
-}
+using fuzzing::Put;
 
 TEST(TextFuzzRegressions, KeptInputsRunCleanly) {
-  auto files = RegressionFiles();
+  auto files = fuzzing::KeptInputs("regressions/text");
   ASSERT_FALSE(files.empty());
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
-    Bytes bytes = ReadFile(path);
+    Bytes bytes = fuzzing::ReadInput(path);
     ASSERT_FALSE(bytes.empty());
     fuzzing::ExerciseTextSection(bytes.data(), bytes.size());
   }
@@ -118,19 +91,7 @@ TEST(TextFuzzRegressions, IntactSectionKeepsEveryRecord) {
 }
 
 TEST(TextFuzzRegressions, MutatedSectionsInEveryVersionAndWindow) {
-  const Bytes good = Section();
-  std::mt19937 random(11);
-  for (int round = 0; round < 300; ++round) {
-    Bytes bytes = good;
-    bytes[0] = static_cast<std::uint8_t>(random());
-    int flips = 1 + static_cast<int>(random() % 6);
-    for (int i = 0; i < flips; ++i) {
-      std::size_t at = 1 + random() % (bytes.size() - 1);
-      bytes[at] = static_cast<std::uint8_t>(random());
-    }
-    bytes.resize(1 + random() % bytes.size());
-    fuzzing::ExerciseTextSection(bytes.data(), bytes.size());
-  }
+  fuzzing::ExerciseMutations(Section(), 11, 300, fuzzing::ExerciseTextSection);
 }
 
 TEST(TextFuzzRegressions, HandMadeHostileRecords) {
