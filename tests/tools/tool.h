@@ -17,6 +17,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_meshes.h"
 #include "tests/common/png_image.h"
 #include "tests/common/process.h"
 
@@ -91,41 +92,11 @@ inline Created BuildDrawing() {
   n.pointShapes = 1;
   n.points = 4;
 
-  USHORT none[3] = {0, 0, 0}, orange[3] = {230, 140, 40}, slate[3] = {90, 120, 160};
-  float hi[4] = {1, 1, 0, 1}, black[4] = {0, 0, 0, 1};
-  float orangeA[4] = {0.5f, 0.3f, 0.1f, 1}, orangeD[4] = {0.9f, 0.55f, 0.15f, 1};
-  float slateA[4] = {0.2f, 0.25f, 0.35f, 1}, slateD[4] = {0.35f, 0.47f, 0.63f, 1};
-  zimShowCreateMaterial(0, none, hi, hi, black, black, 0.0f, 0);
-  LONG boxMaterial = zimShowCreateMaterial(0, orange, orangeA, orangeD, black, black, 0.0f, 0);
-  LONG plateMaterial = zimShowCreateMaterial(0, slate, slateA, slateD, black, black, 0.0f, 0);
-  zimShowAppendMaterial(boxMaterial);
-  ULONG box = zimShowCreateMesh(kBox);
-  double corners[8][3];
-  for (int i = 0; i < 8; ++i) {
-    double x = (i & 1) ? 18 : -18, y = (i & 2) ? 18 : -18, z = (i & 4) ? 18 : -18;
-    double c = std::cos(0.5), s = std::sin(0.5), ct = std::cos(0.44), st = std::sin(0.44);
-    double x1 = c * x - s * y, y1 = s * x + c * y;
-    corners[i][0] = 40 + x1;
-    corners[i][1] = 30 + ct * y1 - st * z;
-    corners[i][2] = st * y1 + ct * z;
-  }
-  zimShowAppendVertexs(&corners[0][0], 8);
-  ULONG faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  ULONG edges[] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
-  zimShowAppendWires(edges, 24);
-  for (auto& f : faces) zimShowAppendPolygon(f, nullptr, 4, 0);
-  zimShowAppendMesh(box);
-  zimShowAppendMaterial(plateMaterial);
-  ULONG plate = zimShowCreateMesh(kPlate);
-  double plateCorners[] = {10, -55, 0, 80, -55, 0, 80, -10, 0, 10, -10, 0,
-                           30, -45, 0, 60, -45, 0, 60, -20, 0, 30, -20, 0};
-  zimShowAppendVertexs(plateCorners, 8);
-  ULONG outline[] = {0, 1, 2, 3}, hole[] = {4, 5, 6, 7};
-  ULONG plateEdges[] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4};
-  zimShowAppendWires(plateEdges, 16);
-  zimShowAppendHole(zimShowAppendPolygon(outline, nullptr, 4, 0), hole, 4);
-  zimShowAppendMesh(plate);
+  const MeshMaterials materials = CreateMeshMaterials();
+  zimShowAppendMaterial(materials.box);
+  AppendTurnedBox(kBox, 18, 40, 30);
+  zimShowAppendMaterial(materials.plate);
+  AppendPlateWithHole(kPlate, 10, -55, 80, -10, 30, -45, 60, -20);
   zimShowTrianglize();
   n.materials = 3;
   n.meshes = 2;
