@@ -191,6 +191,7 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   // Records a draw in the scene; `callerMemory` when its vertices and
   // indices are the caller's, to be copied.
   HRESULT Draw(const DrawRequest& r, bool callerMemory);
+  bool StreamRequest(D3DPRIMITIVETYPE type, UINT primCount, DrawRequest* r) const;
   // Checks a request (every index against the vertices) and fills in the
   // draw call it makes; a draw of no primitives is left empty.
   HRESULT MakeDrawCall(const DrawRequest& r, DrawCall* dc) const;

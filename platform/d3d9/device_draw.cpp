@@ -204,34 +204,32 @@ HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
   return D3D_OK;
 }
 
-HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primCount) {
-  if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
-  if (stream_ == nullptr || stream_->Dead()) return D3DERR_INVALIDCALL;
+// A draw from the bound vertex buffer, at the stream's offset and stride;
+// false when no live buffer is bound or the offset lies beyond it.
+bool Device::StreamRequest(D3DPRIMITIVETYPE type, UINT primCount, DrawRequest* r) const {
+  if (Dead() || !inScene_ || stream_ == nullptr || stream_->Dead()) return false;
   const std::size_t size = stream_->data.size();
-  if (streamOffset_ > size) return D3DERR_INVALIDCALL;
+  if (streamOffset_ > size) return false;
+  r->type = type;
+  r->primCount = primCount;
+  r->vertices = stream_->data.data() + streamOffset_;
+  r->vertexBytes = size - streamOffset_;
+  r->stride = streamStride_;
+  return true;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primCount) {
   DrawRequest r;
-  r.type = type;
-  r.primCount = primCount;
-  r.vertices = stream_->data.data() + streamOffset_;
-  r.vertexBytes = size - streamOffset_;
-  r.stride = streamStride_;
+  if (!StreamRequest(type, primCount, &r)) return D3DERR_INVALIDCALL;
   r.startVertex = startVertex;
   return Draw(r, false);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT,
                                      UINT startIndex, UINT primCount) {
-  if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
-  if (stream_ == nullptr || stream_->Dead() || indices_ == nullptr || indices_->Dead())
-    return D3DERR_INVALIDCALL;
-  const std::size_t size = stream_->data.size();
-  if (streamOffset_ > size) return D3DERR_INVALIDCALL;
   DrawRequest r;
-  r.type = type;
-  r.primCount = primCount;
-  r.vertices = stream_->data.data() + streamOffset_;
-  r.vertexBytes = size - streamOffset_;
-  r.stride = streamStride_;
+  if (indices_ == nullptr || indices_->Dead() || !StreamRequest(type, primCount, &r))
+    return D3DERR_INVALIDCALL;
   r.indices = indices_->data.data();
   r.index32 = indices_->format == D3DFMT_INDEX32;
   r.indexCount = indices_->data.size() / (r.index32 ? 4 : 2);
