@@ -360,45 +360,43 @@ class Emitter {
         }
       }
     }
-    auto key = std::make_tuple(c, dashes, weight);
-    auto it = pens_.find(key);
-    if (it != pens_.end()) return it->second;
-    USHORT rgb[3] = {c.r, c.g, c.b};
-    ULONG pen =
-        zimShowCreatePen(dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()),
-                         1.0f, static_cast<SHORT>(weight), rgb, 0);
-    ++r_.pens;
-    pens_[key] = pen;
-    return pen;
+    return Styled(pens_, std::make_tuple(c, dashes, weight), r_.pens, [&] {
+      USHORT rgb[3] = {c.r, c.g, c.b};
+      return zimShowCreatePen(dashes.empty() ? nullptr : dashes.data(),
+                              static_cast<int>(dashes.size()), 1.0f, static_cast<SHORT>(weight),
+                              rgb, 0);
+    });
   }
   LONG Material(Rgb c) {
-    auto it = materials_.find(c);
-    if (it != materials_.end()) return it->second;
-    USHORT rgb[3] = {c.r, c.g, c.b};
-    float ambient[4], diffuse[4], black[4] = {0, 0, 0, 1};
-    MaterialColors(c, ambient, diffuse);
-    LONG m = zimShowCreateMaterial(0, rgb, ambient, diffuse, black, black, 0.0f, 0);
-    ++r_.materials;
-    materials_[c] = m;
-    return m;
+    return Styled(materials_, c, r_.materials, [&] {
+      USHORT rgb[3] = {c.r, c.g, c.b};
+      float ambient[4], diffuse[4], black[4] = {0, 0, 0, 1};
+      MaterialColors(c, ambient, diffuse);
+      return zimShowCreateMaterial(0, rgb, ambient, diffuse, black, black, 0.0f, 0);
+    });
   }
   ULONG TextColor(Rgb c) {
-    auto it = textColors_.find(c);
-    if (it != textColors_.end()) return it->second;
-    USHORT rgb[3] = {c.r, c.g, c.b};
-    ULONG t = zimShowCreateTextColor(rgb, 0);
-    ++r_.textColors;
-    textColors_[c] = t;
-    return t;
+    return Styled(textColors_, c, r_.textColors, [&] {
+      USHORT rgb[3] = {c.r, c.g, c.b};
+      return zimShowCreateTextColor(rgb, 0);
+    });
   }
   ULONG PointShape(Rgb c) {
-    auto it = shapes_.find(c);
-    if (it != shapes_.end()) return it->second;
-    USHORT rgb[3] = {c.r, c.g, c.b};
-    ULONG s = zimShowCreatePointShape(rgb, 0, 500, 0);
-    ++r_.pointShapes;
-    shapes_[c] = s;
-    return s;
+    return Styled(shapes_, c, r_.pointShapes, [&] {
+      USHORT rgb[3] = {c.r, c.g, c.b};
+      return zimShowCreatePointShape(rgb, 0, 500, 0);
+    });
+  }
+  // The style made for `key` before, or a new one made by `make` (counted).
+  template <typename Map, typename Make>
+  static typename Map::mapped_type Styled(Map& made, const typename Map::key_type& key, long& count,
+                                          Make make) {
+    auto it = made.find(key);
+    if (it != made.end()) return it->second;
+    const typename Map::mapped_type style = make();
+    ++count;
+    made[key] = style;
+    return style;
   }
 
   // ---- output ----
