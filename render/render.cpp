@@ -97,12 +97,18 @@ void zimShowRender::Project(float* out, const float* points, int count, const D3
         SUCCEEDED(d->GetTransform(D3DTS_PROJECTION, &projection)) &&
         SUCCEEDED(d->GetTransform(D3DTS_VIEW, &view)) &&
         SUCCEEDED(d->GetTransform(D3DTS_WORLD, &deviceWorld))) {
-      D3DXMATRIX w = world != nullptr ? D3DXMATRIX(*world) : deviceWorld;
+      // D3DXVec3Project point by point, with world * view * projection
+      // multiplied once for all points instead of once for each.
+      D3DXMATRIX m = world != nullptr ? D3DXMATRIX(*world) : deviceWorld;
+      D3DXMatrixMultiply(&m, &m, &view);
+      D3DXMatrixMultiply(&m, &m, &projection);
+      const float x0 = static_cast<float>(viewport.X), y0 = static_cast<float>(viewport.Y);
+      const float w = static_cast<float>(viewport.Width), h = static_cast<float>(viewport.Height);
       for (int i = 0; i < count; ++i) {
         D3DXVECTOR3 p(points[3 * i], points[3 * i + 1], points[3 * i + 2]), s;
-        if (D3DXVec3Project(&s, &p, &viewport, &projection, &view, &w) == nullptr) s = {};
-        out[2 * i] = s.x;
-        out[2 * i + 1] = s.y;
+        D3DXVec3TransformCoord(&s, &p, &m);
+        out[2 * i] = x0 + (1.0f + s.x) * w / 2.0f;
+        out[2 * i + 1] = y0 + (1.0f - s.y) * h / 2.0f;
       }
       return;
     }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/gdi/gdihost.h"
@@ -16,25 +15,63 @@ namespace platform::gdi {
 
 namespace {
 
-// Handle values are numbers, never reused, in a range of their own so that
-// a window handle or a pointer is not mistaken for a GDI object.
-std::unordered_map<std::uintptr_t, std::unique_ptr<Object>>& Table() {
-  static std::unordered_map<std::uintptr_t, std::unique_ptr<Object>> table;
-  return table;
+// Handles are checked indices into a slab of objects, as on Windows: the
+// slot in the low bits, the slot's reuse count above it, and a tag byte on
+// top that no pointer and no window handle has, so that neither is mistaken
+// for a GDI object. A freed slot is reused under its next count, so a stale
+// handle names nothing until the count wraps (2^24 reuses of that slot).
+struct Slot {
+  std::unique_ptr<Object> object;
+  std::uint32_t count = 0;
+};
+std::vector<Slot> gSlots;
+std::vector<std::uint32_t> gFreeSlots;
+
+constexpr std::uintptr_t kHandleTag = 0x7A;
+constexpr int kTagShift = 56;
+constexpr int kCountShift = 32;
+constexpr std::uint32_t kCountMask = 0xFFFFFF;
+constexpr int kSlotShift = 3;
+constexpr std::uintptr_t kSlotMask = 0x1FFFFFFF;
+
+std::uintptr_t HandleOf(std::uint32_t slot, std::uint32_t count) {
+  return (kHandleTag << kTagShift) | (std::uintptr_t{count} << kCountShift) |
+         (std::uintptr_t{slot} << kSlotShift);
 }
-std::uintptr_t gNextHandle = 0x7A000000;
 
 template <typename T>
 T* Register(std::unique_ptr<T> obj) {
-  const std::uintptr_t h = gNextHandle;
-  gNextHandle += 8;
+  std::uint32_t slot;
+  if (!gFreeSlots.empty()) {
+    slot = gFreeSlots.back();
+    gFreeSlots.pop_back();
+  } else {
+    if (gSlots.size() > kSlotMask) return nullptr;
+    gSlots.emplace_back();
+    slot = static_cast<std::uint32_t>(gSlots.size() - 1);
+  }
+  // Room for the slot's return to the free list, so that Unregister
+  // never allocates.
+  try {
+    gFreeSlots.reserve(gSlots.size());
+  } catch (...) {
+    gFreeSlots.push_back(slot);
+    throw;
+  }
   T* raw = obj.get();
-  raw->handle = reinterpret_cast<void*>(h);
-  Table().emplace(h, std::move(obj));
+  raw->handle = reinterpret_cast<void*>(HandleOf(slot, gSlots[slot].count));
+  gSlots[slot].object = std::move(obj);
   return raw;
 }
 
-void Unregister(Object* o) { Table().erase(reinterpret_cast<std::uintptr_t>(o->handle)); }
+void Unregister(Object* o) {
+  const auto h = reinterpret_cast<std::uintptr_t>(o->handle);
+  const auto slot = static_cast<std::uint32_t>((h >> kSlotShift) & kSlotMask);
+  Slot& s = gSlots[slot];
+  s.count = (s.count + 1) & kCountMask;
+  gFreeSlots.push_back(slot);
+  s.object.reset();
+}
 
 constexpr long kMaxBitmapPixels = 1L << 28;
 constexpr int kMaxSide = 1 << 16;
@@ -208,11 +245,22 @@ void DestroyDc(Dc* dc) {
 
 }  // namespace
 
+}  // namespace platform::gdi
+
+DWORD GetGuiResources(HANDLE, DWORD flags) {
+  if (flags != GR_GDIOBJECTS) return 0;
+  return static_cast<DWORD>(platform::gdi::gSlots.size() - platform::gdi::gFreeSlots.size());
+}
+
+namespace platform::gdi {
+
 Object* Lookup(const void* handle) {
-  if (handle == nullptr) return nullptr;
-  auto& t = Table();
-  auto it = t.find(reinterpret_cast<std::uintptr_t>(handle));
-  return it == t.end() ? nullptr : it->second.get();
+  const auto h = reinterpret_cast<std::uintptr_t>(handle);
+  const auto count = static_cast<std::uint32_t>(h >> kCountShift) & kCountMask;
+  const auto slot = static_cast<std::uint32_t>(h >> kSlotShift) & kSlotMask;
+  if (h != HandleOf(slot, count) || slot >= gSlots.size() || gSlots[slot].count != count)
+    return nullptr;
+  return gSlots[slot].object.get();
 }
 
 bool DcSurface(Dc& dc, Surface* out) {

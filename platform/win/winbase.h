@@ -98,6 +98,7 @@ typedef struct _SYSTEM_INFO {
 } SYSTEM_INFO, *LPSYSTEM_INFO;
 
 DWORD GetLastError();
+inline HANDLE GetCurrentProcess() { return (HANDLE)(LONG_PTR)-1; }
 void SetLastError(DWORD error);
 
 // access: GENERIC_READ and/or GENERIC_WRITE; share mode is accepted and not

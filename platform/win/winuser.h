@@ -24,6 +24,11 @@ BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL InflateRect(LPRECT rect, int dx, int dy);
 BOOL PtInRect(const RECT* rect, POINT pt);
 
+// GR_GDIOBJECTS: the number of GDI objects alive in the process (stock
+// objects made so far included). The process handle is not looked at.
+#define GR_GDIOBJECTS 0u
+DWORD GetGuiResources(HANDLE process, DWORD flags);
+
 namespace platform {
 
 // The pixels of a host window: 32-bit blue, green, red, x, top row first.

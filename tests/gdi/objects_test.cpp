@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdihost.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "platform/win/winuser.h"
 #include "tests/gdi/gdi_fixture.h"
@@ -90,6 +91,29 @@ TEST_F(Objects, StaleAndWrongKindObjectsAreRefused) {
   EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC, 2, nullptr, 0, nullptr), nullptr);
   LOGBRUSH badPattern{BS_PATTERN, 0, 12345};
   EXPECT_EQ(CreateBrushIndirect(&badPattern), nullptr);
+}
+
+// Handles are slots that are reused: a deleted handle must stay dead when
+// its slot holds a new object, and the process's object count follows.
+TEST_F(Objects, ReusedSlotsDoNotRevivePastHandles) {
+  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  HPEN old = CreatePen(PS_SOLID, 1, 0);
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before + 1);
+  ASSERT_TRUE(DeleteObject(old));
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+  HBRUSH fresh = CreateSolidBrush(RGB(1, 2, 3));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(static_cast<HGDIOBJ>(fresh), static_cast<HGDIOBJ>(old));
+  EXPECT_EQ(GetObjectType(old), 0u);
+  EXPECT_EQ(GetObjectType(fresh), static_cast<DWORD>(OBJ_BRUSH));
+  EXPECT_FALSE(DeleteObject(old));
+  EXPECT_EQ(GetObjectType(fresh), static_cast<DWORD>(OBJ_BRUSH))
+      << "the stale delete hit the new brush";
+  // Neither a pointer nor a handle one byte off names an object.
+  int local = 0;
+  EXPECT_EQ(GetObjectType(&local), 0u);
+  EXPECT_EQ(GetObjectType(reinterpret_cast<char*>(fresh) + 1), 0u);
+  DeleteObject(fresh);
 }
 
 TEST_F(Objects, SelectedObjectsCannotBeDeletedButStockObjectsStay) {

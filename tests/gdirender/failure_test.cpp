@@ -102,6 +102,7 @@ TEST_F(GdiFailures, UnbalancedCallsLeaveNothingBehind) {
 }
 
 TEST_F(GdiFailures, DestroyedWindow) {
+  std::uintptr_t mark = HandleMark();
   MakeRender();
   Pass(kPassPick, [&](zimShowRender& r) { Line(r, {10, 10}, {30, 10}, IdColor(4)); });
   zimHostDestroyWindow(window);
@@ -114,7 +115,6 @@ TEST_F(GdiFailures, DestroyedWindow) {
   EXPECT_EQ(render->Present(), 1);
   // The last pick image still answers.
   EXPECT_EQ(render->Pick(15, 10), 4);
-  std::uintptr_t mark = HandleMark();
   render.reset();
   EXPECT_EQ(LiveObjectsSince(mark), 0);
   window = zimHostCreateWindow(kW, kH);  // for TearDown

@@ -12,6 +12,7 @@
 #include "controller/settings.h"
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "platform/win/winuser.h"
 #include "render/gdirender.h"
@@ -55,17 +56,10 @@ int CountPainted(Fn pixel, int x0, int y0, int x1, int y1, std::uint32_t backgro
 
 // GDI handles are numbers handed out in increasing order and never reused,
 // so the objects made after a mark and still alive can be counted.
-inline std::uintptr_t HandleMark() {
-  HGDIOBJ probe = CreateSolidBrush(0);
-  DeleteObject(probe);
-  return reinterpret_cast<std::uintptr_t>(probe);
-}
+// GDI objects alive now, and how many more are alive than at a mark.
+inline std::uintptr_t HandleMark() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 inline int LiveObjectsSince(std::uintptr_t mark) {
-  std::uintptr_t end = HandleMark();
-  int n = 0;
-  for (std::uintptr_t h = mark + 1; h < end; ++h)
-    n += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
-  return n;
+  return static_cast<int>(HandleMark()) - static_cast<int>(mark);
 }
 
 // The world point (stored order x, up, z) that projects to pixel (x, y)
