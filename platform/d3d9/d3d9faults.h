@@ -71,5 +71,8 @@ void D3D9FaultsClear();
 // Number of worker threads of the rasterizer; 1 draws on the calling thread
 // only, 0 restores the automatic choice. Results do not depend on it.
 void D3D9SetRasterThreads(int n);
+// The number of worker threads in use. The automatic choice is the number
+// of processors the process may run on (its affinity mask), at most 16.
+int D3D9RasterThreads();
 
 #pragma GCC visibility pop

@@ -307,3 +307,4 @@ void D3D9FaultSurfaceCopyFails(bool on) { GetFaults().surfaceCopyFails = on; }
 void D3D9FaultSceneFails(bool on) { GetFaults().sceneFails = on; }
 void D3D9FaultsClear() { GetFaults() = d3d9sw::Faults{}; }
 void D3D9SetRasterThreads(int n) { d3d9sw::SetThreadCount(n); }
+int D3D9RasterThreads() { return d3d9sw::ThreadCount(); }

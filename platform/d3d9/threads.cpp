@@ -2,6 +2,8 @@
 // in, started once per process.
 #include "platform/d3d9/threads.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -59,9 +61,15 @@ class Pool {
     Start();
   }
 
+  // The processors this process may run on, not all the machine has: under
+  // a smaller affinity mask (a container, taskset) more workers than
+  // processors only take turns.
   static int DefaultThreads() {
-    const unsigned hc = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(hc == 0 ? 1u : hc, 1u, 16u));
+    unsigned n = 0;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+    if (n == 0) n = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(n == 0 ? 1u : n, 1u, 16u));
   }
 
   void Work(const std::function<void(int)>& task, int tasks) {

@@ -1,5 +1,8 @@
 // Pixels drawn by the software device: coverage, fill rule, depth, lighting,
 // blending, lines, points, clipping.
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -602,6 +605,33 @@ TEST_F(Draw, ResultsDoNotDependOnTheThreadCount) {
   D3D9SetRasterThreads(0);
   EXPECT_TRUE(one == many);
   EXPECT_LT(Count(one, 0), 320 * 200 / 4);  // the primitives cover most of it
+}
+
+// Under an affinity mask smaller than the machine, more workers than
+// processors would only take turns; the automatic choice follows the mask.
+TEST(RasterThreads, AutomaticCountFollowsTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  for (int wanted : {1, 2}) {
+    if (CPU_COUNT(&saved) < wanted) continue;
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
+      if (CPU_ISSET(cpu, &saved)) {
+        CPU_SET(cpu, &narrow);
+        ++taken;
+      }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+    D3D9SetRasterThreads(0);
+    EXPECT_EQ(D3D9RasterThreads(), wanted);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  D3D9SetRasterThreads(0);
+  EXPECT_EQ(D3D9RasterThreads(), std::min(CPU_COUNT(&saved), 16));
+  D3D9SetRasterThreads(3);
+  EXPECT_EQ(D3D9RasterThreads(), 3);
+  D3D9SetRasterThreads(0);
 }
 
 }  // namespace
