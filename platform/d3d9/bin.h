@@ -45,6 +45,11 @@ class Bins {
   void Sort();
   bool Empty() const { return spans_.empty(); }
   std::size_t Records() const { return spans_.size(); }
+  // An estimate of the work of drawing the tiles: one for each tile a
+  // record touches and one for every kPixelsPerWork pixels of the bounding
+  // box of a triangle or clear.
+  static constexpr std::size_t kPixelsPerWork = 64;
+  std::size_t Work() const { return work_; }
 
   // Draws what touches one tile, in the order it was added.
   void DrawTile(int tile, const Target& t, const TileRect& r) const;
@@ -71,6 +76,7 @@ class Bins {
   std::vector<std::uint32_t> tileStart_;  // per tile, into entries_; one more at the end
   std::vector<std::uint32_t> entries_;    // record codes, grouped by tile
   std::vector<std::uint32_t> scratch_;
+  std::size_t work_ = 0;
 };
 
 }  // namespace d3d9sw

@@ -159,21 +159,36 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGNDATA*) {
   if (Dead()) return D3DERR_INVALIDCALL;
   if (inScene_) return D3DERR_INVALIDCALL;
-  Flush();
   if (GetFaults().loseAtNextPresent) {
     GetFaults().loseAtNextPresent = false;
     lost_ = true;
   }
-  if (lost_) return D3DERR_DEVICELOST;
-  if (type_ == D3DDEVTYPE_NULLREF) return D3D_OK;
   platform::WindowSurface ws{};
-  if (!platform::GetWindowSurface(overrideWindow != nullptr ? overrideWindow : window_, &ws))
-    return D3DERR_INVALIDCALL;
+  if (lost_ || type_ == D3DDEVTYPE_NULLREF ||
+      !platform::GetWindowSurface(overrideWindow != nullptr ? overrideWindow : window_, &ws)) {
+    Flush();
+    if (lost_) return D3DERR_DEVICELOST;
+    return type_ == D3DDEVTYPE_NULLREF ? D3D_OK : D3DERR_INVALIDCALL;
+  }
   const Surface& bb = *backBuffer_;
-  const std::uint32_t* bits = bb.color.Read();
   const bool to16 = GetFaults().display16;
   const bool direct = bb.samples == 1 && !to16 && static_cast<UINT>(ws.width) == bb.width &&
                       static_cast<UINT>(ws.height) == bb.height;
+  // Overlays drawn over a restored frame that the back buffer still shares
+  // with its saved copy: the frame is copied into the window once and the
+  // scene drawn there. With the discarding swap effect the back buffer's
+  // content after Present is undefined, so it may keep sharing the frame.
+  if (direct && ws.pitch == static_cast<int>(bb.width) * 4 && !scene_.Empty() && sceneColor_ &&
+      renderTarget_ == backBuffer_ && bb.color.Shared() &&
+      pp_.SwapEffect == D3DSWAPEFFECT_DISCARD) {
+    std::copy_n(bb.color.Read(), static_cast<std::size_t>(bb.width) * bb.height, ws.bits);
+    sceneColor_ = false;
+    scene_.BindColor(ws.bits);
+    scene_.Flush();
+    return D3D_OK;
+  }
+  Flush();
+  const std::uint32_t* bits = bb.color.Read();
   for (int y = 0; y < ws.height; ++y) {
     std::uint32_t* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(ws.bits) +
                                                           static_cast<std::size_t>(y) * ws.pitch);
@@ -389,11 +404,25 @@ HRESULT Device::BeginScene() {
 HRESULT Device::EndScene() {
   if (Dead() || !inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
-  Flush();
+  // The scene is drawn when its pixels are needed (Present, a lock or copy
+  // of a target, a target switch), as a driver queues the frame: so that
+  // Present can draw it straight into the window's copy.
   return D3D_OK;
 }
 
-void Device::Flush() { scene_.Flush(); }
+void Device::Flush() {
+  if (!scene_.Empty() && sceneColor_) {
+    try {
+      scene_.BindColor(renderTarget_->color.Write(sceneDiscardColor_));
+    } catch (const std::bad_alloc&) {
+      // Without memory for pixels of its own the target shows what it
+      // showed; the scene is left out.
+      scene_.BindColor(nullptr);
+    }
+  }
+  sceneColor_ = false;
+  scene_.Flush();
+}
 
 void Device::FlushFor(const Surface* s) {
   if (!scene_.Empty() && s != nullptr && (s == renderTarget_ || s == depthStencil_)) Flush();
@@ -405,8 +434,10 @@ void Device::FlushForBuffer(std::uint64_t mark) {
 
 void Device::BindScene(bool discardColor, bool discardDepth) {
   if (!scene_.Empty()) return;
-  Target t = renderTarget_->AsTarget(discardColor);
+  Target t = renderTarget_->Shape();
   if (DepthAttached()) t.depth = depthStencil_->depth.Write(discardDepth);
+  sceneColor_ = !renderTarget_->color.Empty();
+  sceneDiscardColor_ = discardColor;
   scene_.Bind(t);
 }
 

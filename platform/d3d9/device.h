@@ -204,7 +204,9 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   const DrawState* HelperState(bool blend);
   // Binds the current targets to the scene when it is empty; `discard`
   // when the first command overwrites all of a surface. May throw
-  // std::bad_alloc.
+  // std::bad_alloc. The colour pixels are taken (and unshared) only when
+  // the scene is drawn, so that Present can draw a scene over a shared
+  // frame straight into the window's copy.
   void BindScene(bool discardColor = false, bool discardDepth = false);
   // Whether the depth surface fits the render target, so that draws test
   // and write it.
@@ -224,6 +226,10 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   DWORD behavior_;
   bool lost_ = false;
   bool inScene_ = false;
+  // The scene draws into the render target's colour pixels (taken when
+  // it is drawn), those kept or not.
+  bool sceneColor_ = false;
+  bool sceneDiscardColor_ = false;
   D3DPRESENT_PARAMETERS pp_{};
   Surface* backBuffer_ = nullptr;
   Surface* autoDepth_ = nullptr;

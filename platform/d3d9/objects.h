@@ -174,6 +174,7 @@ class Pixels {
     return data_ != nullptr ? data_->data() : nullptr;
   }
   void Share(const Pixels& other) { data_ = other.data_; }
+  bool Shared() const { return data_ != nullptr && data_.use_count() > 1; }
 
  private:
   std::shared_ptr<std::vector<T>> data_;
@@ -195,6 +196,8 @@ class Surface final : public DeviceChild<IDirect3DSurface9> {
   // The surface as a target to draw into: its pixels unshared (the
   // current values dropped with `discard`). May throw std::bad_alloc.
   Target AsTarget(bool discard = false);
+  // Its size and samples as a target, without pixels.
+  Target Shape() const;
   // Whether a copy of the whole of src onto this surface can share its
   // pixels: the same size, one sample each.
   bool CanShare(const Surface& src) const;

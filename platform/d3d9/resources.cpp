@@ -139,12 +139,17 @@ std::uint32_t Surface::ResolvedPixel(std::size_t p) const {
   return out;
 }
 
-Target Surface::AsTarget(bool discard) {
+Target Surface::Shape() const {
   Target t;
-  t.color = color.Empty() ? nullptr : color.Write(discard);
   t.width = static_cast<int>(width);
   t.height = static_cast<int>(height);
   t.samples = samples;
+  return t;
+}
+
+Target Surface::AsTarget(bool discard) {
+  Target t = Shape();
+  t.color = color.Empty() ? nullptr : color.Write(discard);
   return t;
 }
 

@@ -23,9 +23,11 @@ constexpr std::size_t kVertexPiece = 8192;
 // Primitives set up before the tiles are drawn: bounds the memory of the
 // set-up records.
 constexpr std::size_t kBatchPrims = std::size_t{1} << 17;
-// Below this many records the tiles are drawn on the calling thread:
-// waking the workers costs more.
-constexpr std::size_t kSerialRecords = 64;
+// Batches of at most this many primitives are set up, and tiles of less
+// pixel work than this (Bins::Work) drawn, on the calling thread: waking
+// the workers costs more than such a share of the work.
+constexpr std::size_t kSerialPrims = 4096;
+constexpr std::size_t kSerialWork = 4096;
 // A scene holding more than this is drawn at once.
 constexpr std::size_t kMaxScenePrims = std::size_t{1} << 20;
 constexpr std::size_t kMaxSceneDraws = std::size_t{1} << 16;
@@ -157,9 +159,16 @@ void Scene::DrawBatches() {
     PlanBatch(&cursor);
     ProcessLarge();
     if (bins_.size() < tasks_.size()) bins_.resize(tasks_.size());
-    ParallelFor(tasks_.size(), 1, [&](std::size_t b, std::size_t e) {
+    auto run = [&](std::size_t b, std::size_t e) {
       for (std::size_t i = b; i < e; ++i) RunTask(tasks_[i], bins_[i]);
-    });
+    };
+    // A few thousand primitives (an overlay over a restored frame) are set
+    // up faster than the workers wake.
+    if (batchPrims_ <= kSerialPrims) {
+      run(0, tasks_.size());
+    } else {
+      ParallelFor(tasks_.size(), 1, run);
+    }
     DrawTiles();
     // Large draws whose last piece is drawn give their vertices back.
     while (!processed_.empty() && processed_.front().command < cursor.command) {
@@ -174,7 +183,9 @@ void Scene::DrawBatches() {
 void Scene::PlanBatch(Cursor* cursor) {
   pieces_.clear();
   tasks_.clear();
-  std::size_t batchPrims = 0, taskPrims = 0;
+  std::size_t& batchPrims = batchPrims_;
+  std::size_t taskPrims = 0;
+  batchPrims = 0;
   auto closeTask = [&] {
     const std::size_t first = tasks_.empty() ? 0 : tasks_.back().last;
     if (pieces_.size() > first) tasks_.push_back({first, pieces_.size()});
@@ -311,8 +322,11 @@ void Scene::SetUp(const Piece& piece, Bins& bins) {
 
 // Draws the tiles from the bins of the batch's tasks, in order.
 void Scene::DrawTiles() {
-  std::size_t records = 0;
-  for (std::size_t i = 0; i < tasks_.size(); ++i) records += bins_[i].Records();
+  std::size_t records = 0, work = 0;
+  for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    records += bins_[i].Records();
+    work += bins_[i].Work();
+  }
   if (records == 0) return;
   auto draw = [&](std::size_t b, std::size_t e) {
     for (std::size_t tile = b; tile < e; ++tile) {
@@ -322,7 +336,7 @@ void Scene::DrawTiles() {
     }
   };
   const std::size_t tiles = static_cast<std::size_t>(grid_.Count());
-  if (records < kSerialRecords) {
+  if (work < kSerialWork) {
     draw(0, tiles);
   } else {
     ParallelFor(tiles, 1, draw);

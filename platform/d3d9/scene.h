@@ -27,6 +27,8 @@ class Scene {
   // The target the recorded commands draw into; its depth may be null.
   // Binding is only allowed while the scene is empty.
   void Bind(const Target& t);
+  // The colour pixels of the bound target, given when the scene is drawn.
+  void BindColor(std::uint32_t* color) { target_.color = color; }
   bool Empty() const { return commands_.empty(); }
   // Counts the flushes and discards: a mark of the commands recorded since.
   std::uint64_t Generation() const { return generation_; }
@@ -113,6 +115,7 @@ class Scene {
   // The batch being drawn.
   std::vector<Piece> pieces_;
   std::vector<Task> tasks_;
+  std::size_t batchPrims_ = 0;  // primitives of the planned batch
   std::vector<Bins> bins_;
   std::deque<Processed> processed_;
   // The largest store given back, kept for the next large draw, so that a

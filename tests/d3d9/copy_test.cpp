@@ -60,6 +60,42 @@ TEST_F(Copy, DrawingAfterACopyChangesOnlyTheTarget) {
   saved->Release();
 }
 
+// A paint of overlays: the saved frame put back, something drawn over it
+// and presented. The window shows both; the saved frame, whose pixels the
+// back buffer shared, must not take the overlay, and the next paint of the
+// frame alone must not show it either.
+TEST_F(Copy, OverlaysPresentedOverASharedFrameStayOutOfIt) {
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000080u, 1.0f, 0);
+  IDirect3DSurface9* saved = Target();
+  ASSERT_EQ(
+      D3DXLoadSurfaceFromSurface(saved, nullptr, nullptr, back_, nullptr, nullptr, D3DX_DEFAULT, 0),
+      D3D_OK);
+  int w = 0, h = 0, pitch = 0;
+  auto window = [&](int x, int y) {
+    const std::uint32_t* px = zimHostWindowPixels(window_, &w, &h, &pitch);
+    return px[y * (pitch / 4) + x] & 0xFFFFFF;
+  };
+  for (int paint = 0; paint < 2; ++paint) {
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(back_, nullptr, nullptr, saved, nullptr, nullptr,
+                                         D3DX_DEFAULT, 0),
+              D3D_OK);
+    Square(5.0f + 20 * paint, 5, 0xFFFF0000u);
+    ASSERT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(window(8 + 20 * paint, 8), 0xFF0000u) << "paint " << paint;
+    EXPECT_EQ(window(8 + 20 * (1 - paint), 8), 0x000080u) << "paint " << paint;
+    EXPECT_EQ(window(50, 40), 0x000080u);
+    EXPECT_EQ(At(saved, 8 + 20 * paint, 8), 0x000080u) << "the overlay reached the saved frame";
+  }
+  // Drawn and read back without a Present, the back buffer holds the draw.
+  ASSERT_EQ(
+      D3DXLoadSurfaceFromSurface(back_, nullptr, nullptr, saved, nullptr, nullptr, D3DX_DEFAULT, 0),
+      D3D_OK);
+  Square(40, 30, 0xFF00FF00u);
+  EXPECT_EQ(Pixel(ReadBack(), 43, 33), 0x00FF00u);
+  EXPECT_EQ(At(saved, 43, 33), 0x000080u);
+  saved->Release();
+}
+
 TEST_F(Copy, WritingALockedCopyLeavesTheSourceAlone) {
   IDirect3DSurface9* a = Target();
   IDirect3DSurface9* b = nullptr;
