@@ -1,10 +1,21 @@
-// Pool allocation against glibc malloc/free, and typed-buffer growth against
-// std::vector, on the growth pattern of the display buffers: many small
-// arrays that double while they grow. Prints the ratios at the end.
+// Pool allocation against glibc malloc/free, mimalloc and jemalloc, and
+// typed-buffer growth against std::vector, on the growth pattern of the
+// display buffers: many small arrays that double while they grow. Prints
+// the ratios at the end.
+//
+// mimalloc and jemalloc (Debian libmimalloc2.0, libjemalloc2) are loaded at
+// run time with local symbols, so that they do not replace glibc's malloc
+// for the rest of the process; jemalloc needs room in the static TLS block
+// for that, which glibc gives only from the start: the program restarts
+// itself once with the tunable set. A missing allocator is left out.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,16 +77,48 @@ void BM_PoolSmallBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolSmallBlocks);
 
-void BM_MallocSmallBlocks(benchmark::State& state) {
+// A general allocator, called through pointers as a loaded one must be.
+struct Allocator {
+  void* (*allocate)(std::size_t) = nullptr;
+  void (*release)(void*) = nullptr;
+};
+
+Allocator Loaded(const char* library, const char* allocate, const char* release) {
+  void* h = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) {
+    std::fprintf(stderr, "%s left out: %s\n", library, dlerror());
+    return {};
+  }
+  Allocator a;
+  a.allocate = reinterpret_cast<void* (*)(std::size_t)>(dlsym(h, allocate));
+  a.release = reinterpret_cast<void (*)(void*)>(dlsym(h, release));
+  if (a.allocate == nullptr || a.release == nullptr) return {};
+  return a;
+}
+
+void AllocatorSmallBlocks(benchmark::State& state, const Allocator& a) {
+  if (a.allocate == nullptr) {
+    state.SkipWithError("not installed");
+    return;
+  }
   std::vector<std::size_t> sizes = GrowthSizes();
   std::vector<void*> blocks(kArrays);
   for (auto _ : state) {
-    GrowArrays([](std::size_t n) { return std::malloc(n); },
-               [](void* p, std::size_t) { std::free(p); }, sizes, blocks);
+    GrowArrays([&](std::size_t n) { return a.allocate(n); },
+               [&](void* p, std::size_t) { a.release(p); }, sizes, blocks);
     benchmark::DoNotOptimize(blocks.data());
   }
 }
+
+Allocator gGlibc{&std::malloc, &std::free};
+Allocator gMimalloc, gJemalloc;
+
+void BM_MallocSmallBlocks(benchmark::State& state) { AllocatorSmallBlocks(state, gGlibc); }
+void BM_MimallocSmallBlocks(benchmark::State& state) { AllocatorSmallBlocks(state, gMimalloc); }
+void BM_JemallocSmallBlocks(benchmark::State& state) { AllocatorSmallBlocks(state, gJemalloc); }
 BENCHMARK(BM_MallocSmallBlocks);
+BENCHMARK(BM_MimallocSmallBlocks);
+BENCHMARK(BM_JemallocSmallBlocks);
 
 constexpr unsigned kVertices = 1000;
 constexpr int kBuffers = 256;
@@ -111,6 +154,18 @@ BENCHMARK(BM_VectorGrowth);
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr char kTunable[] = "glibc.rtld.optional_static_tls=16384";
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (tunables == nullptr || std::strstr(tunables, "optional_static_tls") == nullptr) {
+    std::string value = tunables != nullptr ? std::string(tunables) + ":" + kTunable : kTunable;
+    setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    execv("/proc/self/exe", argv);  // goes on without jemalloc when this fails
+  }
+  gMimalloc = Loaded("libmimalloc.so.2", "mi_malloc", "mi_free");
+  gJemalloc = Loaded("libjemalloc.so.2", "malloc", "free");
+  // glibc keeps its heap between iterations, as the others do.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -118,6 +173,8 @@ int main(int argc, char** argv) {
     if (double r = reporter.Ratio(slow, fast)) std::printf("%s / %s = %.2f\n", slow, fast, r);
   };
   ratio("BM_MallocSmallBlocks", "BM_PoolSmallBlocks");
+  ratio("BM_MimallocSmallBlocks", "BM_PoolSmallBlocks");
+  ratio("BM_JemallocSmallBlocks", "BM_PoolSmallBlocks");
   ratio("BM_VectorGrowth", "BM_BufferGrowth");
   benchmark::Shutdown();
   return 0;
