@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -200,4 +200,4 @@ bool ClipLine(ClipVertex& a, ClipVertex& b, std::uint16_t planes, float gx, floa
   return true;
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

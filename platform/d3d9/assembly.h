@@ -12,7 +12,7 @@
 #include "platform/d3d9/state.h"
 #include "platform/d3d9/vertex.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // Vertices per primitive: 1, 2 or 3.
 inline int VerticesPerPrim(Prim p) { return p == Prim::Points ? 1 : (p == Prim::Lines ? 2 : 3); }
@@ -60,4 +60,4 @@ int ClipPolygon(ClipVertex* poly, int n, std::uint16_t planes, float gx, float g
 // Clips segment a-b against the flagged planes; false when nothing is left.
 bool ClipLine(ClipVertex& a, ClipVertex& b, std::uint16_t planes, float gx, float gy);
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 void Bins::Reset(const TileGrid& grid) {
   grid_ = grid;
@@ -125,4 +125,4 @@ void Bins::DrawTile(int tile, const Target& t, const TileRect& r) const {
   }
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

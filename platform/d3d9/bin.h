@@ -15,7 +15,7 @@
 #include "platform/d3d9/rast.h"
 #include "platform/d3d9/setup.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // The target in square tiles.
 struct TileGrid {
@@ -79,4 +79,4 @@ class Bins {
   std::size_t work_ = 0;
 };
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -7,7 +7,7 @@
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 namespace {
 
 class PatternedLine final : public DeviceChild<ID3DXLine> {
@@ -176,14 +176,16 @@ HRESULT PatternedLine::Draw(const D3DXVECTOR2* v, DWORD count, D3DCOLOR color) {
 }
 
 }  // namespace
-}  // namespace d3d9sw
+}  // namespace platform::d3d9
 
 HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  if (device == nullptr || static_cast<d3d9sw::Device*>(device)->Dead()) return D3DERR_INVALIDCALL;
+  if (device == nullptr || static_cast<platform::d3d9::Device*>(device)->Dead())
+    return D3DERR_INVALIDCALL;
   try {
-    *out = d3d9sw::NewChild<d3d9sw::PatternedLine>(static_cast<d3d9sw::Device*>(device));
+    *out = platform::d3d9::NewChild<platform::d3d9::PatternedLine>(
+        static_cast<platform::d3d9::Device*>(device));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -12,7 +12,7 @@
 #include "platform/geo/geo.h"
 #include "platform/text/fontengine.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -308,14 +308,14 @@ void AddGlyph(const platform::text::GlyphOutline& g, float penX, float depth,
 }
 
 }  // namespace
-}  // namespace d3d9sw
+}  // namespace platform::d3d9
 
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT,
                         BOOL italic, DWORD charSet, DWORD outputPrecision, DWORD quality,
                         DWORD pitchAndFamily, LPCSTR faceName, ID3DXFont** out) {
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  auto* dev = static_cast<d3d9sw::Device*>(device);
+  auto* dev = static_cast<platform::d3d9::Device*>(device);
   if (dev == nullptr || dev->Dead()) return D3DERR_INVALIDCALL;
   LOGFONTA lf{};
   lf.lfHeight = height;
@@ -334,7 +334,7 @@ HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT w
   try {
     platform::text::FontPtr font = platform::text::OpenFont(lf);
     if (font == nullptr) return E_FAIL;
-    *out = d3d9sw::NewChild<d3d9sw::Font>(dev, std::move(font));
+    *out = platform::d3d9::NewChild<platform::d3d9::Font>(dev, std::move(font));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {
@@ -349,7 +349,7 @@ HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR text, FLOAT d
   if (adjacency != nullptr) *adjacency = nullptr;
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
-  auto* dev = static_cast<d3d9sw::Device*>(device);
+  auto* dev = static_cast<platform::d3d9::Device*>(device);
   if (dev == nullptr || dev->Dead() || text == nullptr) return D3DERR_INVALIDCALL;
   if (!std::isfinite(deviation) || deviation < 0 || !std::isfinite(extrusion) || extrusion < 0)
     return D3DERR_INVALIDCALL;
@@ -361,19 +361,20 @@ HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR text, FLOAT d
     platform::text::FontPtr font = platform::text::OpenFont(lf);
     if (font == nullptr) return E_FAIL;
     const std::u32string chars = platform::text::DecodeUtf16(text, -1);
-    std::vector<d3d9sw::MeshVertex> vertices;
+    std::vector<platform::d3d9::MeshVertex> vertices;
     std::vector<std::uint32_t> faces;
     float pen = 0;
     for (char32_t ch : chars) {
       platform::text::GlyphOutline g;
       font->Outline(ch, deviation, &g);
-      d3d9sw::AddGlyph(g, pen, extrusion, vertices, faces);
+      platform::d3d9::AddGlyph(g, pen, extrusion, vertices, faces);
       pen += g.advance;
     }
     // Indices are 16-bit: a text too long for them is refused.
     if (vertices.size() > 0xFFFF) return E_FAIL;
     std::vector<std::uint16_t> indices(faces.begin(), faces.end());
-    *out = d3d9sw::NewChild<d3d9sw::Mesh>(dev, std::move(vertices), std::move(indices));
+    *out = platform::d3d9::NewChild<platform::d3d9::Mesh>(dev, std::move(vertices),
+                                                          std::move(indices));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {

@@ -8,7 +8,7 @@
 
 #include "platform/win/winuser.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // ---------------------------------------------------------------------------
 // Device: life cycle
@@ -523,4 +523,4 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -9,7 +9,7 @@
 #include "platform/d3d9/scene.h"
 #include "platform/d3d9/vertex.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 constexpr UINT kMaxSurfaceSize = 16384;
 
@@ -261,4 +261,4 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   HelperSnapshot helper_[2];
 };
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

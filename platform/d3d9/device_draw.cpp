@@ -10,7 +10,7 @@
 #include "platform/d3d9/fragment.h"
 #include "platform/d3d9/threads.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -327,4 +327,4 @@ HRESULT Device::DrawScreen(Prim prim, const PretransformedVertex* v, std::size_t
   return Record(dc, true);
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -8,7 +8,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/fragment.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -284,9 +284,9 @@ RasterState Device::MakeRasterState() const {
   return r;
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 VertexProgram Device::MakeVertexProgram(const RasterState& r) const {
   VertexProgram p;
@@ -327,4 +327,4 @@ DrawState Device::MakeDrawState() const {
   return s;
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

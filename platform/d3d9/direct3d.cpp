@@ -6,7 +6,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/win/winuser.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 int SampleCount(D3DMULTISAMPLE_TYPE t) {
   return (t == D3DMULTISAMPLE_2_SAMPLES || t == D3DMULTISAMPLE_4_SAMPLES ||
@@ -126,13 +126,13 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD
   return D3D_OK;
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if ((sdkVersion & 0x7FFFFFFFu) != D3D_SDK_VERSION) return nullptr;
-  if (d3d9sw::GetFaults().noRuntime) return nullptr;
+  if (platform::d3d9::GetFaults().noRuntime) return nullptr;
   try {
-    return new d3d9sw::Direct3D();
+    return new platform::d3d9::Direct3D();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -10,7 +10,7 @@
 #include "platform/d3d9/state.h"
 #include "platform/d3d9/vertex.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // The state a draw needs from the device, taken when it is issued.
 struct DrawState {
@@ -52,4 +52,4 @@ inline Prim PrimOf(D3DPRIMITIVETYPE t) {
   return Prim::Triangles;
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

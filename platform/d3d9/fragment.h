@@ -7,7 +7,7 @@
 
 #include "platform/d3d9/state.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // Rounds colour channels (r, g, b, a in 0..255) to a D3DCOLOR.
 inline std::uint32_t PackColor(const float* c) {
@@ -131,4 +131,4 @@ inline const int (*SampleOffsets(int samples))[2] {
 
 // Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -10,7 +10,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/state.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // Base of every object handed out; released objects are kept for a while
 // in a quarantine (their memory freed) so that a late call through a stale
@@ -272,4 +272,4 @@ bool SurfaceRect(const Surface& s, const RECT* r, RECT* out);
 // Access for the D3DX helpers.
 Surface* AsSurface(IDirect3DSurface9* s);  // null for null or released surfaces
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

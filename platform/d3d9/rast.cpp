@@ -8,7 +8,7 @@
 
 #include "platform/d3d9/drawcall.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -244,4 +244,4 @@ void ClearTile(const ClearRec& c, const Target& tg, const TileRect& r) {
   }
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -6,7 +6,7 @@
 #include "platform/d3d9/fragment.h"
 #include "platform/d3d9/setup.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // A rectangle of pixels of the target, max exclusive: a tile.
 struct TileRect {
@@ -31,4 +31,4 @@ void RasterLine(const Line& l, const Target& tg, const TileRect& r);
 // Clears the part of the rectangle within the tile.
 void ClearTile(const ClearRec& c, const Target& tg, const TileRect& r);
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

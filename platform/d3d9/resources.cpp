@@ -10,7 +10,7 @@
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/threads.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // ---------------------------------------------------------------------------
 // Quarantine
@@ -286,12 +286,12 @@ void Buffer<I>::Free() {
 template class Buffer<IDirect3DVertexBuffer9>;
 template class Buffer<IDirect3DIndexBuffer9>;
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9
 
 // ---------------------------------------------------------------------------
 // Fault switches
 
-using d3d9sw::GetFaults;
+using platform::d3d9::GetFaults;
 
 void D3D9FaultLoseDeviceAtNextPresent(bool on) { GetFaults().loseAtNextPresent = on; }
 void D3D9FaultOutOfVideoMemory(bool on) { GetFaults().outOfVideoMemory = on; }
@@ -310,6 +310,6 @@ void D3D9FaultResourceCreationFails(bool on) { GetFaults().resourceCreationFails
 void D3D9FaultLockFails(bool on) { GetFaults().lockFails = on; }
 void D3D9FaultSurfaceCopyFails(bool on) { GetFaults().surfaceCopyFails = on; }
 void D3D9FaultSceneFails(bool on) { GetFaults().sceneFails = on; }
-void D3D9FaultsClear() { GetFaults() = d3d9sw::Faults{}; }
-void D3D9SetRasterThreads(int n) { d3d9sw::SetThreadCount(n); }
-int D3D9RasterThreads() { return d3d9sw::ThreadCount(); }
+void D3D9FaultsClear() { GetFaults() = platform::d3d9::Faults{}; }
+void D3D9SetRasterThreads(int n) { platform::d3d9::SetThreadCount(n); }
+int D3D9RasterThreads() { return platform::d3d9::ThreadCount(); }

@@ -9,7 +9,7 @@
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/threads.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -343,4 +343,4 @@ void Scene::DrawTiles() {
   }
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

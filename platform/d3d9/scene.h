@@ -20,7 +20,7 @@
 #include "platform/d3d9/bin.h"
 #include "platform/d3d9/drawcall.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 class Scene {
  public:
@@ -123,4 +123,4 @@ class Scene {
   VertexStore spare_;
 };
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

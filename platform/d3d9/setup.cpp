@@ -9,7 +9,7 @@
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/fragment.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs) {
   const float iw = 1.0f / v.w;
@@ -339,4 +339,4 @@ void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out) {
   Emit(out, s.dc.state, [&](Line& l) { return SetupLine(sa, sb, s.rs, s.rs.flatShade, l); });
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

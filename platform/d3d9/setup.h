@@ -22,7 +22,7 @@
 #include "platform/d3d9/state.h"
 #include "platform/d3d9/vertex.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 constexpr int kSubBits = 8;
 constexpr int kSub = 1 << kSubBits;
@@ -126,4 +126,4 @@ void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out);
 void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out);
 void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out);
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

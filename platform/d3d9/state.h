@@ -5,7 +5,7 @@
 
 #include "platform/win/windef.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // Depth comparisons: the fragment passes when its depth compares so with
 // the stored one.
@@ -82,4 +82,4 @@ struct FragmentState {
 
 enum class Prim { Points, Lines, Triangles };
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 namespace {
 
@@ -154,4 +154,4 @@ void ParallelFor(std::size_t n, std::size_t grain,
   });
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

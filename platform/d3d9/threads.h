@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // Runs fn(begin, end) over [0, n) in pieces of about `grain`, on the worker
 // threads when there is enough work.
@@ -15,4 +15,4 @@ void ParallelFor(std::size_t n, std::size_t grain,
 void SetThreadCount(int n);
 int ThreadCount();
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

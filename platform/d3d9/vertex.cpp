@@ -8,7 +8,7 @@
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/drawcall.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 UINT FvfSize(DWORD fvf) {
   UINT size = 0;
@@ -260,4 +260,4 @@ void NormalMatrix(const D3DMATRIX& m, float out[3][3]) {
     for (int k = 0; k < 3; ++k) out[r][k] = static_cast<float>(cof[r][k] / det);
 }
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

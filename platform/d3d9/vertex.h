@@ -7,7 +7,7 @@
 
 #include "platform/d3d9/d3d9.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 
 // A vertex in clip space with its colour.
 struct ClipVertex {
@@ -88,4 +88,4 @@ void ProcessVertex(const VertexProgram& p, const MaterialColors& m, const std::u
 // Inverse transpose of the upper 3 x 3 of m (the identity when singular).
 void NormalMatrix(const D3DMATRIX& m, float out[3][3]);
 
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

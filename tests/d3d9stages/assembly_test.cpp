@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 namespace {
 
 std::vector<std::array<std::uint32_t, 3>> Prims(const DrawCall& dc) {
@@ -74,4 +74,4 @@ TEST(Assembly, EveryStripTriangleKeepsTheFirstWinding) {
 }
 
 }  // namespace
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <ostream>
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 namespace {
 
 struct DepthCase {
@@ -113,4 +113,4 @@ TEST(Quantisation, DepthAndColourRoundToNearest) {
 }
 
 }  // namespace
-}  // namespace d3d9sw
+}  // namespace platform::d3d9

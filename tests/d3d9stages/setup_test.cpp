@@ -13,7 +13,7 @@
 #include "platform/d3d9/drawcall.h"
 #include "platform/d3d9/rast.h"
 
-namespace d3d9sw {
+namespace platform::d3d9 {
 namespace {
 
 constexpr int kW = 40, kH = 32;
@@ -146,4 +146,4 @@ TEST(TriangleSetup, AVertexOnAPixelCentreIsDrawnOnce) {
 }
 
 }  // namespace
-}  // namespace d3d9sw
+}  // namespace platform::d3d9
