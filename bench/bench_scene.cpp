@@ -144,7 +144,7 @@ void BM_SaveScene(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(FileSize(path)) / 1e6;
   ops::zimShowClear();
 }
-BENCHMARK(BM_SaveScene)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveScene)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_WriteFileOfTheSameSize(benchmark::State& state) {
   {
@@ -157,7 +157,7 @@ void BM_WriteFileOfTheSameSize(benchmark::State& state) {
   for (auto _ : state) WriteBytes(path, bytes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_WriteFileOfTheSameSize)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFileOfTheSameSize)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_OpenScene(benchmark::State& state) {
   const std::string path = Folder() + "/open.kx";
@@ -172,7 +172,7 @@ void BM_OpenScene(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileSize(path)));
   ops::zimShowClear();
 }
-BENCHMARK(BM_OpenScene)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenScene)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileOfTheSameSize(benchmark::State& state) {
   const std::string path = Folder() + "/peer.kx";
@@ -188,7 +188,7 @@ void BM_ReadFileOfTheSameSize(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_ReadFileOfTheSameSize)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileOfTheSameSize)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same read into memory allocated for it each time, as an open gets
 // the memory of the data it loads (the pool of the cleared data went back
@@ -208,7 +208,7 @@ void BM_ReadFileIntoNewMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
-BENCHMARK(BM_ReadFileIntoNewMemory)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileIntoNewMemory)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Sections in memory against copying their bytes.
 std::vector<unsigned char> Stored(zimShowBufferContainer& x) {
@@ -319,13 +319,15 @@ int main(int argc, char** argv) {
       std::printf("%s / %s = %.2f\n", slow.c_str(), fast.c_str(), r);
     }
   };
-  for (const char* n : {"10", "1"}) {
+  for (const char* n : {"1", "10", "100"}) {
     ratio(std::string("BM_SaveScene/") + n, std::string("BM_WriteFileOfTheSameSize/") + n);
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileOfTheSameSize/") + n);
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileIntoNewMemory/") + n);
   }
   ratio("BM_SaveScene/10", "BM_SaveScene/1");
+  ratio("BM_SaveScene/100", "BM_SaveScene/10");
   ratio("BM_OpenScene/10", "BM_OpenScene/1");
+  ratio("BM_OpenScene/100", "BM_OpenScene/10");
   const char* sections[][2] = {
       {"lines", "LoadLines"}, {"meshes", "LoadMeshes"}, {"points", "LoadPoints"}};
   for (const auto& s : sections) {

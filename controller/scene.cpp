@@ -186,9 +186,16 @@ void LoadScene(zimShowController& c, zimShowSerializeFilter& f) {
 }
 
 void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
-  if (path == nullptr || path[0] == '\0') return;
+  if (path == nullptr || path[0] == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return;
+  }
   if (HoldsNothing(c)) {
-    DeleteFileA(path);
+    // No file is the scene of an empty controller: one already gone is
+    // what was asked for.
+    if (DeleteFileA(path) == 0 && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      SetLastError(ERROR_SUCCESS);
+    }
     return;
   }
   std::vector<unsigned char> thumbnail(kThumbnailBytes);
@@ -196,12 +203,14 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
   const bool pictured = r != nullptr && MakeThumbnail(*r, thumbnail.data());
   StoreSceneFile(
       path, pictured ? thumbnail.data() : nullptr,
-      [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize);
+      [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
+      c.progress);
 }
 
-void OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
-  LoadSceneFile(
-      path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize);
+LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
+  return LoadSceneFile(
+      path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
+      c.progress);
 }
 
 }  // namespace vorerar

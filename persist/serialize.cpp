@@ -86,12 +86,26 @@ DWORD zimShowSerializeFilter::BoundCount(DWORD count, unsigned itemSize) const {
   return count > most ? static_cast<DWORD>(most) : count;
 }
 
+void zimShowSerializeFilter::ReportProgress(ProgressReport* progress) {
+  progress_ = progress != nullptr && progress->active() ? progress : nullptr;
+  fastEnd_ = 0xFFFFFFFFu;
+  if (progress_ != nullptr) CheckProgress();
+}
+
+void zimShowSerializeFilter::CheckProgress() {
+  if (progress_ == nullptr) return;
+  progress_->At(std::uint64_t{windowOffset} + position);
+  const std::uint64_t next = std::uint64_t{position} + kProgressCheckBytes;
+  fastEnd_ = next > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(next);
+}
+
 bool zimShowSerializeFilter::NextWindow() {
   UnmapView();
   std::uint64_t next = std::uint64_t{windowOffset} + windowSize;
   if (windowSize == 0 || next > 0xFFFFFFFFull) return false;
   windowOffset = static_cast<DWORD>(next);
   position = 0;
+  CheckProgress();
   if (next >= fileLength) return false;
   if (image_ != nullptr) {
     view = const_cast<unsigned char*>(image_) + next;
@@ -119,6 +133,7 @@ int zimShowSerializeFilter::Write(const void* source, unsigned n) {
   if (loading != 0) return 0;
   if (n == 0) return 1;
   if (source == nullptr) return 0;
+  if (progress_ != nullptr && std::uint64_t{position} + n > fastEnd_) CheckProgress();
   Placement p = Place(windowOffset, position, n, windowSize);
   if (p.end > fileLength) return 0;
   if (p.movesWindow && !NextWindow()) return 0;
@@ -138,6 +153,7 @@ int zimShowSerializeFilter::Write(const void* source, unsigned n) {
 }
 
 void zimShowSerializeFilter::EndHere() {
+  endedShort_ = true;
   std::uint64_t at = std::uint64_t{windowOffset} + position;
   if (at < fileLength) fileLength = static_cast<DWORD>(at);
 }
@@ -146,6 +162,7 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   if (loading == 0) return 0;
   if (n == 0) return 1;
   if (destination == nullptr) return 0;
+  if (progress_ != nullptr && std::uint64_t{position} + n > fastEnd_) CheckProgress();
   Placement p = Place(windowOffset, position, n, windowSize);
   if (p.end > fileLength || (p.movesWindow && !NextWindow()) || view == nullptr) {
     EndHere();
@@ -226,6 +243,10 @@ std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t co
     std::uint64_t at = std::uint64_t{windowOffset} + position;
     std::uint64_t inFile = at < fileLength ? (fileLength - at) / itemSize : 0;
     std::uint64_t k = std::min<std::uint64_t>({count - done, (w - position) / itemSize, inFile});
+    if (progress_ != nullptr) {
+      CheckProgress();
+      k = std::min<std::uint64_t>(k, std::max<std::uint64_t>(1, kProgressCheckBytes / itemSize));
+    }
     if (k == 0) break;
     std::size_t n = static_cast<std::size_t>(k * itemSize);
     if (loading != 0) {

@@ -1,7 +1,8 @@
 // Scene files through the host's pointers: a drawing saved and opened into
 // a controller of another window, the thumbnail, the empty-controller rule,
-// files that are not scenes, older versions, names that look like options,
-// and a save that cannot finish.
+// files that are not scenes and scenes cut short, older versions, names
+// that look like options, a save that cannot finish, and what the thread's
+// last error says.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ZimGlobals.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
 
@@ -339,35 +341,58 @@ TEST_F(SceneFile, AnyNameIsJustAName) {
   EXPECT_EQ(Statistics(), (zimShowSetCurrentController(first), Statistics()));
 }
 
-// A file that cannot be opened changes nothing; a file that is not a scene
-// loads as far as it can be read, which clears the drawing, and the
-// controller goes on working.
-TEST_F(SceneFile, FilesThatAreNotScenes) {
+// A file that cannot be opened, and one that is not a scene (too short for
+// the version and the thumbnail, or of a version no library wrote), change
+// nothing; the thread's last error says why, and the controller goes on
+// working.
+TEST_F(SceneFile, FilesThatAreNotScenesChangeNothing) {
   DrawingOnFirst();
   const Picture before = Capture(first, 1);
+  const std::string statistics = Statistics();
   fs::create_directory(folder / "folder.kx");
   WriteAll(File("nothing.kx"), {});
   mkfifo(File("pipe.kx").c_str(), 0600);
-  for (const std::string& name : {File("missing.kx"), File("folder.kx"), File("nothing.kx"),
-                                  File("pipe.kx"), std::string()}) {
-    zimShowOpen(name.c_str());
-    EXPECT_EQ(Capture(first, 1).picks, before.picks) << name;
-  }
-  zimShowOpen(nullptr);
-
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n"
+      "a drawing, not a scene file: 100 bytes of text.....";
+  WriteAll(File("text.kx"), Bytes(text.begin(), text.begin() + 100));
   Bytes noise(300000);
   unsigned v = 12345;
   for (unsigned char& b : noise)
     b = static_cast<unsigned char>((v = v * 1103515245u + 12345u) >> 24);
+  noise[3] = 0x40;  // a version no library wrote
   for (std::size_t length : {std::size_t{3}, std::size_t{5000}, noise.size()}) {
-    WriteAll(File("noise.kx"), Bytes(noise.begin(), noise.begin() + length));
-    zimShowSetCurrentController(first);
-    zimShowOpen(File("noise.kx").c_str());
-    Picture after = Capture(first, 1);
-    EXPECT_EQ(std::count(after.picks.begin(), after.picks.end(), 10), 0) << length;
+    WriteAll(File("noise-" + std::to_string(length) + ".kx"),
+             Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(length)));
   }
+  // A scene whose version is unknown, with everything else in its place.
+  zimShowSave(File("plan.kx").c_str());
+  Bytes future = ReadAll(File("plan.kx"));
+  const LONG six = 6;
+  std::memcpy(future.data(), &six, 4);
+  WriteAll(File("future.kx"), future);
+
+  for (const std::string& name :
+       {File("missing.kx"), File("folder.kx"), File("nothing.kx"), File("pipe.kx"), std::string(),
+        File("text.kx"), File("noise-3.kx"), File("noise-5000.kx"), File("noise-300000.kx"),
+        File("future.kx")}) {
+    zimShowSetCurrentController(first);
+    SetLastError(ERROR_SUCCESS);
+    zimShowOpen(name.c_str());
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS) << name;
+    EXPECT_EQ(Statistics(), statistics) << name;
+    EXPECT_EQ(Capture(first, 1).picks, before.picks) << name;
+  }
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(nullptr);
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(File("text.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+  zimShowOpen(File("missing.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
   USHORT red[3] = {255, 0, 0};
-  zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   ULONG pen = zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   zimShowAppendPen(pen);
   double line[] = {-70, 10, 0, 70, 10, 0};
@@ -379,12 +404,94 @@ TEST_F(SceneFile, FilesThatAreNotScenes) {
   EXPECT_EQ(zimShowPick(x, y), 99);
 }
 
+// A scene cut short loads what it holds; the last error says it was short.
+TEST_F(SceneFile, CutSceneLoadsWhatItHolds) {
+  DrawingOnFirst();
+  const std::string statistics = Statistics();
+  zimShowSave(File("plan.kx").c_str());
+  const Bytes whole = ReadAll(File("plan.kx"));
+  Controller(second);
+  // Without the camera's last item: every entity is there.
+  WriteAll(File("cut.kx"), Bytes(whole.begin(), whole.end() - 1));
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(File("cut.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  EXPECT_EQ(Statistics(), statistics);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, -50, -25, 0);
+  EXPECT_EQ(zimShowPick(x, y), 10);
+  // Cut inside the first section: the drawing it replaced is gone, the
+  // render mode and state of the file are taken.
+  WriteAll(File("cut.kx"), Bytes(whole.begin(), whole.begin() + kHeader + 40));
+  zimShowOpen(File("cut.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  EXPECT_EQ(zimShowPick(x, y), -1);
+  // And the whole file again.
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(zimShowPick(x, y), 10);
+}
+
+// Saving, opening and reading thumbnails set the thread's last error on
+// every failure and clear it on success, also without a controller.
+TEST_F(SceneFile, LastErrorOfEachFileOperation) {
+  std::vector<unsigned char> thumbnail(kThumbnail);
+  SetLastError(ERROR_SUCCESS);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "no controller";
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "no controller";
+  DrawingOnFirst();
+  SetLastError(ERROR_SUCCESS);
+  zimShowGetThumbnails(File("plan.dwg").c_str(), thumbnail.data());
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowGetThumbnails(File("plan.dwg").c_str(), thumbnail.data());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+  for (const std::string& name : {File("no/such/folder/plan.kx"), std::string()}) {
+    SetLastError(ERROR_SUCCESS);
+    zimShowSave(name.c_str());
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS) << name;
+  }
+  SetLastError(ERROR_SUCCESS);
+  zimShowGetThumbnails(File("plan").c_str(), thumbnail.data());
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "a name without '.'";
+  SetLastError(ERROR_SUCCESS);
+  zimShowGetThumbnails(File("plan.dwg").c_str(), nullptr);
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "no buffer";
+  WriteAll(File("short.kx"), Bytes(kHeader - 1, 0));
+  zimShowGetThumbnails(File("short.dwg").c_str(), thumbnail.data());
+  EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+
+  // Saving an empty controller removes the file; with none there it is
+  // done as well.
+  Controller(second);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(File("plan.kx")));
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+}
+
 // Versions 2 and later store the orders; version 1 has none and the orders
-// keep their values. Unknown versions read as the newest.
+// keep their values. A version no library wrote is not a scene file: it
+// changes nothing.
 struct VersionCase {
   const char* name;
   LONG version;
   bool orders;
+  bool known;
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -410,35 +517,45 @@ TEST_P(SceneVersions, OrdersAndCameraAfterTheDataOfEachVersion) {
   WriteAll(path, bytes);
 
   Controller(second);
+  SetCamera(-7, 3, 1.5);
   int kept[4] = {2, 3, 0, 1};
   zimShowSetShowOrder(kept);
   zimShowSetSelectOrder(kept);
+  double p[3] = {9, 9, 9};
+  zimShowCreatePoint(p, 99);
+  const std::string before = Statistics();
   zimShowOpen(path.c_str());
+  const bool known = GetParam().known;
+  EXPECT_EQ(GetLastError(), known ? ERROR_SUCCESS : ERROR_BAD_FORMAT);
   const int* loadedShow = zimShowGetShowOrder();
   const int* loadedSelect = zimShowGetSelectOrder();
-  const int* wantShow = GetParam().orders ? show : kept;
-  const int* wantSelect = GetParam().orders ? select : kept;
+  const int* wantShow = known && GetParam().orders ? show : kept;
+  const int* wantSelect = known && GetParam().orders ? select : kept;
   EXPECT_TRUE(std::equal(wantShow, wantShow + 4, loadedShow));
   EXPECT_TRUE(std::equal(wantSelect, wantSelect + 4, loadedSelect));
   double eye[3], target[3], up[3], axis[3], scale = 0;
   LONG nearD = 0, farD = 0, w = 0, h = 0;
   USHORT code = 0;
   zimShowGetCameraData(eye, target, up, axis, nearD, farD, w, h, scale, code);
-  EXPECT_EQ(scale, 2.5);
-  EXPECT_EQ(target[0], 40);
-  EXPECT_EQ(target[1], -20);
+  EXPECT_EQ(scale, known ? 2.5 : 1.5);
+  EXPECT_EQ(target[0], known ? 40 : -7);
+  EXPECT_EQ(target[1], known ? -20 : 3);
   EXPECT_EQ(w, kW) << "the view size is the window's, not the file's";
-  EXPECT_NE(Statistics().find("\xb5\xe3:5"), std::string::npos) << Statistics();
+  if (known) {
+    EXPECT_NE(Statistics().find("\xb5\xe3:5"), std::string::npos) << Statistics();
+  } else {
+    EXPECT_EQ(Statistics(), before);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, SceneVersions,
-                         ::testing::Values(VersionCase{"v1", 1, false}, VersionCase{"v0", 0, false},
-                                           VersionCase{"negative", -7, false},
-                                           VersionCase{"v2", 2, true}, VersionCase{"v3", 3, true},
-                                           VersionCase{"v4", 4, true}, VersionCase{"v5", 5, true},
-                                           VersionCase{"v6", 6, true},
-                                           VersionCase{"v1000", 1000, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SceneVersions,
+    ::testing::Values(VersionCase{"v1", 1, false, true}, VersionCase{"v0", 0, false, false},
+                      VersionCase{"negative", -7, false, false}, VersionCase{"v2", 2, true, true},
+                      VersionCase{"v3", 3, true, true}, VersionCase{"v4", 4, true, true},
+                      VersionCase{"v5", 5, true, true}, VersionCase{"v6", 6, true, false},
+                      VersionCase{"v1000", 1000, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The render mode of a file is switched to by the rules of a host's
 // switch: Direct3D only where it is allowed. A file saved while printing
