@@ -12,6 +12,7 @@
 #include "platform/win/winbase.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "store/mempool.h"
 
 namespace vorerar {
 
@@ -208,6 +209,8 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
 }
 
 LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
+  // The data cleared for the file's gives its memory to the file's.
+  HeapRecycling recycle;
   return LoadSceneFile(
       path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
       c.progress);

@@ -105,6 +105,7 @@ class SiblingFile {
 DWORD WriteMapped(HANDLE file, std::uint64_t length, DWORD windowSize,
                   const unsigned char* thumbnail, const SceneSection& section,
                   ProgressReport::Function progress) {
+  ProgressReport report(progress, length);
   // The mapping sets the file's length and allocates it on the disk, so a
   // full disk fails here and never in the middle of the writing.
   ScopedHandle mapping(
@@ -117,16 +118,15 @@ DWORD WriteMapped(HANDLE file, std::uint64_t length, DWORD windowSize,
                            length > windowSize ? mapping.get() : nullptr, windowSize);
   {
     ScopedView unmap(f);
-    ProgressReport report(progress, length);
     f.ReportProgress(&report);
     SerializeSceneFile(f, thumbnail, section);
-    // A window that could not be mapped leaves items unwritten: the writing
+    // A window that could not be had leaves items unwritten: the writing
     // then ends short of the counted length.
-    if (std::uint64_t{f.windowOffset} + f.position != length || f.view == nullptr) {
-      const DWORD e = GetLastError();
-      return e != ERROR_SUCCESS ? e : ERROR_WRITE_FAULT;
-    }
-    if (FlushViewOfFile(f.view, 0) == 0) return GetLastError();
+    const bool whole = std::uint64_t{f.windowOffset} + f.position == length && f.view != nullptr;
+    const DWORD e = GetLastError();
+    if (!whole) return e != ERROR_SUCCESS ? e : ERROR_WRITE_FAULT;
+    // The last view: flushed and unmapped, and whether its bytes went.
+    if (!f.UnmapView()) return GetLastError();
   }
   if (!mapping.Close() || FlushFileBuffers(file) == 0) return GetLastError();
   return ERROR_SUCCESS;
@@ -138,8 +138,7 @@ void SerializeSceneFile(zimShowSerializeFilter& f, const unsigned char* thumbnai
                         const SceneSection& section) {
   if (f.IsLoading()) {
     f.Read4(&f.version);
-    std::vector<unsigned char> discarded(kThumbnailBytes);
-    f.Transfer(discarded.data(), kThumbnailBytes);
+    f.Skip(kThumbnailBytes);
   } else {
     LONG version = kSceneFileVersion;
     f.Item(version);
@@ -205,6 +204,8 @@ DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize
   // Scene files hold their length in 32 bits.
   if (high != 0) return ERROR_FILE_TOO_LARGE;
   if (size < kSceneHeaderBytes) return ERROR_BAD_FORMAT;
+  // The first window is read when it is mapped: that is part of the work.
+  ProgressReport report(progress, size);
   ScopedHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   if (!mapping) return GetLastError();
   const DWORD first = std::min(windowSize, size);
@@ -213,7 +214,6 @@ DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize
   zimShowSerializeFilter f(1, view, size, size > windowSize ? mapping.get() : nullptr, windowSize);
   ScopedView unmap(f);
   if (const DWORD e = CheckHeader(view, size); e != ERROR_SUCCESS) return e;
-  ProgressReport report(progress, size);
   f.ReportProgress(&report);
   SerializeSceneFile(f, nullptr, section);
   // A read that could not be had ends the file there for the filter: the

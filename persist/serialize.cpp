@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/win/winbase.h"
 
@@ -100,7 +101,16 @@ void zimShowSerializeFilter::CheckProgress() {
 }
 
 bool zimShowSerializeFilter::NextWindow() {
-  UnmapView();
+  // The rest of a storing window is the rule's zero padding, whatever the
+  // view held before.
+  if (loading == 0 && view != nullptr && position < windowSize && image_ == nullptr) {
+    const std::uint64_t inFile =
+        fileLength > windowOffset ? std::uint64_t{fileLength} - windowOffset : 0;
+    const std::uint64_t end = std::min<std::uint64_t>(windowSize, inFile);
+    if (end > position) std::memset(view + position, 0, static_cast<std::size_t>(end - position));
+    position = static_cast<DWORD>(end);
+  }
+  if (!UnmapView()) return false;
   std::uint64_t next = std::uint64_t{windowOffset} + windowSize;
   if (windowSize == 0 || next > 0xFFFFFFFFull) return false;
   windowOffset = static_cast<DWORD>(next);
@@ -120,13 +130,17 @@ bool zimShowSerializeFilter::NextWindow() {
   return view != nullptr;
 }
 
-void zimShowSerializeFilter::UnmapView() {
-  if (view == nullptr) return;
+bool zimShowSerializeFilter::UnmapView() {
+  if (view == nullptr) return true;
+  bool written = true;
   if (image_ == nullptr) {
-    if (loading == 0) FlushViewOfFile(view, position);
-    UnmapViewOfFile(view);
+    // A storing view is written up to the position, and unmapped whatever
+    // that gave.
+    if (loading == 0) written = FlushViewOfFile(view, position) != 0;
+    written = UnmapViewOfFile(view) != 0 && written;
   }
   view = nullptr;
+  return written;
 }
 
 int zimShowSerializeFilter::Write(const void* source, unsigned n) {
@@ -202,6 +216,21 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   }
   delete[] gathered;
   return ok;
+}
+
+int zimShowSerializeFilter::Skip(unsigned n) {
+  if (loading == 0) return 0;
+  const std::uint64_t end = std::uint64_t{position} + n;
+  if (view != nullptr && end <= windowSize && std::uint64_t{windowOffset} + end <= fileLength) {
+    position = static_cast<DWORD>(end);
+    return 1;
+  }
+  // Across windows or the end of the file: the rule of Read.
+  unsigned char* passed = new (std::nothrow) unsigned char[n == 0 ? 1 : n];
+  if (passed == nullptr) return 0;
+  const int read = Read(passed, n);
+  delete[] passed;
+  return read;
 }
 
 std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t count,

@@ -94,6 +94,9 @@ class zimShowSerializeFilter {
   int Read(void* destination, unsigned n);
   // The 4-byte form of Read.
   int Read4(void* destination) { return Read(destination, 4); }
+  // Loading: passes over an item of n bytes as Read would, without copying
+  // it anywhere.
+  int Skip(unsigned n);
 
   // The shared storing / loading path of a section: Write when storing,
   // Read when loading. n = 0 is a no-op that returns 1.
@@ -162,7 +165,8 @@ class zimShowSerializeFilter {
 
   // Unmaps the current view (after flushing it when storing) and forgets it;
   // for the owner of the file at the end of a transfer. Safe to call twice.
-  void UnmapView();
+  // False when a storing view's bytes could not be written.
+  bool UnmapView();
 
   // Reports the file offset reached to `progress` (not owned; null for
   // none) as the transfer goes on, checked about once per

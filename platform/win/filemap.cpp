@@ -1,13 +1,27 @@
-// Files and file mapping on POSIX open/mmap. Handles are pointers to small
+// Files and file mapping on POSIX calls. Handles are pointers to small
 // records kept in a registry, so a stale or foreign handle is recognised and
 // refused with ERROR_INVALID_HANDLE instead of being dereferenced.
+//
+// A view is memory of its own, not a shared mapping of the file: a read view
+// is filled with pread when it is mapped, and a write view goes to the file
+// with pwrite when it is flushed or unmapped. So a file that another process
+// shortens while it is read gives a short read (the view is refused with
+// ERROR_HANDLE_EOF) instead of a SIGBUS at some later load, and writing a
+// new file costs no page-cache faults on a shared mapping. Large views get
+// transparent huge pages, and the memory of the last view is kept for the
+// next, so that opening or saving a file again does not fault in fresh
+// pages. What differs from Windows: views of one mapping do not see each
+// other's changes, and the file does not see a write view's changes before
+// the view is flushed or unmapped.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -29,12 +43,36 @@ struct KernelObject {
   int fd;              // owned descriptor
   DWORD access;        // file: GENERIC_* ; mapping: PAGE_*
   std::uint64_t size;  // mapping: its size in bytes
+  // Mapping: the file's size before the mapping grew it; the bytes from
+  // here on are zero and need not be read.
+  std::uint64_t grownFrom = 0;
+};
+
+// The memory behind views: anonymous pages, 2 MiB-aligned with huge-page
+// advice when large.
+struct Region {
+  void* address = nullptr;
+  std::size_t length = 0;
+  unsigned char* usable = nullptr;  // aligned start
+  std::size_t usableLength = 0;
+  bool zero = false;  // untouched since it was made
 };
 
 struct View {
+  Region region;
   std::size_t length;
-  bool writable;
+  bool writable;  // written back to the file
+  int fd;         // write views: their own descriptor of the file; else -1
+  std::uint64_t offset;
+  std::size_t flushedTo;  // bytes from the view's start already written back
 };
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Regions up to this size are kept for the next view.
+constexpr std::size_t kKeptRegionMax = std::size_t{64} << 20;
+
+void (*viewHook)(platform::FileViewStep, void*) = nullptr;
+void* viewHookUser = nullptr;
 
 std::mutex& Lock() {
   static std::mutex m;
@@ -85,6 +123,82 @@ KernelObject* Find(HANDLE h, Kind kind) {
 HANDLE Register(KernelObject* object) {
   Objects()[object] = object;
   return object;
+}
+
+// A region that holds `length` bytes: the kept one when it is large enough,
+// else a new one. Call with the lock held.
+Region& KeptRegion() {
+  static Region kept;
+  return kept;
+}
+
+bool NewRegion(std::size_t length, Region& r) {
+  const bool huge = length >= kHugePage;
+  const std::size_t usable = huge ? (length + kHugePage - 1) / kHugePage * kHugePage
+                                  : (length + kPageSize - 1) / kPageSize * kPageSize;
+  const std::size_t total = huge ? usable + kHugePage : usable;
+  void* a = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (a == MAP_FAILED) return false;
+  auto start = reinterpret_cast<std::uintptr_t>(a);
+  if (huge) {
+    start = (start + kHugePage - 1) / kHugePage * kHugePage;
+    ::madvise(reinterpret_cast<void*>(start), usable, MADV_HUGEPAGE);
+  }
+  r = Region{a, total, reinterpret_cast<unsigned char*>(start), usable, true};
+  return true;
+}
+
+bool TakeRegion(std::size_t length, Region& r) {
+  Region& kept = KeptRegion();
+  if (kept.address != nullptr && kept.usableLength >= length) {
+    r = kept;
+    kept = Region{};
+    return true;
+  }
+  return NewRegion(length, r);
+}
+
+void GiveRegion(Region r) {
+  if (r.address == nullptr) return;
+  Region& kept = KeptRegion();
+  if (r.length <= kKeptRegionMax && r.usableLength >= kept.usableLength) {
+    ::mprotect(r.usable, r.usableLength, PROT_READ | PROT_WRITE);
+    std::swap(kept, r);
+    kept.zero = false;
+  }
+  if (r.address != nullptr) ::munmap(r.address, r.length);
+}
+
+void CallHook(platform::FileViewStep step) {
+  void (*hook)(platform::FileViewStep, void*) = viewHook;
+  if (hook != nullptr) hook(step, viewHookUser);
+}
+
+// Reads `length` bytes at `offset` into `to`; the bytes read (fewer when the
+// file ends first), or -1 with errno.
+std::int64_t ReadAt(int fd, unsigned char* to, std::size_t length, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pread(fd, to + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+// Writes `length` bytes at `offset`; ERROR_SUCCESS or the reason.
+DWORD WriteAt(int fd, const unsigned char* from, std::size_t length, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pwrite(fd, from + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FromErrno(errno);
+    if (n == 0) return ERROR_WRITE_FAULT;
+    done += static_cast<std::size_t>(n);
+  }
+  return ERROR_SUCCESS;
 }
 
 // The view that contains an address, or end().
@@ -223,7 +337,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD
     SetLastError(FromErrno(errno));
     return nullptr;
   }
-  auto* object = new (std::nothrow) KernelObject{Kind::kMapping, fd, protect, size};
+  auto* object = new (std::nothrow) KernelObject{Kind::kMapping, fd, protect, size, current};
   if (object == nullptr) {
     ::close(fd);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -235,7 +349,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
                      SIZE_T numberOfBytesToMap) {
-  std::lock_guard<std::mutex> guard(Lock());
+  std::unique_lock<std::mutex> guard(Lock());
   KernelObject* m = Find(mapping, Kind::kMapping);
   if (m == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -262,55 +376,132 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
     return nullptr;
   }
   std::uint64_t length = numberOfBytesToMap == 0 ? m->size - offset : numberOfBytesToMap;
-  if (length > m->size - offset) {
+  if (length > m->size - offset || length > SIZE_MAX / 2) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  int prot = PROT_READ | ((write || copy) ? PROT_WRITE : 0);
-  int flags = copy ? MAP_PRIVATE : MAP_SHARED;
-  void* base = ::mmap(nullptr, static_cast<std::size_t>(length), prot, flags, m->fd,
-                      static_cast<off_t>(offset));
-  if (base == MAP_FAILED) {
+  // The bytes the file holds for the view; past the mapping's growth they
+  // are zero.
+  const std::uint64_t end = offset + length;
+  const std::uint64_t held =
+      std::min(end, m->grownFrom) > offset ? std::min(end, m->grownFrom) - offset : 0;
+  int fd = ::fcntl(m->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
     SetLastError(FromErrno(errno));
     return nullptr;
   }
-  Views()[reinterpret_cast<std::uintptr_t>(base)] = View{static_cast<std::size_t>(length), write};
+  Region region;
+  if (!TakeRegion(static_cast<std::size_t>(length), region)) {
+    ::close(fd);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  guard.unlock();
+
+  // Outside the lock: other threads go on with their files while this one
+  // reads.
+  CallHook(platform::FileViewStep::kRead);
+  DWORD error = ERROR_SUCCESS;
+  if (held != 0) {
+    std::int64_t got = ReadAt(fd, region.usable, static_cast<std::size_t>(held), offset);
+    if (got < 0) {
+      error = FromErrno(errno);
+    } else if (static_cast<std::uint64_t>(got) < held) {
+      // The file got shorter than its mapping: a short read, not a view
+      // with a hole.
+      error = ERROR_HANDLE_EOF;
+    }
+  }
+  if (error == ERROR_SUCCESS && !region.zero && held < length) {
+    std::memset(region.usable + held, 0, static_cast<std::size_t>(length - held));
+  }
+  if (error == ERROR_SUCCESS && !write && !copy) {
+    ::mprotect(region.usable, region.usableLength, PROT_READ);
+  }
+  if (!write) {
+    ::close(fd);
+    fd = -1;
+  }
+
+  guard.lock();
+  if (error != ERROR_SUCCESS) {
+    GiveRegion(region);
+    if (fd >= 0) ::close(fd);
+    guard.unlock();
+    SetLastError(error);
+    return nullptr;
+  }
+  region.zero = false;
+  unsigned char* base = region.usable;
+  Views()[reinterpret_cast<std::uintptr_t>(base)] =
+      View{region, static_cast<std::size_t>(length), write, fd, offset, 0};
+  guard.unlock();
   SetLastError(ERROR_SUCCESS);
   return base;
 }
 
+namespace {
+
+// Writes [from, to) of a write view back to its file, outside the lock.
+DWORD WriteBack(const View& v, std::size_t from, std::size_t to) {
+  if (!v.writable || to <= from) return ERROR_SUCCESS;
+  CallHook(platform::FileViewStep::kWriteBack);
+  return WriteAt(v.fd, v.region.usable + from, to - from, v.offset + from);
+}
+
+}  // namespace
+
 BOOL UnmapViewOfFile(LPCVOID baseAddress) {
-  std::lock_guard<std::mutex> guard(Lock());
-  auto it = Views().find(reinterpret_cast<std::uintptr_t>(baseAddress));
-  if (baseAddress == nullptr || it == Views().end()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+  View v{};
+  {
+    std::lock_guard<std::mutex> guard(Lock());
+    auto it = Views().find(reinterpret_cast<std::uintptr_t>(baseAddress));
+    if (baseAddress == nullptr || it == Views().end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    v = it->second;
+    Views().erase(it);
   }
-  ::munmap(const_cast<void*>(baseAddress), it->second.length);
-  Views().erase(it);
-  SetLastError(ERROR_SUCCESS);
-  return 1;
+  // What was not flushed goes to the file now; the view is gone either way.
+  const DWORD error = WriteBack(v, v.flushedTo, v.length);
+  if (v.fd >= 0) ::close(v.fd);
+  {
+    std::lock_guard<std::mutex> guard(Lock());
+    GiveRegion(v.region);
+  }
+  SetLastError(error);
+  return error == ERROR_SUCCESS ? 1 : 0;
 }
 
 BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
-  std::lock_guard<std::mutex> guard(Lock());
-  auto it = ViewAt(baseAddress);
-  if (baseAddress == nullptr || it == Views().end()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+  View v{};
+  std::size_t from = 0, to = 0;
+  {
+    std::lock_guard<std::mutex> guard(Lock());
+    auto it = ViewAt(baseAddress);
+    if (baseAddress == nullptr || it == Views().end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    v = it->second;
+    from = reinterpret_cast<std::uintptr_t>(baseAddress) - it->first;
+    to = numberOfBytesToFlush == 0 || numberOfBytesToFlush > v.length - from
+             ? v.length
+             : from + numberOfBytesToFlush;
+    // The file holds the view's bytes up to here once this flush is done;
+    // a later unmap writes only the rest.
+    if (from <= it->second.flushedTo && to > it->second.flushedTo) it->second.flushedTo = to;
+    if (v.writable) v.fd = ::fcntl(v.fd, F_DUPFD_CLOEXEC, 0);
   }
-  std::uintptr_t a = reinterpret_cast<std::uintptr_t>(baseAddress);
-  std::uintptr_t end = it->first + it->second.length;
-  std::uintptr_t stop =
-      numberOfBytesToFlush == 0 || numberOfBytesToFlush > end - a ? end : a + numberOfBytesToFlush;
-  std::uintptr_t page = a - (a - it->first) % kPageSize;
-  if (it->second.writable && stop > page &&
-      ::msync(reinterpret_cast<void*>(page), stop - page, MS_SYNC) != 0) {
+  if (v.writable && v.fd < 0) {
     SetLastError(FromErrno(errno));
     return 0;
   }
-  SetLastError(ERROR_SUCCESS);
-  return 1;
+  const DWORD error = WriteBack(v, from, to);
+  if (v.writable) ::close(v.fd);
+  SetLastError(error);
+  return error == ERROR_SUCCESS ? 1 : 0;
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
@@ -432,3 +623,13 @@ void GetSystemInfo(LPSYSTEM_INFO systemInfo) {
   systemInfo->dwProcessorType = 586;
   systemInfo->dwAllocationGranularity = kAllocationGranularity;
 }
+
+namespace platform {
+
+void SetFileViewHook(void (*hook)(FileViewStep step, void* user), void* user) {
+  std::lock_guard<std::mutex> guard(Lock());
+  viewHook = hook;
+  viewHookUser = user;
+}
+
+}  // namespace platform

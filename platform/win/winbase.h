@@ -127,12 +127,20 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD pro
 // access: FILE_MAP_READ, FILE_MAP_WRITE (read and write), FILE_MAP_ALL_ACCESS,
 // FILE_MAP_COPY. The offset must be a multiple of the allocation
 // granularity; 0 bytes maps from the offset to the end of the mapping; a
-// view that would reach past the mapping fails (ERROR_ACCESS_DENIED).
+// view that would reach past the mapping fails (ERROR_ACCESS_DENIED). The
+// view is a copy of the file's bytes read when it is mapped: a file that is
+// shorter than its mapping by then fails with ERROR_HANDLE_EOF. A write
+// view's changes reach the file when it is flushed or unmapped; views of one
+// mapping do not see each other's changes.
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
                      SIZE_T numberOfBytesToMap);
+// Writes what a write view holds and was not flushed yet to the file, then
+// frees the view; FALSE with the reason when that write failed (the view is
+// gone all the same).
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
-// Writes the dirty pages of [base, base + bytes) of a view to the file
-// (bytes 0: to the end of the view). `base` may lie anywhere in a view.
+// Writes [base, base + bytes) of a write view to the file (bytes 0: to the
+// end of the view). `base` may lie anywhere in a view. Bytes of the view's
+// start that were flushed are not written again at unmapping.
 BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
 // The low 32 bits of the size; the high ones through fileSizeHigh when
 // given (INVALID_FILE_SIZE with GetLastError() = 0 is then a valid size).
@@ -156,5 +164,12 @@ namespace platform {
 
 // Converts a code page 936 string to UTF-8; undecodable bytes become '?'.
 std::string Cp936ToUtf8(const char* s);
+
+// A test seam of the file-mapping stand-in: the hook is called before a
+// view's bytes are read from its file (MapViewOfFile) and before they are
+// written back (FlushViewOfFile, UnmapViewOfFile), so that a test can change
+// the file in between, as another process might. Null removes it.
+enum class FileViewStep { kRead, kWriteBack };
+void SetFileViewHook(void (*hook)(FileViewStep step, void* user), void* user);
 
 }  // namespace platform

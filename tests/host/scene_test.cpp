@@ -11,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZimGlobals.h"
@@ -676,3 +678,157 @@ TEST_F(SceneFile, OpenReplacesDataAndCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file a hook of the file-mapping stand-in changes before a view's
+// bytes are read, as another process might while the host opens it.
+struct Shrinking {
+  std::string path;
+  off_t to = 0;
+  int reads = 0;
+  int shrinkAtRead = 1;  // the read before which the file is cut
+};
+void ShrinkBeforeRead(platform::FileViewStep step, void* user) {
+  auto* s = static_cast<Shrinking*>(user);
+  if (step == platform::FileViewStep::kRead && ++s->reads == s->shrinkAtRead) {
+    ASSERT_EQ(truncate(s->path.c_str(), s->to), 0);
+  }
+}
+
+}  // namespace
+
+// A scene file that another process cuts while it is opened, or while its
+// thumbnail is read, is a short read: no signal ends the host, the drawing
+// stays, and the last error says the file ended too soon.
+TEST_F(SceneFile, FileCutWhileItIsReadIsAShortRead) {
+  DrawingOnFirst();
+  const std::string statistics = Statistics();
+  const Picture before = Capture(first, 1);
+  for (off_t to : {off_t{0}, off_t{1000}, off_t{kHeader + 10}}) {
+    zimShowSetCurrentController(first);
+    zimShowSave(File("plan.kx").c_str());
+    Shrinking shrink{File("plan.kx"), to};
+    platform::SetFileViewHook(ShrinkBeforeRead, &shrink);
+    zimShowOpen(File("plan.kx").c_str());
+    const DWORD opened = GetLastError();
+    platform::SetFileViewHook(nullptr, nullptr);
+    EXPECT_EQ(shrink.reads, 1) << to;
+    EXPECT_EQ(opened, ERROR_HANDLE_EOF) << to;
+    EXPECT_EQ(Statistics(), statistics) << to;
+    EXPECT_EQ(Capture(first, 1).picks, before.picks) << to;
+
+    zimShowSave(File("plan.kx").c_str());
+    std::vector<unsigned char> thumbnail(kThumbnail, 0xCD);
+    shrink = Shrinking{File("plan.kx"), to};
+    platform::SetFileViewHook(ShrinkBeforeRead, &shrink);
+    zimShowGetThumbnails(File("plan.dwg").c_str(), thumbnail.data());
+    const DWORD read = GetLastError();
+    platform::SetFileViewHook(nullptr, nullptr);
+    // A file that still holds its thumbnail gives it.
+    const bool holdsThumbnail = to >= off_t{kHeader};
+    EXPECT_EQ(read, holdsThumbnail ? ERROR_SUCCESS : ERROR_HANDLE_EOF) << to;
+    const std::ptrdiff_t untouched = std::count(thumbnail.begin(), thumbnail.end(), 0xCD);
+    if (holdsThumbnail) {
+      EXPECT_LT(untouched, std::ptrdiff_t(kThumbnail)) << to;
+    } else {
+      EXPECT_EQ(untouched, std::ptrdiff_t(kThumbnail)) << to;
+    }
+  }
+}
+
+namespace {
+
+struct ProgressCall {
+  LONG done;
+  LONG total;
+  std::chrono::steady_clock::time_point at;
+};
+std::vector<ProgressCall> gProgress;
+void RecordProgress(LONG done, LONG total) {
+  gProgress.push_back({done, total, std::chrono::steady_clock::now()});
+}
+
+// What a host may rely on: one total, done never above it nor going back,
+// calls at least a quarter of a second apart but for the last, which has
+// done == total.
+void ExpectProgress(const std::vector<ProgressCall>& calls, LONG total, const std::string& what) {
+  ASSERT_FALSE(calls.empty()) << what;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].total, total) << what << " call " << i;
+    EXPECT_LE(calls[i].done, total) << what << " call " << i;
+    if (i == 0) continue;
+    EXPECT_GE(calls[i].done, calls[i - 1].done) << what << " call " << i;
+    if (i + 1 < calls.size()) {
+      EXPECT_GE(calls[i].at - calls[i - 1].at, std::chrono::milliseconds(249))
+          << what << " call " << i;
+    }
+  }
+  EXPECT_EQ(calls.back().done, total) << what;
+}
+
+void SlowRead(platform::FileViewStep step, void*) {
+  if (step == platform::FileViewStep::kRead) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+}
+
+}  // namespace
+
+// The progress function hears of long saves and opens in bytes of the file
+// (here made long by a file system that takes its time), and of nothing
+// short.
+TEST_F(SceneFile, ProgressOfLongOpensAndSaves) {
+  DrawingOnFirst();
+  zimShowSetProgressCallBackFunc(RecordProgress);
+  gProgress.clear();
+  zimShowSave(File("plan.kx").c_str());
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_TRUE(gProgress.empty()) << "a short save and open say nothing";
+  const LONG size = static_cast<LONG>(fs::file_size(File("plan.kx")));
+
+  platform::SetFileViewHook(SlowRead, nullptr);
+  gProgress.clear();
+  zimShowSave(File("plan.kx").c_str());
+  const std::vector<ProgressCall> saved = gProgress;
+  gProgress.clear();
+  zimShowOpen(File("plan.kx").c_str());
+  const std::vector<ProgressCall> opened = gProgress;
+  platform::SetFileViewHook(nullptr, nullptr);
+  ExpectProgress(saved, size, "save");
+  ExpectProgress(opened, size, "open");
+  EXPECT_LT(opened.front().done, size) << "the first call comes while the file is read";
+  zimShowSetProgressCallBackFunc(nullptr);
+}
+
+// A long triangulation tells its progress in polygons: the workload doubles
+// until it takes long enough to be told.
+TEST_F(SceneFile, ProgressOfALongTriangulation) {
+  Controller(first);
+  const MeshMaterials materials = CreateMeshMaterials();
+  zimShowAppendMaterial(materials.plate);
+  zimShowSetProgressCallBackFunc(RecordProgress);
+  // Rings of 48 corners, each a polygon the library's triangulator takes.
+  std::vector<double> ring;
+  for (int i = 0; i < 48; ++i) {
+    const double a = 2 * M_PI * i / 48;
+    ring.insert(ring.end(), {std::cos(a) * (i % 2 != 0 ? 10 : 7), std::sin(a) * 10, 0});
+  }
+  std::vector<ULONG> corners(48);
+  for (ULONG i = 0; i < 48; ++i) corners[i] = i;
+  bool told = false;
+  for (int meshes = 2000; meshes <= 2000 * 64 && !told; meshes *= 2) {
+    for (int m = 0; m < meshes; ++m) {
+      const ULONG mesh = zimShowCreateMesh(m);
+      zimShowAppendVertexs(ring.data(), 48);
+      for (int k = 0; k < 4; ++k) zimShowAppendPolygon(corners.data(), nullptr, 48, 0);
+      zimShowAppendMesh(mesh);
+    }
+    gProgress.clear();
+    zimShowTrianglize();
+    told = !gProgress.empty();
+    if (told) ExpectProgress(gProgress, 4 * meshes, "triangulation");
+  }
+  EXPECT_TRUE(told);
+  zimShowSetProgressCallBackFunc(nullptr);
+}

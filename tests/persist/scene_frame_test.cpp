@@ -4,6 +4,7 @@
 // that are not scenes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -218,6 +219,46 @@ TEST_F(SceneFrame, FileCutAnywhereKeepsWhatItCannotRead) {
   auto* points = dynamic_cast<zimShowPointBufContainer*>(b.Container(kPointContainer));
   ASSERT_NE(points, nullptr);
   EXPECT_EQ(points->points.count, 7u) << "the whole file loads the whole scene";
+}
+
+namespace {
+
+struct Cut {
+  std::string path;
+  off_t to;
+  int reads = 0;
+};
+void CutBeforeSecondRead(platform::FileViewStep step, void* user) {
+  auto* cut = static_cast<Cut*>(user);
+  if (step == platform::FileViewStep::kRead && ++cut->reads == 2) {
+    ASSERT_EQ(truncate(cut->path.c_str(), cut->to), 0);
+  }
+}
+
+}  // namespace
+
+// A file that another process cuts while the loader is in a later window
+// loads what was read before (no signal): the load is short and says so.
+TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
+  zimShowController& a = Controller();
+  Drawing(400, 30);
+  constexpr DWORD kWindow = 65536;
+  SaveScene(a, File("plan.kx").c_str(), kWindow);
+  const std::uintmax_t size = fs::file_size(File("plan.kx"));
+  ASSERT_GT(size, 6u * kWindow);
+  zimShowController& b = Controller();
+  // Cut at a window's end: the windows before it are read whole.
+  Cut cut{File("plan.kx"), static_cast<off_t>(5 * kWindow)};
+  platform::SetFileViewHook(CutBeforeSecondRead, &cut);
+  const LoadResult result = OpenScene(b, File("plan.kx").c_str(), kWindow);
+  const DWORD error = GetLastError();
+  platform::SetFileViewHook(nullptr, nullptr);
+  EXPECT_EQ(result, LoadResult::kShort);
+  EXPECT_EQ(error, ERROR_HANDLE_EOF);
+  EXPECT_GE(cut.reads, 3) << "the windows the file still held were read";
+  auto* lines = dynamic_cast<zimShowLineBufferContainer*>(b.Container(kLineContainer));
+  ASSERT_NE(lines, nullptr);
+  EXPECT_LT(lines->polylines.count, 400u) << "the drawing is not whole";
 }
 
 // A camera that is no view (non-finite values) gives the default view.
