@@ -193,10 +193,19 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
   }
   if (HoldsNothing(c)) {
     // No file is the scene of an empty controller: one already gone is
-    // what was asked for.
-    if (DeleteFileA(path) == 0 && GetLastError() == ERROR_FILE_NOT_FOUND) {
-      SetLastError(ERROR_SUCCESS);
+    // what was asked for. Only a file that may be written is removed, never
+    // a folder, a device or a read-only file.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_SUCCESS);
+      return;
     }
+    if ((attributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return;
+    }
+    DeleteFileA(path);
     return;
   }
   std::vector<unsigned char> thumbnail(kThumbnailBytes);

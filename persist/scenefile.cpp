@@ -18,6 +18,12 @@ class ScopedHandle {
   ~ScopedHandle() { Close(); }
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    Close();
+    h_ = other.h_;
+    other.h_ = nullptr;
+    return *this;
+  }
   HANDLE get() const { return h_; }
   explicit operator bool() const { return h_ != nullptr; }
   bool Close() {
@@ -43,19 +49,27 @@ class ScopedView {
   zimShowSerializeFilter& f_;
 };
 
+// The folder part of a path, with its separator ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // A new file beside `path`, in the same folder so that the rename over the
-// target stays on one file system and never copies. Removed again unless
-// Keep() is called.
+// target stays on one file system and never copies. Removed again unless it
+// was moved over its target.
 class SiblingFile {
  public:
-  explicit SiblingFile(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    std::string folder(path, slash != nullptr ? static_cast<std::size_t>(slash - path + 1) : 0);
-    // Names another save (of this process or another) holds are passed
-    // over; any other failure means the folder takes no new file.
+  explicit SiblingFile(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    // The name carries the process and a count of its attempts, so that
+    // saves of other processes and files left by a save that was killed
+    // are passed over; any other failure means the folder takes no new
+    // file.
     static unsigned next = 0;
+    const std::string stem = folder + "~vorerar" + std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < 1000; ++attempt) {
-      std::string name = folder + "~vorerar" + std::to_string(next++) + ".tmp";
+      std::string name = stem + std::to_string(next++) + ".tmp";
       HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
@@ -64,7 +78,7 @@ class SiblingFile {
         return;
       }
       error_ = GetLastError();
-      if (error_ != ERROR_FILE_EXISTS) return;
+      if (error_ != ERROR_FILE_EXISTS && error_ != ERROR_ALREADY_EXISTS) return;
     }
   }
   ~SiblingFile() {
@@ -82,13 +96,16 @@ class SiblingFile {
     handle_ = nullptr;
     return closed;
   }
-  // Renames the file over `target`; from then on it is the target's.
-  bool MoveOver(const char* target) {
+  // Puts the file in the place of `target` in one step: over an existing
+  // file it keeps that file's permissions and owner; the folder's entry is
+  // on the disk on return. From then on the file is the target's.
+  bool MoveOver(const std::string& target, bool replacing) {
     if (name_.empty() || !CloseFile()) return false;
-    if (MoveFileExA(name_.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-        0) {
-      return false;
-    }
+    const BOOL moved = replacing ? ReplaceFileA(target.c_str(), name_.c_str(), nullptr,
+                                                REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
+                                 : MoveFileExA(name_.c_str(), target.c_str(),
+                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (moved == 0) return false;
     name_.clear();
     return true;
   }
@@ -98,6 +115,61 @@ class SiblingFile {
   HANDLE handle_ = nullptr;
   DWORD error_ = ERROR_SUCCESS;
 };
+
+// What a save finds at its path. Only a regular file that the process may
+// write is replaced; anything else (a folder, a device, a pipe, a file
+// nobody may write) is refused, never removed.
+struct SaveTarget {
+  DWORD error = ERROR_SUCCESS;  // why it cannot be saved to
+  bool exists = false;
+  std::string path;            // the file itself: symbolic links resolved
+  ScopedHandle file{nullptr};  // open for reading and writing when it exists
+  DWORD links = 0;
+};
+
+void FindTarget(const char* path, SaveTarget& t) {
+  t.path = path;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    // Nothing there yet: a new file (a missing folder fails later).
+    if (e != ERROR_FILE_NOT_FOUND) t.error = e;
+    return;
+  }
+  // Checked before the file is opened: opening a device may do something.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    t.error = ERROR_ACCESS_DENIED;
+    return;
+  }
+  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    t.error = GetLastError();
+    return;
+  }
+  t.file = ScopedHandle(h);
+  t.exists = true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(h, &info) == 0) {
+    t.error = GetLastError();
+    return;
+  }
+  // What was opened is what counts, should the name have changed since.
+  if ((info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
+    t.error = ERROR_ACCESS_DENIED;
+    return;
+  }
+  t.links = info.nNumberOfLinks;
+  char resolved[4096];
+  const DWORD n = GetFinalPathNameByHandleA(h, resolved, sizeof resolved, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= sizeof resolved) {
+    t.error = n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+    return;
+  }
+  t.path.assign(resolved, n);
+}
 
 // Writes the file of `length` bytes into `file` through mapped windows.
 // ERROR_SUCCESS when every byte counted was written and reached the disk,
@@ -128,7 +200,27 @@ DWORD WriteMapped(HANDLE file, std::uint64_t length, DWORD windowSize,
     // The last view: flushed and unmapped, and whether its bytes went.
     if (!f.UnmapView()) return GetLastError();
   }
-  if (!mapping.Close() || FlushFileBuffers(file) == 0) return GetLastError();
+  return mapping.Close() ? ERROR_SUCCESS : GetLastError();
+}
+
+// Writes the file over the target's own bytes, for a target the usual way
+// cannot replace: one with other hard links (which must keep seeing it), or
+// in a folder that takes no new file. A longer file grows first, so that a
+// full disk fails before a byte changes; a shorter one is cut at its end.
+DWORD WriteInPlace(HANDLE file, std::uint64_t length, DWORD windowSize,
+                   const unsigned char* thumbnail, const SceneSection& section,
+                   ProgressReport::Function progress) {
+  if (const DWORD e = WriteMapped(file, length, windowSize, thumbnail, section, progress);
+      e != ERROR_SUCCESS) {
+    return e;
+  }
+  LONG high = 0;
+  if (SetFilePointer(file, static_cast<LONG>(length), &high, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER &&
+      GetLastError() != ERROR_SUCCESS) {
+    return GetLastError();
+  }
+  if (SetEndOfFile(file) == 0 || FlushFileBuffers(file) == 0) return GetLastError();
   return ERROR_SUCCESS;
 }
 
@@ -161,13 +253,29 @@ DWORD Store(const char* path, const unsigned char* thumbnail, const SceneSection
   const std::uint64_t length = std::uint64_t{count.windowOffset} + count.position;
   if (length == 0 || length > 0xFFFFFFFFull) return ERROR_FILE_TOO_LARGE;
 
-  SiblingFile file(path);
-  if (file.handle() == nullptr) return file.error();
+  SaveTarget target;
+  FindTarget(path, target);
+  if (target.error != ERROR_SUCCESS) return target.error;
+  // A file with other names is written where it is, so that every name
+  // sees the new scene.
+  if (target.exists && target.links > 1) {
+    return WriteInPlace(target.file.get(), length, windowSize, thumbnail, section, progress);
+  }
+  SiblingFile file(target.path);
+  if (file.handle() == nullptr) {
+    // A folder that takes no new file, with a target that can be written.
+    if (target.exists && file.error() == ERROR_ACCESS_DENIED) {
+      return WriteInPlace(target.file.get(), length, windowSize, thumbnail, section, progress);
+    }
+    return file.error();
+  }
   if (const DWORD e = WriteMapped(file.handle(), length, windowSize, thumbnail, section, progress);
       e != ERROR_SUCCESS) {
     return e;
   }
-  return file.MoveOver(path) ? ERROR_SUCCESS : GetLastError();
+  if (FlushFileBuffers(file.handle()) == 0) return GetLastError();
+  target.file.Close();
+  return file.MoveOver(target.path, target.exists) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include "platform/win/winbase.h"
@@ -557,6 +558,43 @@ BOOL FlushFileBuffers(HANDLE file) {
   return 1;
 }
 
+namespace {
+
+// Whether a file of this mode may be replaced or removed by name.
+bool Replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
+
+// Writes the folder entry of `path` through to the disk.
+DWORD SyncFolderOf(const char* path) {
+  std::string folder(path);
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  const int synced = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  return synced == 0 ? ERROR_SUCCESS : FromErrno(e);
+}
+
+DWORD AttributesOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
+  return (st.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The descriptor behind a file handle, or -1 (ERROR_INVALID_HANDLE set).
+int FileDescriptor(HANDLE file) {
+  std::lock_guard<std::mutex> guard(Lock());
+  KernelObject* f = Find(file, Kind::kFile);
+  if (f == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  return f->fd;
+}
+
+}  // namespace
+
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   if (existingFileName == nullptr || existingFileName[0] == '\0' || newFileName == nullptr ||
       newFileName[0] == '\0') {
@@ -574,12 +612,13 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   }
   struct stat to {};
   if (::lstat(newFileName, &to) == 0) {
-    // Only a file is replaced, never a folder; without the flag nothing is.
+    // Only a file is replaced, never a folder or a device; without the flag
+    // nothing is.
     if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return 0;
     }
-    if (S_ISDIR(to.st_mode)) {
+    if (!Replaceable(to.st_mode)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return 0;
     }
@@ -590,8 +629,52 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : FromErrno(errno));
     return 0;
   }
-  SetLastError(ERROR_SUCCESS);
-  return 1;
+  const DWORD synced =
+      (flags & MOVEFILE_WRITE_THROUGH) != 0 ? SyncFolderOf(newFileName) : ERROR_SUCCESS;
+  SetLastError(synced);
+  return synced == ERROR_SUCCESS ? 1 : 0;
+}
+
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags,
+                  LPVOID /*exclude*/, LPVOID /*reserved*/) {
+  if (replaced == nullptr || replaced[0] == '\0' || replacement == nullptr ||
+      replacement[0] == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  if (backup != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  struct stat old {};
+  if (::lstat(replaced, &old) != 0) {
+    SetLastError(FromErrno(errno));
+    return 0;
+  }
+  if (!S_ISREG(old.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  // The owner first (a change of owner clears the set-id bits), where the
+  // process may; then the permissions.
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    if (::lchown(replacement, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+      SetLastError(FromErrno(errno));
+      return 0;
+    }
+  }
+  if (::chmod(replacement, old.st_mode & 07777) != 0) {
+    SetLastError(FromErrno(errno));
+    return 0;
+  }
+  if (::rename(replacement, replaced) != 0) {
+    SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : FromErrno(errno));
+    return 0;
+  }
+  const DWORD synced =
+      (flags & REPLACEFILE_WRITE_THROUGH) != 0 ? SyncFolderOf(replaced) : ERROR_SUCCESS;
+  SetLastError(synced);
+  return synced == ERROR_SUCCESS ? 1 : 0;
 }
 
 BOOL DeleteFileA(LPCSTR fileName) {
@@ -600,7 +683,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
     return 0;
   }
   struct stat st {};
-  if (::stat(fileName, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::lstat(fileName, &st) == 0 && !Replaceable(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
@@ -611,6 +694,97 @@ BOOL DeleteFileA(LPCSTR fileName) {
   SetLastError(ERROR_SUCCESS);
   return 1;
 }
+
+DWORD GetFileAttributesA(LPCSTR fileName) {
+  if (fileName == nullptr || fileName[0] == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat link {
+  }, st{};
+  if (::lstat(fileName, &link) != 0 || ::stat(fileName, &st) != 0) {
+    SetLastError(FromErrno(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return AttributesOf(st) | (S_ISLNK(link.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0u);
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+  const int fd = FileDescriptor(file);
+  if (fd < 0) return 0;
+  struct stat st {};
+  if (information == nullptr || ::fstat(fd, &st) != 0) {
+    SetLastError(information == nullptr ? ERROR_INVALID_PARAMETER : FromErrno(errno));
+    return 0;
+  }
+  *information = BY_HANDLE_FILE_INFORMATION{};
+  information->dwFileAttributes = AttributesOf(st);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  information->nFileSizeLow = static_cast<DWORD>(size);
+  information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+  information->nFileIndexHigh = static_cast<DWORD>(static_cast<std::uint64_t>(st.st_ino) >> 32);
+  information->nFileIndexLow = static_cast<DWORD>(st.st_ino);
+  SetLastError(ERROR_SUCCESS);
+  return 1;
+}
+
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD /*flags*/) {
+  const int fd = FileDescriptor(file);
+  if (fd < 0) return 0;
+  char buffer[4096];
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(self.c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer || buffer[0] != '/') {
+    SetLastError(n < 0 ? FromErrno(errno) : ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  const auto length = static_cast<DWORD>(n);
+  if (path == nullptr || size <= length) {
+    SetLastError(ERROR_SUCCESS);
+    return length + 1;
+  }
+  std::memcpy(path, buffer, length);
+  path[length] = '\0';
+  SetLastError(ERROR_SUCCESS);
+  return length;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method) {
+  const int fd = FileDescriptor(file);
+  if (fd < 0) return INVALID_SET_FILE_POINTER;
+  const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  std::int64_t move = distance;
+  if (distanceHigh != nullptr) {
+    move = static_cast<std::int64_t>((static_cast<std::uint64_t>(*distanceHigh) << 32) |
+                                     static_cast<DWORD>(distance));
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(move), whence);
+  if (method > FILE_END || at < 0) {
+    SetLastError(method > FILE_END ? ERROR_INVALID_PARAMETER : FromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceHigh != nullptr)
+    *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(at) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(at);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  const int fd = FileDescriptor(file);
+  if (fd < 0) return 0;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || ::ftruncate(fd, at) != 0) {
+    SetLastError(FromErrno(errno));
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return 1;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 void GetSystemInfo(LPSYSTEM_INFO systemInfo) {
   if (systemInfo == nullptr) return;

@@ -50,7 +50,24 @@ typedef std::size_t SIZE_T;
 #define OPEN_ALWAYS 4u
 #define TRUNCATE_EXISTING 5u
 
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+
+#define REPLACEFILE_WRITE_THROUGH 0x00000001u
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002u
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x00000004u
+
+#define FILE_NAME_NORMALIZED 0x0u
+#define VOLUME_NAME_DOS 0x0u
 
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
@@ -79,6 +96,7 @@ typedef std::size_t SIZE_T;
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_PROC_NOT_FOUND 127u
 #define ERROR_FILE_TOO_LARGE 223u
+#define ERROR_FILENAME_EXCED_RANGE 206u
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_FILE_INVALID 1006u
 #define ERROR_MAPPED_ALIGNMENT 1132u
@@ -103,8 +121,27 @@ typedef struct _SYSTEM_INFO {
   WORD wProcessorRevision;
 } SYSTEM_INFO, *LPSYSTEM_INFO;
 
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *LPFILETIME;
+
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+
 DWORD GetLastError();
 void SetLastError(DWORD error);
+DWORD GetCurrentProcessId();
 
 // access: GENERIC_READ and/or GENERIC_WRITE; share mode is accepted and not
 // enforced; creation: CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS,
@@ -152,11 +189,44 @@ BOOL CloseHandle(HANDLE object);
 // have been opened for writing).
 BOOL FlushFileBuffers(HANDLE file);
 // Renames a file in one step. With MOVEFILE_REPLACE_EXISTING an existing
-// file of the new name is replaced (a folder never is); without it, an
-// existing name fails with ERROR_ALREADY_EXISTS. Both names must be on one
-// file system (ERROR_NOT_SAME_DEVICE). MOVEFILE_WRITE_THROUGH is accepted.
+// file of the new name is replaced (a folder, a device or any other file
+// that is not a regular file or a symbolic link never is:
+// ERROR_ACCESS_DENIED); without it, an existing name fails with
+// ERROR_ALREADY_EXISTS. Both names must be on one file system
+// (ERROR_NOT_SAME_DEVICE). With MOVEFILE_WRITE_THROUGH the folder's new
+// entry is on the disk on return.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// Refuses (ERROR_ACCESS_DENIED) to remove a folder, a device or any other
+// file that is not a regular file or a symbolic link.
 BOOL DeleteFileA(LPCSTR fileName);
+
+// The attributes of the file a path names (a symbolic link is followed; the
+// link itself adds FILE_ATTRIBUTE_REPARSE_POINT): FILE_ATTRIBUTE_DIRECTORY
+// for a folder, FILE_ATTRIBUTE_DEVICE for a device, a pipe or a socket,
+// FILE_ATTRIBUTE_READONLY for a file nobody may write (no write permission
+// bit), FILE_ATTRIBUTE_NORMAL for a plain file. INVALID_FILE_ATTRIBUTES and
+// the reason when there is none.
+DWORD GetFileAttributesA(LPCSTR fileName);
+// The attributes (as GetFileAttributesA gives them), size, link count and
+// file index of an open file.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+// The absolute path of an open file, with every symbolic link resolved;
+// the length copied (without the terminating zero), or, when the buffer is
+// too small, the size it needs (with it); 0 on failure.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// Moves the file pointer of an open file; the low 32 bits of the new
+// position (the high ones through distanceHigh when given).
+DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method);
+// Ends the file at its file pointer.
+BOOL SetEndOfFile(HANDLE file);
+// Replaces the file `replaced` by `replacement` in one step, the way Windows
+// does: the result keeps the replaced file's permissions and, where the
+// process may set it, its owner. `replaced` must be an existing regular file
+// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED otherwise); both on one file
+// system. A backup name is not supported (ERROR_INVALID_PARAMETER). With
+// REPLACEFILE_WRITE_THROUGH the folder's new entry is on the disk on return.
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
+                  LPVOID reserved);
 // dwAllocationGranularity is fixed at 65536, dwPageSize at 4096.
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
 

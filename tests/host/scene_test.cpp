@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -831,4 +832,146 @@ TEST_F(SceneFile, ProgressOfALongTriangulation) {
   }
   EXPECT_TRUE(told);
   zimShowSetProgressCallBackFunc(nullptr);
+}
+
+namespace {
+
+struct stat StatOf(const std::string& path, bool follow = true) {
+  struct stat st {};
+  EXPECT_EQ(follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+}  // namespace
+
+// What a save finds at its path decides how it writes, and it never
+// surprises: through a symbolic link it replaces the file the link names
+// and keeps the link; the old file's permissions and owner stay; a file
+// with other hard links is written in place so that every name sees the new
+// scene; a device, a pipe or a read-only file is refused, also by an empty
+// controller, and never removed; files left by earlier saves never block
+// one.
+TEST_F(SceneFile, SavesThatNeverSurprise) {
+  DrawingOnFirst();
+  zimShowSave(File("reference.kx").c_str());
+  const Bytes scene = ReadAll(File("reference.kx"));
+  const Bytes old(100, 'x');
+
+  // A symbolic link into another folder.
+  fs::create_directory(folder / "real");
+  WriteAll(File("real/plan.kx"), old);
+  fs::create_symlink("real/plan.kx", folder / "link.kx");
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("link.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.kx"));
+  EXPECT_EQ(fs::read_symlink(folder / "link.kx"), "real/plan.kx");
+  EXPECT_EQ(ReadAll(File("real/plan.kx")), scene);
+  EXPECT_EQ(Listing(folder / "real"), std::vector<std::string>{"plan.kx"});
+
+  // Permissions, and the owner where the process may set it.
+  for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+    WriteAll(File("private.kx"), old);
+    ASSERT_EQ(chmod(File("private.kx").c_str(), mode), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(chown(File("private.kx").c_str(), 12345, 23456), 0);
+    }
+    zimShowSave(File("private.kx").c_str());
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << std::oct << mode;
+    const struct stat st = StatOf(File("private.kx"));
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    if (root) {
+      EXPECT_EQ(st.st_uid, 12345u);
+      EXPECT_EQ(st.st_gid, 23456u);
+    }
+    EXPECT_EQ(ReadAll(File("private.kx")), scene);
+  }
+
+  // Hard links: both names see the new scene, in the same file.
+  WriteAll(File("a.kx"), Bytes(scene.size() + 5000, 'x'));
+  fs::create_hard_link(folder / "a.kx", folder / "b.kx");
+  const ino_t inode = StatOf(File("a.kx")).st_ino;
+  zimShowSave(File("a.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(StatOf(File("b.kx")).st_ino, inode);
+  EXPECT_EQ(StatOf(File("a.kx")).st_nlink, 2u);
+  EXPECT_EQ(ReadAll(File("b.kx")), scene) << "a longer old file is cut at the scene's end";
+
+  // Refused, and left as they are: a read-only file, a pipe, a device node
+  // (made here, as root only), a folder; by a save and by an empty
+  // controller's.
+  WriteAll(File("read-only.kx"), old);
+  ASSERT_EQ(chmod(File("read-only.kx").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo(File("pipe.kx").c_str(), 0644), 0);
+  fs::create_directory(folder / "folder.kx");
+  std::vector<std::string> refused = {"read-only.kx", "pipe.kx", "folder.kx"};
+  if (geteuid() == 0) {
+    // A character device of a number no driver has (opening it fails).
+    ASSERT_EQ(mknod(File("device.kx").c_str(), S_IFCHR | 0644, makedev(240, 77)), 0);
+    refused.push_back("device.kx");
+  }
+  Controller(second);
+  for (const std::string& name : refused) {
+    const struct stat before = StatOf(File(name), false);
+    for (HWND w : {first, second}) {
+      zimShowSetCurrentController(w);
+      SetLastError(ERROR_SUCCESS);
+      zimShowSave(File(name).c_str());
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << name << (w == first ? "" : ", empty");
+      const struct stat after = StatOf(File(name), false);
+      EXPECT_EQ(after.st_ino, before.st_ino) << name;
+      EXPECT_EQ(after.st_mode, before.st_mode) << name;
+    }
+  }
+  EXPECT_EQ(ReadAll(File("read-only.kx")), old);
+  zimShowSetCurrentController(first);
+
+  // Files left by saves that were killed, of this process's old naming and
+  // of other processes, are passed over and left alone.
+  fs::create_directory(folder / "busy");
+  for (int i = 0; i < 1100; ++i) {
+    WriteAll(folder / "busy" / ("~vorerar" + std::to_string(i) + ".tmp"), {});
+    WriteAll(folder / "busy" / ("~vorerar1-" + std::to_string(i) + ".tmp"), {});
+  }
+  zimShowSave(File("busy/plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(ReadAll(File("busy/plan.kx")), scene);
+  EXPECT_EQ(Listing(folder / "busy").size(), 2201u);
+
+  std::vector<std::string> expected = {"a.kx",       "b.kx",        "busy", "folder.kx",
+                                       "link.kx",    "pipe.kx",     "real", "reference.kx",
+                                       "private.kx", "read-only.kx"};
+  if (geteuid() == 0) expected.push_back("device.kx");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(folder), expected) << "no partial file is left";
+}
+
+// A folder that takes no new file, holding a file that may be written: the
+// save writes the file in place. (As root, which any folder admits, the
+// save runs in a child process that has given up root.)
+TEST_F(SceneFile, FolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
+  DrawingOnFirst();
+  zimShowSave(File("reference.kx").c_str());
+  const Bytes scene = ReadAll(File("reference.kx"));
+  fs::create_directory(folder / "locked");
+  WriteAll(File("locked/plan.kx"), Bytes(scene.size() * 2, 'x'));
+  ASSERT_EQ(chmod(File("locked/plan.kx").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((folder / "locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    zimShowSave(File("locked/plan.kx").c_str());
+    _exit(static_cast<int>(GetLastError() & 0x7F));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's last error";
+  chmod((folder / "locked").c_str(), 0755);
+  EXPECT_EQ(ReadAll(File("locked/plan.kx")), scene);
+  EXPECT_EQ(Listing(folder / "locked"), std::vector<std::string>{"plan.kx"});
 }

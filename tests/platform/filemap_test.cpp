@@ -131,6 +131,48 @@ TEST_F(FileMapping, ViewsAreCopiesReadAndWrittenWhole) {
   EXPECT_NE(CloseHandle(file), 0);
 }
 
+// What a path names, as the attributes tell it; only regular files and
+// links are ever replaced or removed by name; a replaced file's
+// permissions stay with the name.
+TEST_F(FileMapping, AttributesAndWhatMayBeReplaced) {
+  Write(Path("plain"), "p");
+  Write(Path("locked"), "l");
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  fs::create_symlink("plain", Path("link"));
+  EXPECT_EQ(GetFileAttributesA(Path("plain").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA(Path("locked").c_str()), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(GetFileAttributesA(Path("pipe").c_str()), FILE_ATTRIBUTE_DEVICE);
+  EXPECT_EQ(GetFileAttributesA(Path("folder").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA(Path("link").c_str()),
+            FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA(Path("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  Write(Path("new"), "n");
+  EXPECT_EQ(MoveFileExA(Path("new").c_str(), Path("pipe").c_str(), MOVEFILE_REPLACE_EXISTING), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DeleteFileA(Path("pipe").c_str()), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReplaceFileA(Path("pipe").c_str(), Path("new").c_str(), nullptr, 0, nullptr, nullptr),
+            0);
+  EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+
+  ASSERT_EQ(chmod(Path("plain").c_str(), 0640), 0);
+  EXPECT_NE(ReplaceFileA(Path("plain").c_str(), Path("new").c_str(), nullptr,
+                         REPLACEFILE_WRITE_THROUGH, nullptr, nullptr),
+            0);
+  EXPECT_EQ(Read(Path("plain")), "n");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("plain").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(
+      ReplaceFileA(Path("missing").c_str(), Path("plain").c_str(), nullptr, 0, nullptr, nullptr),
+      0);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 // A named pipe without a writer neither holds the caller nor maps.
 TEST_F(FileMapping, NamedPipeOpensWithoutWaitingAndDoesNotMap) {
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
