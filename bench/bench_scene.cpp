@@ -210,6 +210,44 @@ void BM_ReadFileIntoNewMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFileIntoNewMemory)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The fixed cost of an open: a scene of one polyline (the file is mostly its
+// thumbnail) against reading the file's bytes.
+const std::string& SmallScene() {
+  static const std::string path = [] {
+    const std::string p = Folder() + "/small.kx";
+    ops::zimShowClear();
+    auto* c = static_cast<zimShowController*>(ops::zimShowAppendController(nullptr));
+    USHORT rgb[3] = {200, 40, 40};
+    ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, rgb, 0);
+    double xyz[] = {0, 0, 0, 10, 10, 0};
+    ops::zimShowAppendPolylines(ops::zimShowCreatePolylines(1, xyz, 2, 0));
+    SaveScene(*c, p.c_str());
+    ops::zimShowClear();
+    return p;
+  }();
+  return path;
+}
+
+void BM_OpenSmallScene(benchmark::State& state) {
+  const std::string& path = SmallScene();
+  auto* c = static_cast<zimShowController*>(ops::zimShowAppendController(nullptr));
+  for (auto _ : state) OpenScene(*c, path.c_str());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileSize(path)));
+  ops::zimShowClear();
+}
+BENCHMARK(BM_OpenSmallScene)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSmallScene(benchmark::State& state) {
+  const std::string& path = SmallScene();
+  std::vector<char> bytes(FileSize(path));
+  for (auto _ : state) {
+    ReadBytes(path, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadSmallScene)->Unit(benchmark::kMicrosecond);
+
 // Sections in memory against copying their bytes.
 std::vector<unsigned char> Stored(zimShowBufferContainer& x) {
   zimShowSerializeFileSize count;
@@ -324,6 +362,7 @@ int main(int argc, char** argv) {
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileOfTheSameSize/") + n);
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileIntoNewMemory/") + n);
   }
+  ratio("BM_OpenSmallScene", "BM_ReadSmallScene");
   ratio("BM_SaveScene/10", "BM_SaveScene/1");
   ratio("BM_SaveScene/100", "BM_SaveScene/10");
   ratio("BM_OpenScene/10", "BM_OpenScene/1");

@@ -175,6 +175,8 @@ void* TakeRecycled(std::size_t bytes) {
 
 HeapRecycling::HeapRecycling() { ++Recycling().depth; }
 
+bool HeapRecycling::Active() { return Recycling().depth != 0; }
+
 HeapRecycling::~HeapRecycling() {
   Recycler& r = Recycling();
   if (--r.depth != 0) return;

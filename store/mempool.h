@@ -82,6 +82,9 @@ class HeapRecycling {
   ~HeapRecycling();
   HeapRecycling(const HeapRecycling&) = delete;
   HeapRecycling& operator=(const HeapRecycling&) = delete;
+  // Whether a scope is open: then a window's pool is kept through a clear,
+  // its free blocks serving what comes next.
+  static bool Active();
 };
 
 // For tests and statistics: the selected key, whether the registry knows a

@@ -163,7 +163,6 @@ void GiveRegion(Region r) {
   if (r.address == nullptr) return;
   Region& kept = KeptRegion();
   if (r.length <= kKeptRegionMax && r.usableLength >= kept.usableLength) {
-    ::mprotect(r.usable, r.usableLength, PROT_READ | PROT_WRITE);
     std::swap(kept, r);
     kept.zero = false;
   }
@@ -415,9 +414,6 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
   }
   if (error == ERROR_SUCCESS && !region.zero && held < length) {
     std::memset(region.usable + held, 0, static_cast<std::size_t>(length - held));
-  }
-  if (error == ERROR_SUCCESS && !write && !copy) {
-    ::mprotect(region.usable, region.usableLength, PROT_READ);
   }
   if (!write) {
     ::close(fd);

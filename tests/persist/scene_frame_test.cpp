@@ -25,6 +25,7 @@
 #include "platform/win/winhost.h"
 #include "store/container.h"
 #include "store/line.h"
+#include "store/mempool.h"
 #include "store/mesh.h"
 
 namespace vorerar {
@@ -259,6 +260,27 @@ TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
   auto* lines = dynamic_cast<zimShowLineBufferContainer*>(b.Container(kLineContainer));
   ASSERT_NE(lines, nullptr);
   EXPECT_LT(lines->polylines.count, 400u) << "the drawing is not whole";
+}
+
+// Opening a file again into the same controller clears its data and fills
+// it again from the memory it had: the window's pool takes no new chunk.
+TEST_F(SceneFrame, OpenAgainKeepsThePoolsMemory) {
+  zimShowController& a = Controller();
+  Drawing(400, 30);
+  SaveScene(a, File("plan.kx").c_str());
+  zimShowController& b = Controller();
+  ASSERT_EQ(OpenScene(b, File("plan.kx").c_str()), LoadResult::kWhole);
+  const zimShowMemPool* pool = FindPool(b.window);
+  ASSERT_NE(pool, nullptr);
+  const std::size_t chunks = pool->chunkCount;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(OpenScene(b, File("plan.kx").c_str()), LoadResult::kWhole);
+    EXPECT_EQ(FindPool(b.window), pool);
+    EXPECT_EQ(pool->chunkCount, chunks) << "open " << i + 2;
+  }
+  // A clear outside an open gives the memory back.
+  ops::zimShowClearBufofData();
+  EXPECT_EQ(FindPool(b.window), nullptr);
 }
 
 // A camera that is no view (non-finite values) gives the default view.
