@@ -108,7 +108,9 @@ std::uint64_t FileSize(const std::string& path) {
 }
 
 // The peers: a file of `size` bytes written as a careful program writes
-// one (into a new file, flushed to the disk, renamed over the old), and read.
+// one (into a new file, flushed to the disk, renamed over the old, the
+// folder flushed so that the rename is on the disk too, as a save does),
+// and read.
 void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
   const std::string fresh = path + ".new";
   int fd = ::open(fresh.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -122,6 +124,11 @@ void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
   ::fsync(fd);
   ::close(fd);
   std::rename(fresh.c_str(), path.c_str());
+  const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
 }
 
 void ReadBytes(const std::string& path, std::vector<char>& into) {
