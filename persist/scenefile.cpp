@@ -172,8 +172,8 @@ void FindTarget(const char* path, SaveTarget& t) {
 }
 
 // Writes the file of `length` bytes into `file` through mapped windows.
-// ERROR_SUCCESS when every byte counted was written and reached the disk,
-// else the reason.
+// ERROR_SUCCESS when every byte counted was written to the file (the caller
+// flushes it to the disk), else the reason.
 DWORD WriteMapped(HANDLE file, std::uint64_t length, DWORD windowSize,
                   const unsigned char* thumbnail, const SceneSection& section,
                   ProgressReport::Function progress) {

@@ -10,9 +10,13 @@
 //
 // A save never costs the user the file they had: the new file is written
 // beside the target (same folder), with its whole length allocated before a
-// byte is written, flushed to the disk and then renamed over the target in
-// one step. On any failure the earlier file stays as it was and the partial
-// file is removed.
+// byte is written, flushed to the disk and then put in the target's place in
+// one step (keeping the target's permissions and owner), the folder flushed
+// too. On any failure the earlier file stays as it was and the partial file
+// is removed. Through a symbolic link the file the link names is replaced;
+// a file with other hard links, or in a folder that takes no new file, is
+// written in place; a folder, a device, a pipe or a read-only file is
+// refused.
 #pragma once
 
 #include <functional>
