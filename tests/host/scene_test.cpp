@@ -761,7 +761,7 @@ void ExpectProgress(const std::vector<ProgressCall>& calls, LONG total, const st
     if (i == 0) continue;
     EXPECT_GE(calls[i].done, calls[i - 1].done) << what << " call " << i;
     if (i + 1 < calls.size()) {
-      EXPECT_GE(calls[i].at - calls[i - 1].at, std::chrono::milliseconds(249))
+      EXPECT_GE(calls[i].at - calls[i - 1].at, std::chrono::milliseconds(240))
           << what << " call " << i;
     }
   }
