@@ -108,7 +108,9 @@ std::uint64_t FileSize(const std::string& path) {
 }
 
 // The peers: a file of `size` bytes written as a careful program writes
-// one (into a new file, flushed to the disk, renamed over the old), and read.
+// one (into a new file, flushed to the disk, renamed over the old, the
+// folder flushed so that the rename is on the disk too, as a save does),
+// and read.
 void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
   const std::string fresh = path + ".new";
   int fd = ::open(fresh.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -122,6 +124,11 @@ void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
   ::fsync(fd);
   ::close(fd);
   std::rename(fresh.c_str(), path.c_str());
+  const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
 }
 
 void ReadBytes(const std::string& path, std::vector<char>& into) {
@@ -144,7 +151,7 @@ void BM_SaveScene(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(FileSize(path)) / 1e6;
   ops::zimShowClear();
 }
-BENCHMARK(BM_SaveScene)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveScene)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_WriteFileOfTheSameSize(benchmark::State& state) {
   {
@@ -157,7 +164,7 @@ void BM_WriteFileOfTheSameSize(benchmark::State& state) {
   for (auto _ : state) WriteBytes(path, bytes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_WriteFileOfTheSameSize)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFileOfTheSameSize)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_OpenScene(benchmark::State& state) {
   const std::string path = Folder() + "/open.kx";
@@ -172,7 +179,7 @@ void BM_OpenScene(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileSize(path)));
   ops::zimShowClear();
 }
-BENCHMARK(BM_OpenScene)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenScene)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFileOfTheSameSize(benchmark::State& state) {
   const std::string path = Folder() + "/peer.kx";
@@ -188,7 +195,7 @@ void BM_ReadFileOfTheSameSize(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_ReadFileOfTheSameSize)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileOfTheSameSize)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same read into memory allocated for it each time, as an open gets
 // the memory of the data it loads (the pool of the cleared data went back
@@ -208,7 +215,45 @@ void BM_ReadFileIntoNewMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
-BENCHMARK(BM_ReadFileIntoNewMemory)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileIntoNewMemory)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The fixed cost of an open: a scene of one polyline (the file is mostly its
+// thumbnail) against reading the file's bytes.
+const std::string& SmallScene() {
+  static const std::string path = [] {
+    const std::string p = Folder() + "/small.kx";
+    ops::zimShowClear();
+    auto* c = static_cast<zimShowController*>(ops::zimShowAppendController(nullptr));
+    USHORT rgb[3] = {200, 40, 40};
+    ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, rgb, 0);
+    double xyz[] = {0, 0, 0, 10, 10, 0};
+    ops::zimShowAppendPolylines(ops::zimShowCreatePolylines(1, xyz, 2, 0));
+    SaveScene(*c, p.c_str());
+    ops::zimShowClear();
+    return p;
+  }();
+  return path;
+}
+
+void BM_OpenSmallScene(benchmark::State& state) {
+  const std::string& path = SmallScene();
+  auto* c = static_cast<zimShowController*>(ops::zimShowAppendController(nullptr));
+  for (auto _ : state) OpenScene(*c, path.c_str());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileSize(path)));
+  ops::zimShowClear();
+}
+BENCHMARK(BM_OpenSmallScene)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSmallScene(benchmark::State& state) {
+  const std::string& path = SmallScene();
+  std::vector<char> bytes(FileSize(path));
+  for (auto _ : state) {
+    ReadBytes(path, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadSmallScene)->Unit(benchmark::kMicrosecond);
 
 // Sections in memory against copying their bytes.
 std::vector<unsigned char> Stored(zimShowBufferContainer& x) {
@@ -319,13 +364,16 @@ int main(int argc, char** argv) {
       std::printf("%s / %s = %.2f\n", slow.c_str(), fast.c_str(), r);
     }
   };
-  for (const char* n : {"10", "1"}) {
+  for (const char* n : {"1", "10", "100"}) {
     ratio(std::string("BM_SaveScene/") + n, std::string("BM_WriteFileOfTheSameSize/") + n);
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileOfTheSameSize/") + n);
     ratio(std::string("BM_OpenScene/") + n, std::string("BM_ReadFileIntoNewMemory/") + n);
   }
+  ratio("BM_OpenSmallScene", "BM_ReadSmallScene");
   ratio("BM_SaveScene/10", "BM_SaveScene/1");
+  ratio("BM_SaveScene/100", "BM_SaveScene/10");
   ratio("BM_OpenScene/10", "BM_OpenScene/1");
+  ratio("BM_OpenScene/100", "BM_OpenScene/10");
   const char* sections[][2] = {
       {"lines", "LoadLines"}, {"meshes", "LoadMeshes"}, {"points", "LoadPoints"}};
   for (const auto& s : sections) {

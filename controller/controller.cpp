@@ -480,9 +480,12 @@ void zimShowController::ClearData() {
   if (tempData != nullptr) tempData->ReleaseTransientSet();
   if (shortLifeData != nullptr) shortLifeData->ReleaseTransientSet();
   // Containers keep no pool memory past ClearBufofData, so the whole pool
-  // can go back to the system in one step.
-  ReleasePool(window);
-  SelectPool(window);
+  // can go back to the system in one step; unless the data is about to be
+  // filled again (an open), which its free blocks then serve.
+  if (!HeapRecycling::Active()) {
+    ReleasePool(window);
+    SelectPool(window);
+  }
 }
 
 void zimShowController::PresentAll() {

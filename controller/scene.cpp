@@ -12,6 +12,7 @@
 #include "platform/win/winbase.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "store/mempool.h"
 
 namespace vorerar {
 
@@ -186,8 +187,24 @@ void LoadScene(zimShowController& c, zimShowSerializeFilter& f) {
 }
 
 void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
-  if (path == nullptr || path[0] == '\0') return;
+  if (path == nullptr || path[0] == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return;
+  }
   if (HoldsNothing(c)) {
+    // No file is the scene of an empty controller: one already gone is
+    // what was asked for. Only a file that may be written is removed, never
+    // a folder, a device or a read-only file.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_SUCCESS);
+      return;
+    }
+    if ((attributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return;
+    }
     DeleteFileA(path);
     return;
   }
@@ -196,12 +213,16 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
   const bool pictured = r != nullptr && MakeThumbnail(*r, thumbnail.data());
   StoreSceneFile(
       path, pictured ? thumbnail.data() : nullptr,
-      [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize);
+      [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
+      c.progress);
 }
 
-void OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
-  LoadSceneFile(
-      path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize);
+LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
+  // The data cleared for the file's gives its memory to the file's.
+  HeapRecycling recycle;
+  return LoadSceneFile(
+      path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
+      c.progress);
 }
 
 }  // namespace vorerar

@@ -16,6 +16,7 @@
 // render factory and the view size are not stored.
 #pragma once
 
+#include "persist/scenefile.h"
 #include "persist/serialize.h"
 #include "platform/win/windef.h"
 
@@ -26,12 +27,17 @@ class zimShowRender;
 
 // Stores c's display data at `path`. A controller whose containers all hold
 // nothing writes no file: an existing file at `path` is deleted instead.
+// The thread's last error says how it went (ERROR_SUCCESS when done); c's
+// progress function hears of a long save in bytes.
 void SaveScene(zimShowController& c, const char* path, DWORD windowSize = SerializeWindowSize());
 
 // Loads the scene file at `path` into c: its data, dirs, render mode, state,
 // orders and camera are replaced, then the view is set up and drawn. A file
-// that cannot be opened or mapped changes nothing.
-void OpenScene(zimShowController& c, const char* path, DWORD windowSize = SerializeWindowSize());
+// that cannot be opened, or is not a scene file, changes nothing; one cut
+// short loads what it holds. The thread's last error and the result say how
+// it went (persist/scenefile.h); c's progress function hears of a long load.
+LoadResult OpenScene(zimShowController& c, const char* path,
+                     DWORD windowSize = SerializeWindowSize());
 
 // Loads a whole file (version, thumbnail, controller section) from a loading
 // filter, with every step of OpenScene after the file is mapped.

@@ -12,7 +12,11 @@ constexpr ULONG kNone = 0xFFFFFFFFu;
 }  // namespace
 
 void zimShowTrianglize() noexcept {
-  OnContainer<zimShowMeshBufferContainer>([](zimShowMeshBufferContainer& m) { m.Trianglize(); });
+  OnController([](zimShowController& c) {
+    if (auto* m = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer))) {
+      m->Trianglize(c.progress);
+    }
+  });
 }
 
 LONG zimShowCreateMaterial(SHORT tag, USHORT* color, float* ambient, float* diffuse,

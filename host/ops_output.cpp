@@ -5,22 +5,45 @@
 #include "host/dispatch.h"
 #include "host/entries.h"
 #include "persist/scenefile.h"
+#include "platform/win/winbase.h"
 #include "render/render.h"
 
 namespace vorerar::ops {
 
+namespace {
+
+// Scene-file operations tell the host how they went through the thread's
+// last error: no current controller, and memory that ran out, are failures
+// too.
+template <typename F>
+void ReportingFailure(F&& f) noexcept {
+  zimShowController* c = CurrentController();
+  if (c == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return;
+  }
+  if (!Guard(false, [&] {
+        f(*c);
+        return true;
+      })) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+}  // namespace
+
 // Scene files: the current controller's display data, and the thumbnail at
 // the start of a file.
 void zimShowSave(const char* path) noexcept {
-  OnController([&](zimShowController& c) { SaveScene(c, path); });
+  ReportingFailure([&](zimShowController& c) { SaveScene(c, path); });
 }
 
 void zimShowOpen(const char* path) noexcept {
-  OnController([&](zimShowController& c) { OpenScene(c, path); });
+  ReportingFailure([&](zimShowController& c) { OpenScene(c, path); });
 }
 
 void zimShowGetThumbnails(const char* path, unsigned char* pixels) noexcept {
-  OnController([&](zimShowController&) { ReadSceneThumbnail(path, pixels); });
+  ReportingFailure([&](zimShowController&) { ReadSceneThumbnail(path, pixels); });
 }
 
 // Frame surfaces: only the Direct3D renderer keeps them; the others ignore

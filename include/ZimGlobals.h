@@ -25,7 +25,10 @@ ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
 /// Loads the display library (`path`; when null "libvorerar.so.1" from the
 /// library search path, else from the folder of the globals library itself)
 /// so that it registers its operations. Returns 1 when the module is loaded
-/// and every operation is registered, else 0.
+/// and every operation is registered, else 0. The thread's last error
+/// (GetLastError) then says why: 126 (ERROR_MOD_NOT_FOUND) when the module
+/// could not be loaded, 127 (ERROR_PROC_NOT_FOUND) when it did not register
+/// every operation, 0 after a load that did.
 int ZimGLoadVorerar(const char* path);
 
 /// Number of operations registered so far (0 to 154).

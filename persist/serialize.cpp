@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/win/winbase.h"
 
@@ -86,12 +87,35 @@ DWORD zimShowSerializeFilter::BoundCount(DWORD count, unsigned itemSize) const {
   return count > most ? static_cast<DWORD>(most) : count;
 }
 
+void zimShowSerializeFilter::ReportProgress(ProgressReport* progress) {
+  progress_ = progress != nullptr && progress->active() ? progress : nullptr;
+  fastEnd_ = 0xFFFFFFFFu;
+  if (progress_ != nullptr) CheckProgress();
+}
+
+void zimShowSerializeFilter::CheckProgress() {
+  if (progress_ == nullptr) return;
+  progress_->At(std::uint64_t{windowOffset} + position);
+  const std::uint64_t next = std::uint64_t{position} + kProgressCheckBytes;
+  fastEnd_ = next > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(next);
+}
+
 bool zimShowSerializeFilter::NextWindow() {
-  UnmapView();
+  // The rest of a storing window is the rule's zero padding, whatever the
+  // view held before.
+  if (loading == 0 && view != nullptr && position < windowSize && image_ == nullptr) {
+    const std::uint64_t inFile =
+        fileLength > windowOffset ? std::uint64_t{fileLength} - windowOffset : 0;
+    const std::uint64_t end = std::min<std::uint64_t>(windowSize, inFile);
+    if (end > position) std::memset(view + position, 0, static_cast<std::size_t>(end - position));
+    position = static_cast<DWORD>(end);
+  }
+  if (!UnmapView()) return false;
   std::uint64_t next = std::uint64_t{windowOffset} + windowSize;
   if (windowSize == 0 || next > 0xFFFFFFFFull) return false;
   windowOffset = static_cast<DWORD>(next);
   position = 0;
+  CheckProgress();
   if (next >= fileLength) return false;
   if (image_ != nullptr) {
     view = const_cast<unsigned char*>(image_) + next;
@@ -106,19 +130,24 @@ bool zimShowSerializeFilter::NextWindow() {
   return view != nullptr;
 }
 
-void zimShowSerializeFilter::UnmapView() {
-  if (view == nullptr) return;
+bool zimShowSerializeFilter::UnmapView() {
+  if (view == nullptr) return true;
+  bool written = true;
   if (image_ == nullptr) {
-    if (loading == 0) FlushViewOfFile(view, position);
-    UnmapViewOfFile(view);
+    // A storing view is written up to the position, and unmapped whatever
+    // that gave.
+    if (loading == 0) written = FlushViewOfFile(view, position) != 0;
+    written = UnmapViewOfFile(view) != 0 && written;
   }
   view = nullptr;
+  return written;
 }
 
 int zimShowSerializeFilter::Write(const void* source, unsigned n) {
   if (loading != 0) return 0;
   if (n == 0) return 1;
   if (source == nullptr) return 0;
+  if (progress_ != nullptr && std::uint64_t{position} + n > fastEnd_) CheckProgress();
   Placement p = Place(windowOffset, position, n, windowSize);
   if (p.end > fileLength) return 0;
   if (p.movesWindow && !NextWindow()) return 0;
@@ -138,6 +167,7 @@ int zimShowSerializeFilter::Write(const void* source, unsigned n) {
 }
 
 void zimShowSerializeFilter::EndHere() {
+  endedShort_ = true;
   std::uint64_t at = std::uint64_t{windowOffset} + position;
   if (at < fileLength) fileLength = static_cast<DWORD>(at);
 }
@@ -146,6 +176,7 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   if (loading == 0) return 0;
   if (n == 0) return 1;
   if (destination == nullptr) return 0;
+  if (progress_ != nullptr && std::uint64_t{position} + n > fastEnd_) CheckProgress();
   Placement p = Place(windowOffset, position, n, windowSize);
   if (p.end > fileLength || (p.movesWindow && !NextWindow()) || view == nullptr) {
     EndHere();
@@ -187,6 +218,21 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   return ok;
 }
 
+int zimShowSerializeFilter::Skip(unsigned n) {
+  if (loading == 0) return 0;
+  const std::uint64_t end = std::uint64_t{position} + n;
+  if (view != nullptr && end <= windowSize && std::uint64_t{windowOffset} + end <= fileLength) {
+    position = static_cast<DWORD>(end);
+    return 1;
+  }
+  // Across windows or the end of the file: the rule of Read.
+  unsigned char* passed = new (std::nothrow) unsigned char[n == 0 ? 1 : n];
+  if (passed == nullptr) return 0;
+  const int read = Read(passed, n);
+  delete[] passed;
+  return read;
+}
+
 std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t count,
                                                     unsigned itemSize) {
   if (count == 0) return 0;
@@ -226,6 +272,10 @@ std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t co
     std::uint64_t at = std::uint64_t{windowOffset} + position;
     std::uint64_t inFile = at < fileLength ? (fileLength - at) / itemSize : 0;
     std::uint64_t k = std::min<std::uint64_t>({count - done, (w - position) / itemSize, inFile});
+    if (progress_ != nullptr) {
+      CheckProgress();
+      k = std::min<std::uint64_t>(k, std::max<std::uint64_t>(1, kProgressCheckBytes / itemSize));
+    }
     if (k == 0) break;
     std::size_t n = static_cast<std::size_t>(k * itemSize);
     if (loading != 0) {

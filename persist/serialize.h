@@ -31,11 +31,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "persist/progress.h"
 #include "platform/win/windef.h"
 
 namespace vorerar {
 
 class zimShowBufferContainer;
+enum class SerializeCursorMode;
+template <SerializeCursorMode Mode>
+class zimShowSerializeCursor;
 
 // Windows are the allocation granularity times this factor.
 constexpr DWORD kSerializeWindowFactor = 800;
@@ -90,6 +94,9 @@ class zimShowSerializeFilter {
   int Read(void* destination, unsigned n);
   // The 4-byte form of Read.
   int Read4(void* destination) { return Read(destination, 4); }
+  // Loading: passes over an item of n bytes as Read would, without copying
+  // it anywhere.
+  int Skip(unsigned n);
 
   // The shared storing / loading path of a section: Write when storing,
   // Read when loading. n = 0 is a no-op that returns 1.
@@ -98,7 +105,7 @@ class zimShowSerializeFilter {
     // Most items fit into the rest of the window and the file: moved here
     // without the window rule's slow path.
     const std::uint64_t end = std::uint64_t{position} + n;
-    if (end <= windowSize && data != nullptr) {
+    if (end <= windowSize && end <= fastEnd_ && data != nullptr) {
       if (counting_) {
         position = static_cast<DWORD>(end);
         return 1;
@@ -138,6 +145,9 @@ class zimShowSerializeFilter {
 
   int IsLoading() const { return loading != 0; }
   LONG Version() const { return version; }
+  // Loading: whether an item could not be read (the file ended before it,
+  // or a window could not be had).
+  bool EndedShort() const { return endedShort_; }
 
   // Bytes of the file after the current position (0 past the end). When
   // counting or storing it is the room left in the counted length.
@@ -155,7 +165,14 @@ class zimShowSerializeFilter {
 
   // Unmaps the current view (after flushing it when storing) and forgets it;
   // for the owner of the file at the end of a transfer. Safe to call twice.
-  void UnmapView();
+  // False when a storing view's bytes could not be written.
+  bool UnmapView();
+
+  // Reports the file offset reached to `progress` (not owned; null for
+  // none) as the transfer goes on, checked about once per
+  // kProgressCheckBytes.
+  void ReportProgress(ProgressReport* progress);
+  static constexpr DWORD kProgressCheckBytes = 1u << 20;
 
   // The filter fields, in order.
   int loading = 0;
@@ -178,6 +195,17 @@ class zimShowSerializeFilter {
   bool counting_ = false;
 
  private:
+  template <SerializeCursorMode Mode>
+  friend class zimShowSerializeCursor;
+  // Tells the progress report where the transfer stands and sets the next
+  // place to do so.
+  void CheckProgress();
+  // Items that end beyond this position in the window go through the slow
+  // path, which checks the progress (no limit without a progress report).
+  DWORD fastEnd_ = 0xFFFFFFFFu;
+  ProgressReport* progress_ = nullptr;
+  bool endedShort_ = false;
+
   // The view is a mapped view (to flush and unmap) rather than a part of
   // the first view or of a memory image.
   bool ownsView_ = false;
@@ -270,7 +298,7 @@ class zimShowSerializeCursor {
     DWORD room;  // to the end of the window, or of the file when it ends first
   };
   static Place Take(const zimShowSerializeFilter& f) {
-    std::uint64_t end = f.windowSize;
+    std::uint64_t end = f.windowSize < f.fastEnd_ ? f.windowSize : f.fastEnd_;
     if constexpr (Mode != SerializeCursorMode::kCount) {
       const std::uint64_t inFile =
           f.fileLength > f.windowOffset ? std::uint64_t{f.fileLength} - f.windowOffset : 0;

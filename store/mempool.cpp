@@ -138,7 +138,51 @@ void* Refill(zimShowMemPool* pool, unsigned k) {
   return first;
 }
 
+// The large blocks a recycling scope keeps.
+struct Recycled {
+  void* block;
+  std::size_t bytes;
+};
+struct Recycler {
+  int depth = 0;
+  std::size_t count = 0;
+  static constexpr std::size_t kMost = 64;
+  Recycled blocks[kMost];
+};
+Recycler& Recycling() {
+  static Recycler r;
+  return r;
+}
+
+// A kept block for `bytes`: the smallest that holds them without wasting
+// more than as much again; null when none fits.
+void* TakeRecycled(std::size_t bytes) {
+  Recycler& r = Recycling();
+  std::size_t best = r.count;
+  for (std::size_t i = 0; i < r.count; ++i) {
+    const std::size_t size = r.blocks[i].bytes;
+    if (size >= bytes && size / 2 <= bytes && (best == r.count || size < r.blocks[best].bytes)) {
+      best = i;
+    }
+  }
+  if (best == r.count) return nullptr;
+  void* block = r.blocks[best].block;
+  r.blocks[best] = r.blocks[--r.count];
+  return block;
+}
+
 }  // namespace
+
+HeapRecycling::HeapRecycling() { ++Recycling().depth; }
+
+bool HeapRecycling::Active() { return Recycling().depth != 0; }
+
+HeapRecycling::~HeapRecycling() {
+  Recycler& r = Recycling();
+  if (--r.depth != 0) return;
+  for (std::size_t i = 0; i < r.count; ++i) GetSystemHeap().release(r.blocks[i].block);
+  r.count = 0;
+}
 
 zimShowMemPool* gSelectedPool = nullptr;
 
@@ -195,7 +239,12 @@ void ReleaseAllPools() {
 }
 
 void* PoolAllocSlow(std::size_t bytes) {
-  if (bytes > kPoolMaxBlock) return GetSystemHeap().allocate(bytes);
+  if (bytes > kPoolMaxBlock) {
+    if (Recycling().count != 0) {
+      if (void* block = TakeRecycled(bytes)) return block;
+    }
+    return GetSystemHeap().allocate(bytes);
+  }
   unsigned k = ClassOf(bytes);
   zimShowMemPool* pool = CurrentPool();
   if (pool == nullptr) return nullptr;
@@ -206,6 +255,11 @@ void* PoolAllocSlow(std::size_t bytes) {
 void PoolFreeSlow(void* block, std::size_t bytes) {
   if (block == nullptr) return;
   if (bytes > kPoolMaxBlock) {
+    Recycler& r = Recycling();
+    if (r.depth != 0 && r.count < Recycler::kMost) {
+      r.blocks[r.count++] = Recycled{block, bytes};
+      return;
+    }
     GetSystemHeap().release(block);
     return;
   }

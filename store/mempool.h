@@ -71,6 +71,22 @@ inline void PoolFree(void* block, std::size_t bytes) {
   PoolFreeSlow(block, bytes);
 }
 
+// While one is alive, large blocks (beyond kPoolMaxBlock) given back are
+// kept and handed out again to requests they fit, so that work which clears
+// a controller's data and fills it again (opening a file into it) reuses the
+// memory it had instead of faulting in fresh pages from the system; what is
+// left at the end goes back to the system heap. Scopes may nest.
+class HeapRecycling {
+ public:
+  HeapRecycling();
+  ~HeapRecycling();
+  HeapRecycling(const HeapRecycling&) = delete;
+  HeapRecycling& operator=(const HeapRecycling&) = delete;
+  // Whether a scope is open: then a window's pool is kept through a clear,
+  // its free blocks serving what comes next.
+  static bool Active();
+};
+
 // For tests and statistics: the selected key, whether the registry knows a
 // key, and the pool registered under a key (null when none was created).
 HWND CurrentPoolKey();

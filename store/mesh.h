@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "persist/progress.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win/windef.h"
 #include "render/render.h"
@@ -157,7 +158,9 @@ class zimShowMeshBufferContainer : public zimShowBufferContainer {
                    UINT meshCount);
   // Turns the polygons of the meshes appended since the last call into
   // triangles (store/triangulate.cpp).
-  void Trianglize();
+  // A long triangulation tells `progress` the polygons done
+  // (persist/progress.h).
+  void Trianglize(ProgressReport::Function progress = nullptr);
 
   // The material a signed id names: id > 0 opaque id - 1, id < 0
   // translucent -id - 1; null for 0 and ids outside the sequences.

@@ -25,15 +25,31 @@ void zimShowMeshBufferContainer::PushTriangle(ULONG a, ULONG b, ULONG c) {
   triangles.data[triangles.count++] = c;
 }
 
-void zimShowMeshBufferContainer::Trianglize() {
+void zimShowMeshBufferContainer::Trianglize(ProgressReport::Function progressFunction) {
   if (triangles.count >= triangleTotal) return;
   triangles.Reserve(triangleTotal - triangles.count);
   statisticCount = static_cast<LONG>(triangleTotal / 3);
   std::uint64_t corners = entries.count;
+  // Progress in polygons of the meshes still to do, the clock read once per
+  // this many of them.
+  constexpr std::uint64_t kPolygonsPerCheck = 1024;
+  std::uint64_t polygonTotal = 0;
+  if (progressFunction != nullptr) {
+    for (ULONG i = trianglizedCount; i < meshes.count; ++i) {
+      if (meshes.data[i].trianglized == 0) polygonTotal += meshes.data[i].polygonCount;
+    }
+  }
+  ProgressReport progress(progressFunction, polygonTotal);
+  std::uint64_t polygonsDone = 0, nextCheck = kPolygonsPerCheck;
   for (ULONG i = trianglizedCount; i < meshes.count; ++i) {
     zimShowMeshData& mesh = meshes.data[i];
     if (mesh.trianglized != 0) continue;
     mesh.trianglized = 1;
+    if (polygonsDone >= nextCheck) {
+      progress.At(polygonsDone);
+      nextCheck = polygonsDone + kPolygonsPerCheck;
+    }
+    polygonsDone += mesh.polygonCount;
     if (mesh.startTriangle == -1) {
       TriangulateCopy(mesh);
       continue;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win/winbase.h"
+
 #define ZIM_VISIBLE __attribute__((visibility("default")))
 
 // The module's soname, set by the build.
@@ -69,10 +71,19 @@ static void* OpenModuleBySoname() {
   return dlopen(beside.c_str(), RTLD_NOW | RTLD_GLOBAL);
 }
 
+// Why a load failed, as LoadLibrary and GetProcAddress tell a Windows host:
+// the thread's last error is ERROR_MOD_NOT_FOUND when the module could not
+// be loaded, ERROR_PROC_NOT_FOUND when it did not register every operation,
+// and ERROR_SUCCESS after a load that registered them all.
 ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
   // The module stays loaded for the life of the process, as a host's DLL does.
   void* module = path != nullptr ? dlopen(path, RTLD_NOW | RTLD_GLOBAL) : OpenModuleBySoname();
-  if (module == nullptr) return 0;
-  return ZimGRegisteredCount() == ZIM_OPERATION_COUNT ? 1 : 0;
+  if (module == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  const bool whole = ZimGRegisteredCount() == ZIM_OPERATION_COUNT;
+  SetLastError(whole ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND);
+  return whole ? 1 : 0;
 }
 }

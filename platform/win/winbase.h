@@ -50,7 +50,24 @@ typedef std::size_t SIZE_T;
 #define OPEN_ALWAYS 4u
 #define TRUNCATE_EXISTING 5u
 
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+
+#define REPLACEFILE_WRITE_THROUGH 0x00000001u
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002u
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x00000004u
+
+#define FILE_NAME_NORMALIZED 0x0u
+#define VOLUME_NAME_DOS 0x0u
 
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
@@ -68,11 +85,18 @@ typedef std::size_t SIZE_T;
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
+#define ERROR_BAD_FORMAT 11u
+#define ERROR_WRITE_FAULT 29u
+#define ERROR_HANDLE_EOF 38u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_FILE_EXISTS 80u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_NOT_SAME_DEVICE 17u
 #define ERROR_DISK_FULL 112u
+#define ERROR_MOD_NOT_FOUND 126u
+#define ERROR_PROC_NOT_FOUND 127u
+#define ERROR_FILE_TOO_LARGE 223u
+#define ERROR_FILENAME_EXCED_RANGE 206u
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_FILE_INVALID 1006u
 #define ERROR_MAPPED_ALIGNMENT 1132u
@@ -97,9 +121,28 @@ typedef struct _SYSTEM_INFO {
   WORD wProcessorRevision;
 } SYSTEM_INFO, *LPSYSTEM_INFO;
 
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *LPFILETIME;
+
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+
 DWORD GetLastError();
 inline HANDLE GetCurrentProcess() { return (HANDLE)(LONG_PTR)-1; }
 void SetLastError(DWORD error);
+DWORD GetCurrentProcessId();
 
 // access: GENERIC_READ and/or GENERIC_WRITE; share mode is accepted and not
 // enforced; creation: CREATE_NEW, CREATE_ALWAYS, OPEN_EXISTING, OPEN_ALWAYS,
@@ -122,12 +165,20 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD pro
 // access: FILE_MAP_READ, FILE_MAP_WRITE (read and write), FILE_MAP_ALL_ACCESS,
 // FILE_MAP_COPY. The offset must be a multiple of the allocation
 // granularity; 0 bytes maps from the offset to the end of the mapping; a
-// view that would reach past the mapping fails (ERROR_ACCESS_DENIED).
+// view that would reach past the mapping fails (ERROR_ACCESS_DENIED). The
+// view is a copy of the file's bytes read when it is mapped: a file that is
+// shorter than its mapping by then fails with ERROR_HANDLE_EOF. A write
+// view's changes reach the file when it is flushed or unmapped; views of one
+// mapping do not see each other's changes.
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
                      SIZE_T numberOfBytesToMap);
+// Writes what a write view holds and was not flushed yet to the file, then
+// frees the view; FALSE with the reason when that write failed (the view is
+// gone all the same).
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
-// Writes the dirty pages of [base, base + bytes) of a view to the file
-// (bytes 0: to the end of the view). `base` may lie anywhere in a view.
+// Writes [base, base + bytes) of a write view to the file (bytes 0: to the
+// end of the view). `base` may lie anywhere in a view. Bytes of the view's
+// start that were flushed are not written again at unmapping.
 BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
 // The low 32 bits of the size; the high ones through fileSizeHigh when
 // given (INVALID_FILE_SIZE with GetLastError() = 0 is then a valid size).
@@ -139,11 +190,44 @@ BOOL CloseHandle(HANDLE object);
 // have been opened for writing).
 BOOL FlushFileBuffers(HANDLE file);
 // Renames a file in one step. With MOVEFILE_REPLACE_EXISTING an existing
-// file of the new name is replaced (a folder never is); without it, an
-// existing name fails with ERROR_ALREADY_EXISTS. Both names must be on one
-// file system (ERROR_NOT_SAME_DEVICE). MOVEFILE_WRITE_THROUGH is accepted.
+// file of the new name is replaced (a folder, a device or any other file
+// that is not a regular file or a symbolic link never is:
+// ERROR_ACCESS_DENIED); without it, an existing name fails with
+// ERROR_ALREADY_EXISTS. Both names must be on one file system
+// (ERROR_NOT_SAME_DEVICE). With MOVEFILE_WRITE_THROUGH the folder's new
+// entry is on the disk on return.
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// Refuses (ERROR_ACCESS_DENIED) to remove a folder, a device or any other
+// file that is not a regular file or a symbolic link.
 BOOL DeleteFileA(LPCSTR fileName);
+
+// The attributes of the file a path names (a symbolic link is followed; the
+// link itself adds FILE_ATTRIBUTE_REPARSE_POINT): FILE_ATTRIBUTE_DIRECTORY
+// for a folder, FILE_ATTRIBUTE_DEVICE for a device, a pipe or a socket,
+// FILE_ATTRIBUTE_READONLY for a file nobody may write (no write permission
+// bit), FILE_ATTRIBUTE_NORMAL for a plain file. INVALID_FILE_ATTRIBUTES and
+// the reason when there is none.
+DWORD GetFileAttributesA(LPCSTR fileName);
+// The attributes (as GetFileAttributesA gives them), size, link count and
+// file index of an open file.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+// The absolute path of an open file, with every symbolic link resolved;
+// the length copied (without the terminating zero), or, when the buffer is
+// too small, the size it needs (with it); 0 on failure.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// Moves the file pointer of an open file; the low 32 bits of the new
+// position (the high ones through distanceHigh when given).
+DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method);
+// Ends the file at its file pointer.
+BOOL SetEndOfFile(HANDLE file);
+// Replaces the file `replaced` by `replacement` in one step, the way Windows
+// does: the result keeps the replaced file's permissions and, where the
+// process may set it, its owner. `replaced` must be an existing regular file
+// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED otherwise); both on one file
+// system. A backup name is not supported (ERROR_INVALID_PARAMETER). With
+// REPLACEFILE_WRITE_THROUGH the folder's new entry is on the disk on return.
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
+                  LPVOID reserved);
 // dwAllocationGranularity is fixed at 65536, dwPageSize at 4096.
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
 
@@ -151,5 +235,12 @@ namespace platform {
 
 // Converts a code page 936 string to UTF-8; undecodable bytes become '?'.
 std::string Cp936ToUtf8(const char* s);
+
+// A test seam of the file-mapping stand-in: the hook is called before a
+// view's bytes are read from its file (MapViewOfFile) and before they are
+// written back (FlushViewOfFile, UnmapViewOfFile), so that a test can change
+// the file in between, as another process might. Null removes it.
+enum class FileViewStep { kRead, kWriteBack };
+void SetFileViewHook(void (*hook)(FileViewStep step, void* user), void* user);
 
 }  // namespace platform

@@ -1,24 +1,29 @@
 // Scene files through the host's pointers: a drawing saved and opened into
 // a controller of another window, the thumbnail, the empty-controller rule,
-// files that are not scenes, older versions, names that look like options,
-// and a save that cannot finish.
+// files that are not scenes and scenes cut short, older versions, names
+// that look like options, a save that cannot finish, and what the thread's
+// last error says.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZimGlobals.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
 
@@ -339,35 +344,58 @@ TEST_F(SceneFile, AnyNameIsJustAName) {
   EXPECT_EQ(Statistics(), (zimShowSetCurrentController(first), Statistics()));
 }
 
-// A file that cannot be opened changes nothing; a file that is not a scene
-// loads as far as it can be read, which clears the drawing, and the
-// controller goes on working.
-TEST_F(SceneFile, FilesThatAreNotScenes) {
+// A file that cannot be opened, and one that is not a scene (too short for
+// the version and the thumbnail, or of a version no library wrote), change
+// nothing; the thread's last error says why, and the controller goes on
+// working.
+TEST_F(SceneFile, FilesThatAreNotScenesChangeNothing) {
   DrawingOnFirst();
   const Picture before = Capture(first, 1);
+  const std::string statistics = Statistics();
   fs::create_directory(folder / "folder.kx");
   WriteAll(File("nothing.kx"), {});
   mkfifo(File("pipe.kx").c_str(), 0600);
-  for (const std::string& name : {File("missing.kx"), File("folder.kx"), File("nothing.kx"),
-                                  File("pipe.kx"), std::string()}) {
-    zimShowOpen(name.c_str());
-    EXPECT_EQ(Capture(first, 1).picks, before.picks) << name;
-  }
-  zimShowOpen(nullptr);
-
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n"
+      "a drawing, not a scene file: 100 bytes of text.....";
+  WriteAll(File("text.kx"), Bytes(text.begin(), text.begin() + 100));
   Bytes noise(300000);
   unsigned v = 12345;
   for (unsigned char& b : noise)
     b = static_cast<unsigned char>((v = v * 1103515245u + 12345u) >> 24);
+  noise[3] = 0x40;  // a version no library wrote
   for (std::size_t length : {std::size_t{3}, std::size_t{5000}, noise.size()}) {
-    WriteAll(File("noise.kx"), Bytes(noise.begin(), noise.begin() + length));
-    zimShowSetCurrentController(first);
-    zimShowOpen(File("noise.kx").c_str());
-    Picture after = Capture(first, 1);
-    EXPECT_EQ(std::count(after.picks.begin(), after.picks.end(), 10), 0) << length;
+    WriteAll(File("noise-" + std::to_string(length) + ".kx"),
+             Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(length)));
   }
+  // A scene whose version is unknown, with everything else in its place.
+  zimShowSave(File("plan.kx").c_str());
+  Bytes future = ReadAll(File("plan.kx"));
+  const LONG six = 6;
+  std::memcpy(future.data(), &six, 4);
+  WriteAll(File("future.kx"), future);
+
+  for (const std::string& name :
+       {File("missing.kx"), File("folder.kx"), File("nothing.kx"), File("pipe.kx"), std::string(),
+        File("text.kx"), File("noise-3.kx"), File("noise-5000.kx"), File("noise-300000.kx"),
+        File("future.kx")}) {
+    zimShowSetCurrentController(first);
+    SetLastError(ERROR_SUCCESS);
+    zimShowOpen(name.c_str());
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS) << name;
+    EXPECT_EQ(Statistics(), statistics) << name;
+    EXPECT_EQ(Capture(first, 1).picks, before.picks) << name;
+  }
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(nullptr);
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(File("text.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+  zimShowOpen(File("missing.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
   USHORT red[3] = {255, 0, 0};
-  zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   ULONG pen = zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   zimShowAppendPen(pen);
   double line[] = {-70, 10, 0, 70, 10, 0};
@@ -379,12 +407,94 @@ TEST_F(SceneFile, FilesThatAreNotScenes) {
   EXPECT_EQ(zimShowPick(x, y), 99);
 }
 
+// A scene cut short loads what it holds; the last error says it was short.
+TEST_F(SceneFile, CutSceneLoadsWhatItHolds) {
+  DrawingOnFirst();
+  const std::string statistics = Statistics();
+  zimShowSave(File("plan.kx").c_str());
+  const Bytes whole = ReadAll(File("plan.kx"));
+  Controller(second);
+  // Without the camera's last item: every entity is there.
+  WriteAll(File("cut.kx"), Bytes(whole.begin(), whole.end() - 1));
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(File("cut.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  EXPECT_EQ(Statistics(), statistics);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, -50, -25, 0);
+  EXPECT_EQ(zimShowPick(x, y), 10);
+  // Cut inside the first section: the drawing it replaced is gone, the
+  // render mode and state of the file are taken.
+  WriteAll(File("cut.kx"), Bytes(whole.begin(), whole.begin() + kHeader + 40));
+  zimShowOpen(File("cut.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  EXPECT_EQ(zimShowPick(x, y), -1);
+  // And the whole file again.
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(zimShowPick(x, y), 10);
+}
+
+// Saving, opening and reading thumbnails set the thread's last error on
+// every failure and clear it on success, also without a controller.
+TEST_F(SceneFile, LastErrorOfEachFileOperation) {
+  std::vector<unsigned char> thumbnail(kThumbnail);
+  SetLastError(ERROR_SUCCESS);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "no controller";
+  SetLastError(ERROR_SUCCESS);
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "no controller";
+  DrawingOnFirst();
+  SetLastError(ERROR_SUCCESS);
+  zimShowGetThumbnails(File("plan.dwg").c_str(), thumbnail.data());
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowGetThumbnails(File("plan.dwg").c_str(), thumbnail.data());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+  for (const std::string& name : {File("no/such/folder/plan.kx"), std::string()}) {
+    SetLastError(ERROR_SUCCESS);
+    zimShowSave(name.c_str());
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS) << name;
+  }
+  SetLastError(ERROR_SUCCESS);
+  zimShowGetThumbnails(File("plan").c_str(), thumbnail.data());
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "a name without '.'";
+  SetLastError(ERROR_SUCCESS);
+  zimShowGetThumbnails(File("plan.dwg").c_str(), nullptr);
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS) << "no buffer";
+  WriteAll(File("short.kx"), Bytes(kHeader - 1, 0));
+  zimShowGetThumbnails(File("short.dwg").c_str(), thumbnail.data());
+  EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+
+  // Saving an empty controller removes the file; with none there it is
+  // done as well.
+  Controller(second);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(File("plan.kx")));
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+}
+
 // Versions 2 and later store the orders; version 1 has none and the orders
-// keep their values. Unknown versions read as the newest.
+// keep their values. A version no library wrote is not a scene file: it
+// changes nothing.
 struct VersionCase {
   const char* name;
   LONG version;
   bool orders;
+  bool known;
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -410,35 +520,45 @@ TEST_P(SceneVersions, OrdersAndCameraAfterTheDataOfEachVersion) {
   WriteAll(path, bytes);
 
   Controller(second);
+  SetCamera(-7, 3, 1.5);
   int kept[4] = {2, 3, 0, 1};
   zimShowSetShowOrder(kept);
   zimShowSetSelectOrder(kept);
+  double p[3] = {9, 9, 9};
+  zimShowCreatePoint(p, 99);
+  const std::string before = Statistics();
   zimShowOpen(path.c_str());
+  const bool known = GetParam().known;
+  EXPECT_EQ(GetLastError(), known ? ERROR_SUCCESS : ERROR_BAD_FORMAT);
   const int* loadedShow = zimShowGetShowOrder();
   const int* loadedSelect = zimShowGetSelectOrder();
-  const int* wantShow = GetParam().orders ? show : kept;
-  const int* wantSelect = GetParam().orders ? select : kept;
+  const int* wantShow = known && GetParam().orders ? show : kept;
+  const int* wantSelect = known && GetParam().orders ? select : kept;
   EXPECT_TRUE(std::equal(wantShow, wantShow + 4, loadedShow));
   EXPECT_TRUE(std::equal(wantSelect, wantSelect + 4, loadedSelect));
   double eye[3], target[3], up[3], axis[3], scale = 0;
   LONG nearD = 0, farD = 0, w = 0, h = 0;
   USHORT code = 0;
   zimShowGetCameraData(eye, target, up, axis, nearD, farD, w, h, scale, code);
-  EXPECT_EQ(scale, 2.5);
-  EXPECT_EQ(target[0], 40);
-  EXPECT_EQ(target[1], -20);
+  EXPECT_EQ(scale, known ? 2.5 : 1.5);
+  EXPECT_EQ(target[0], known ? 40 : -7);
+  EXPECT_EQ(target[1], known ? -20 : 3);
   EXPECT_EQ(w, kW) << "the view size is the window's, not the file's";
-  EXPECT_NE(Statistics().find("\xb5\xe3:5"), std::string::npos) << Statistics();
+  if (known) {
+    EXPECT_NE(Statistics().find("\xb5\xe3:5"), std::string::npos) << Statistics();
+  } else {
+    EXPECT_EQ(Statistics(), before);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, SceneVersions,
-                         ::testing::Values(VersionCase{"v1", 1, false}, VersionCase{"v0", 0, false},
-                                           VersionCase{"negative", -7, false},
-                                           VersionCase{"v2", 2, true}, VersionCase{"v3", 3, true},
-                                           VersionCase{"v4", 4, true}, VersionCase{"v5", 5, true},
-                                           VersionCase{"v6", 6, true},
-                                           VersionCase{"v1000", 1000, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SceneVersions,
+    ::testing::Values(VersionCase{"v1", 1, false, true}, VersionCase{"v0", 0, false, false},
+                      VersionCase{"negative", -7, false, false}, VersionCase{"v2", 2, true, true},
+                      VersionCase{"v3", 3, true, true}, VersionCase{"v4", 4, true, true},
+                      VersionCase{"v5", 5, true, true}, VersionCase{"v6", 6, true, false},
+                      VersionCase{"v1000", 1000, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The render mode of a file is switched to by the rules of a host's
 // switch: Direct3D only where it is allowed. A file saved while printing
@@ -559,3 +679,299 @@ TEST_F(SceneFile, OpenReplacesDataAndCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file a hook of the file-mapping stand-in changes before a view's
+// bytes are read, as another process might while the host opens it.
+struct Shrinking {
+  std::string path;
+  off_t to = 0;
+  int reads = 0;
+  int shrinkAtRead = 1;  // the read before which the file is cut
+};
+void ShrinkBeforeRead(platform::FileViewStep step, void* user) {
+  auto* s = static_cast<Shrinking*>(user);
+  if (step == platform::FileViewStep::kRead && ++s->reads == s->shrinkAtRead) {
+    ASSERT_EQ(truncate(s->path.c_str(), s->to), 0);
+  }
+}
+
+}  // namespace
+
+// A scene file that another process cuts while it is opened, or while its
+// thumbnail is read, is a short read: no signal ends the host, the drawing
+// stays, and the last error says the file ended too soon.
+TEST_F(SceneFile, FileCutWhileItIsReadIsAShortRead) {
+  DrawingOnFirst();
+  const std::string statistics = Statistics();
+  const Picture before = Capture(first, 1);
+  for (off_t to : {off_t{0}, off_t{1000}, off_t{kHeader + 10}}) {
+    zimShowSetCurrentController(first);
+    zimShowSave(File("plan.kx").c_str());
+    Shrinking shrink{File("plan.kx"), to};
+    platform::SetFileViewHook(ShrinkBeforeRead, &shrink);
+    zimShowOpen(File("plan.kx").c_str());
+    const DWORD opened = GetLastError();
+    platform::SetFileViewHook(nullptr, nullptr);
+    EXPECT_EQ(shrink.reads, 1) << to;
+    EXPECT_EQ(opened, ERROR_HANDLE_EOF) << to;
+    EXPECT_EQ(Statistics(), statistics) << to;
+    EXPECT_EQ(Capture(first, 1).picks, before.picks) << to;
+
+    zimShowSave(File("plan.kx").c_str());
+    std::vector<unsigned char> thumbnail(kThumbnail, 0xCD);
+    shrink = Shrinking{File("plan.kx"), to};
+    platform::SetFileViewHook(ShrinkBeforeRead, &shrink);
+    zimShowGetThumbnails(File("plan.dwg").c_str(), thumbnail.data());
+    const DWORD read = GetLastError();
+    platform::SetFileViewHook(nullptr, nullptr);
+    // A file that still holds its thumbnail gives it.
+    const bool holdsThumbnail = to >= off_t{kHeader};
+    EXPECT_EQ(read, holdsThumbnail ? ERROR_SUCCESS : ERROR_HANDLE_EOF) << to;
+    const std::ptrdiff_t untouched = std::count(thumbnail.begin(), thumbnail.end(), 0xCD);
+    if (holdsThumbnail) {
+      EXPECT_LT(untouched, std::ptrdiff_t(kThumbnail)) << to;
+    } else {
+      EXPECT_EQ(untouched, std::ptrdiff_t(kThumbnail)) << to;
+    }
+  }
+}
+
+namespace {
+
+struct ProgressCall {
+  LONG done;
+  LONG total;
+  std::chrono::steady_clock::time_point at;
+};
+std::vector<ProgressCall> gProgress;
+void RecordProgress(LONG done, LONG total) {
+  gProgress.push_back({done, total, std::chrono::steady_clock::now()});
+}
+
+// What a host may rely on: one total, done never above it nor going back,
+// calls at least a quarter of a second apart but for the last, which has
+// done == total.
+void ExpectProgress(const std::vector<ProgressCall>& calls, LONG total, const std::string& what) {
+  ASSERT_FALSE(calls.empty()) << what;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].total, total) << what << " call " << i;
+    EXPECT_LE(calls[i].done, total) << what << " call " << i;
+    if (i == 0) continue;
+    EXPECT_GE(calls[i].done, calls[i - 1].done) << what << " call " << i;
+    if (i + 1 < calls.size()) {
+      EXPECT_GE(calls[i].at - calls[i - 1].at, std::chrono::milliseconds(240))
+          << what << " call " << i;
+    }
+  }
+  EXPECT_EQ(calls.back().done, total) << what;
+}
+
+void SlowRead(platform::FileViewStep step, void*) {
+  if (step == platform::FileViewStep::kRead) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+}
+
+}  // namespace
+
+// The progress function hears of long saves and opens in bytes of the file
+// (here made long by a file system that takes its time), and of nothing
+// short.
+TEST_F(SceneFile, ProgressOfLongOpensAndSaves) {
+  DrawingOnFirst();
+  zimShowSetProgressCallBackFunc(RecordProgress);
+  gProgress.clear();
+  zimShowSave(File("plan.kx").c_str());
+  zimShowOpen(File("plan.kx").c_str());
+  EXPECT_TRUE(gProgress.empty()) << "a short save and open say nothing";
+  const LONG size = static_cast<LONG>(fs::file_size(File("plan.kx")));
+
+  platform::SetFileViewHook(SlowRead, nullptr);
+  gProgress.clear();
+  zimShowSave(File("plan.kx").c_str());
+  const std::vector<ProgressCall> saved = gProgress;
+  gProgress.clear();
+  zimShowOpen(File("plan.kx").c_str());
+  const std::vector<ProgressCall> opened = gProgress;
+  platform::SetFileViewHook(nullptr, nullptr);
+  ExpectProgress(saved, size, "save");
+  ExpectProgress(opened, size, "open");
+  EXPECT_LT(opened.front().done, size) << "the first call comes while the file is read";
+  zimShowSetProgressCallBackFunc(nullptr);
+}
+
+// A long triangulation tells its progress in polygons: the workload doubles
+// until it takes long enough to be told.
+TEST_F(SceneFile, ProgressOfALongTriangulation) {
+  Controller(first);
+  const MeshMaterials materials = CreateMeshMaterials();
+  zimShowAppendMaterial(materials.plate);
+  zimShowSetProgressCallBackFunc(RecordProgress);
+  // Rings of 48 corners, each a polygon the library's triangulator takes.
+  std::vector<double> ring;
+  for (int i = 0; i < 48; ++i) {
+    const double a = 2 * M_PI * i / 48;
+    ring.insert(ring.end(), {std::cos(a) * (i % 2 != 0 ? 10 : 7), std::sin(a) * 10, 0});
+  }
+  std::vector<ULONG> corners(48);
+  for (ULONG i = 0; i < 48; ++i) corners[i] = i;
+  bool told = false;
+  for (int meshes = 2000; meshes <= 2000 * 64 && !told; meshes *= 2) {
+    for (int m = 0; m < meshes; ++m) {
+      const ULONG mesh = zimShowCreateMesh(m);
+      zimShowAppendVertexs(ring.data(), 48);
+      for (int k = 0; k < 4; ++k) zimShowAppendPolygon(corners.data(), nullptr, 48, 0);
+      zimShowAppendMesh(mesh);
+    }
+    gProgress.clear();
+    zimShowTrianglize();
+    told = !gProgress.empty();
+    if (told) ExpectProgress(gProgress, 4 * meshes, "triangulation");
+  }
+  EXPECT_TRUE(told);
+  zimShowSetProgressCallBackFunc(nullptr);
+}
+
+namespace {
+
+struct stat StatOf(const std::string& path, bool follow = true) {
+  struct stat st {};
+  EXPECT_EQ(follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+}  // namespace
+
+// What a save finds at its path decides how it writes, and it never
+// surprises: through a symbolic link it replaces the file the link names
+// and keeps the link; the old file's permissions and owner stay; a file
+// with other hard links is written in place so that every name sees the new
+// scene; a device, a pipe or a read-only file is refused, also by an empty
+// controller, and never removed; files left by earlier saves never block
+// one.
+TEST_F(SceneFile, SavesThatNeverSurprise) {
+  DrawingOnFirst();
+  zimShowSave(File("reference.kx").c_str());
+  const Bytes scene = ReadAll(File("reference.kx"));
+  const Bytes old(100, 'x');
+
+  // A symbolic link into another folder.
+  fs::create_directory(folder / "real");
+  WriteAll(File("real/plan.kx"), old);
+  fs::create_symlink("real/plan.kx", folder / "link.kx");
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  zimShowSave(File("link.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.kx"));
+  EXPECT_EQ(fs::read_symlink(folder / "link.kx"), "real/plan.kx");
+  EXPECT_EQ(ReadAll(File("real/plan.kx")), scene);
+  EXPECT_EQ(Listing(folder / "real"), std::vector<std::string>{"plan.kx"});
+
+  // Permissions, and the owner where the process may set it.
+  for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+    WriteAll(File("private.kx"), old);
+    ASSERT_EQ(chmod(File("private.kx").c_str(), mode), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(chown(File("private.kx").c_str(), 12345, 23456), 0);
+    }
+    zimShowSave(File("private.kx").c_str());
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << std::oct << mode;
+    const struct stat st = StatOf(File("private.kx"));
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    if (root) {
+      EXPECT_EQ(st.st_uid, 12345u);
+      EXPECT_EQ(st.st_gid, 23456u);
+    }
+    EXPECT_EQ(ReadAll(File("private.kx")), scene);
+  }
+
+  // Hard links: both names see the new scene, in the same file.
+  WriteAll(File("a.kx"), Bytes(scene.size() + 5000, 'x'));
+  fs::create_hard_link(folder / "a.kx", folder / "b.kx");
+  const ino_t inode = StatOf(File("a.kx")).st_ino;
+  zimShowSave(File("a.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(StatOf(File("b.kx")).st_ino, inode);
+  EXPECT_EQ(StatOf(File("a.kx")).st_nlink, 2u);
+  EXPECT_EQ(ReadAll(File("b.kx")), scene) << "a longer old file is cut at the scene's end";
+
+  // Refused, and left as they are: a read-only file, a pipe, a device node
+  // (made here, as root only), a folder; by a save and by an empty
+  // controller's.
+  WriteAll(File("read-only.kx"), old);
+  ASSERT_EQ(chmod(File("read-only.kx").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo(File("pipe.kx").c_str(), 0644), 0);
+  fs::create_directory(folder / "folder.kx");
+  std::vector<std::string> refused = {"read-only.kx", "pipe.kx", "folder.kx"};
+  if (geteuid() == 0) {
+    // A character device of a number no driver has (opening it fails).
+    ASSERT_EQ(mknod(File("device.kx").c_str(), S_IFCHR | 0644, makedev(240, 77)), 0);
+    refused.push_back("device.kx");
+  }
+  Controller(second);
+  for (const std::string& name : refused) {
+    const struct stat before = StatOf(File(name), false);
+    for (HWND w : {first, second}) {
+      zimShowSetCurrentController(w);
+      SetLastError(ERROR_SUCCESS);
+      zimShowSave(File(name).c_str());
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << name << (w == first ? "" : ", empty");
+      const struct stat after = StatOf(File(name), false);
+      EXPECT_EQ(after.st_ino, before.st_ino) << name;
+      EXPECT_EQ(after.st_mode, before.st_mode) << name;
+    }
+  }
+  EXPECT_EQ(ReadAll(File("read-only.kx")), old);
+  zimShowSetCurrentController(first);
+
+  // Files left by saves that were killed, of this process's old naming and
+  // of other processes, are passed over and left alone.
+  fs::create_directory(folder / "busy");
+  for (int i = 0; i < 1100; ++i) {
+    WriteAll(folder / "busy" / ("~vorerar" + std::to_string(i) + ".tmp"), {});
+    WriteAll(folder / "busy" / ("~vorerar1-" + std::to_string(i) + ".tmp"), {});
+  }
+  zimShowSave(File("busy/plan.kx").c_str());
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(ReadAll(File("busy/plan.kx")), scene);
+  EXPECT_EQ(Listing(folder / "busy").size(), 2201u);
+
+  std::vector<std::string> expected = {"a.kx",       "b.kx",        "busy", "folder.kx",
+                                       "link.kx",    "pipe.kx",     "real", "reference.kx",
+                                       "private.kx", "read-only.kx"};
+  if (geteuid() == 0) expected.push_back("device.kx");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(folder), expected) << "no partial file is left";
+}
+
+// A folder that takes no new file, holding a file that may be written: the
+// save writes the file in place. (As root, which any folder admits, the
+// save runs in a child process that has given up root.)
+TEST_F(SceneFile, FolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
+  DrawingOnFirst();
+  zimShowSave(File("reference.kx").c_str());
+  const Bytes scene = ReadAll(File("reference.kx"));
+  fs::create_directory(folder / "locked");
+  WriteAll(File("locked/plan.kx"), Bytes(scene.size() * 2, 'x'));
+  ASSERT_EQ(chmod(File("locked/plan.kx").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((folder / "locked").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    zimShowSave(File("locked/plan.kx").c_str());
+    _exit(static_cast<int>(GetLastError() & 0x7F));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's last error";
+  chmod((folder / "locked").c_str(), 0755);
+  EXPECT_EQ(ReadAll(File("locked/plan.kx")), scene);
+  EXPECT_EQ(Listing(folder / "locked"), std::vector<std::string>{"plan.kx"});
+}

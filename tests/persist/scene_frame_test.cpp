@@ -4,6 +4,7 @@
 // that are not scenes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,9 +21,11 @@
 #include "host/entries.h"
 #include "host/registry.h"
 #include "persist/scenefile.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "store/container.h"
 #include "store/line.h"
+#include "store/mempool.h"
 #include "store/mesh.h"
 
 namespace vorerar {
@@ -219,6 +222,67 @@ TEST_F(SceneFrame, FileCutAnywhereKeepsWhatItCannotRead) {
   EXPECT_EQ(points->points.count, 7u) << "the whole file loads the whole scene";
 }
 
+namespace {
+
+struct Cut {
+  std::string path;
+  off_t to;
+  int reads = 0;
+};
+void CutBeforeSecondRead(platform::FileViewStep step, void* user) {
+  auto* cut = static_cast<Cut*>(user);
+  if (step == platform::FileViewStep::kRead && ++cut->reads == 2) {
+    ASSERT_EQ(truncate(cut->path.c_str(), cut->to), 0);
+  }
+}
+
+}  // namespace
+
+// A file that another process cuts while the loader is in a later window
+// loads what was read before (no signal): the load is short and says so.
+TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
+  zimShowController& a = Controller();
+  Drawing(400, 30);
+  constexpr DWORD kWindow = 65536;
+  SaveScene(a, File("plan.kx").c_str(), kWindow);
+  const std::uintmax_t size = fs::file_size(File("plan.kx"));
+  ASSERT_GT(size, 6u * kWindow);
+  zimShowController& b = Controller();
+  // Cut at a window's end: the windows before it are read whole.
+  Cut cut{File("plan.kx"), static_cast<off_t>(5 * kWindow)};
+  platform::SetFileViewHook(CutBeforeSecondRead, &cut);
+  const LoadResult result = OpenScene(b, File("plan.kx").c_str(), kWindow);
+  const DWORD error = GetLastError();
+  platform::SetFileViewHook(nullptr, nullptr);
+  EXPECT_EQ(result, LoadResult::kShort);
+  EXPECT_EQ(error, ERROR_HANDLE_EOF);
+  EXPECT_GE(cut.reads, 3) << "the windows the file still held were read";
+  auto* lines = dynamic_cast<zimShowLineBufferContainer*>(b.Container(kLineContainer));
+  ASSERT_NE(lines, nullptr);
+  EXPECT_LT(lines->polylines.count, 400u) << "the drawing is not whole";
+}
+
+// Opening a file again into the same controller clears its data and fills
+// it again from the memory it had: the window's pool takes no new chunk.
+TEST_F(SceneFrame, OpenAgainKeepsThePoolsMemory) {
+  zimShowController& a = Controller();
+  Drawing(400, 30);
+  SaveScene(a, File("plan.kx").c_str());
+  zimShowController& b = Controller();
+  ASSERT_EQ(OpenScene(b, File("plan.kx").c_str()), LoadResult::kWhole);
+  const zimShowMemPool* pool = FindPool(b.window);
+  ASSERT_NE(pool, nullptr);
+  const std::size_t chunks = pool->chunkCount;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(OpenScene(b, File("plan.kx").c_str()), LoadResult::kWhole);
+    EXPECT_EQ(FindPool(b.window), pool);
+    EXPECT_EQ(pool->chunkCount, chunks) << "open " << i + 2;
+  }
+  // A clear outside an open gives the memory back.
+  ops::zimShowClearBufofData();
+  EXPECT_EQ(FindPool(b.window), nullptr);
+}
+
 // A camera that is no view (non-finite values) gives the default view.
 TEST_F(SceneFrame, CameraThatIsNoViewBecomesTheDefault) {
   zimShowController& a = Controller();
@@ -277,26 +341,64 @@ INSTANTIATE_TEST_SUITE_P(Paths, ThumbnailName,
                                            NameCase{".kx", ".kx"},
                                            NameCase{"a/b/c.kx", "a/b/c.kx"}));
 
+// What is checked before a section runs (a file that holds the version and
+// the thumbnail, a known version), and what the thread's last error says.
 TEST_F(SceneFrame, FileFunctionsOnWhatIsNoScene) {
   int runs = 0;
-  const SceneSection count = [&](zimShowSerializeFilter&) { ++runs; };
+  // The section reads one 4-byte item, so a file without it is short.
+  const SceneSection count = [&](zimShowSerializeFilter& f) {
+    ++runs;
+    LONG item = 0;
+    f.Item(item);
+  };
+  auto scene = [](LONG version, std::size_t after) {
+    Bytes b(kSceneHeaderBytes + after, 0);
+    std::memcpy(b.data(), &version, 4);
+    return b;
+  };
   fs::create_directory(folder / "sub");
   WriteAll(File("empty"), {});
-  for (const std::string& p : {File("missing"), File("sub"), File("empty")}) {
-    EXPECT_FALSE(LoadSceneFile(p.c_str(), count, SerializeWindowSize())) << p;
+  WriteAll(File("three"), {5, 0, 0});
+  Bytes header = scene(5, 0);
+  header.pop_back();
+  WriteAll(File("no-thumbnail"), header);
+  WriteAll(File("v0"), scene(0, 4));
+  WriteAll(File("v6"), scene(6, 4));
+  WriteAll(File("cut"), scene(5, 3));
+  WriteAll(File("v1"), scene(1, 4));
+  WriteAll(File("whole"), scene(5, 4));
+  struct Case {
+    std::string path;
+    LoadResult result;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {File("missing"), LoadResult::kNotLoaded, ERROR_FILE_NOT_FOUND},
+      {File("sub"), LoadResult::kNotLoaded, ERROR_ACCESS_DENIED},
+      {File("empty"), LoadResult::kNotLoaded, ERROR_BAD_FORMAT},
+      {File("three"), LoadResult::kNotLoaded, ERROR_BAD_FORMAT},
+      {File("no-thumbnail"), LoadResult::kNotLoaded, ERROR_BAD_FORMAT},
+      {File("v0"), LoadResult::kNotLoaded, ERROR_BAD_FORMAT},
+      {File("v6"), LoadResult::kNotLoaded, ERROR_BAD_FORMAT},
+      {File("cut"), LoadResult::kShort, ERROR_HANDLE_EOF},
+      {File("v1"), LoadResult::kWhole, ERROR_SUCCESS},
+      {File("whole"), LoadResult::kWhole, ERROR_SUCCESS},
+      {"", LoadResult::kNotLoaded, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    runs = 0;
+    SetLastError(12345);
+    EXPECT_EQ(LoadSceneFile(c.path.c_str(), count, SerializeWindowSize()), c.result) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+    EXPECT_EQ(runs, c.result == LoadResult::kNotLoaded ? 0 : 1) << c.path;
   }
-  EXPECT_FALSE(LoadSceneFile(nullptr, count, SerializeWindowSize()));
-  EXPECT_EQ(runs, 0) << "nothing is read from a file that cannot be mapped";
-
-  WriteAll(File("short"), {9, 0, 0});
-  EXPECT_TRUE(LoadSceneFile(File("short").c_str(), count, SerializeWindowSize()));
-  EXPECT_EQ(runs, 1) << "a short file loads as far as it goes";
+  EXPECT_EQ(LoadSceneFile(nullptr, count, SerializeWindowSize()), LoadResult::kNotLoaded);
 
   EXPECT_FALSE(StoreSceneFile(File("no/such/folder.kx").c_str(), nullptr, count, 65536));
   EXPECT_FALSE(StoreSceneFile(File("sub").c_str(), nullptr, count, 65536));
   EXPECT_TRUE(fs::is_directory(folder / "sub")) << "a folder is never replaced";
   EXPECT_EQ(std::distance(fs::directory_iterator(folder / "sub"), fs::directory_iterator()), 0);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3)
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 9)
       << "no partial file is left";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,81 @@ TEST_F(FileMapping, RenameReplacesOnlyWhenAskedAndNeverAFolder) {
   EXPECT_EQ(MoveFileExA(Path("old").c_str(), "", 0), 0);
   EXPECT_EQ(MoveFileExA(Path("old").c_str(), Path("x").c_str(), 0x100), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// A view holds the file's bytes as they were read when it was mapped: a
+// file cut by someone else after its mapping was made is refused as a short
+// read, never a view with a hole that faults later. A write view's bytes
+// reach the file when it is flushed or unmapped, each byte once.
+TEST_F(FileMapping, ViewsAreCopiesReadAndWrittenWhole) {
+  const std::string path = Path("file");
+  Write(path, std::string(3 * 65536, 'a'));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  auto* first = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 65536));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first[100], 'a');
+  ASSERT_EQ(truncate(path.c_str(), 65536 + 10), 0);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 65536, 65536), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  void* held = MapViewOfFile(mapping, FILE_MAP_READ, 0, 65536, 10);
+  EXPECT_NE(held, nullptr) << "the bytes the file still holds map";
+  EXPECT_NE(UnmapViewOfFile(held), 0);
+
+  std::memset(first, 'b', 200);
+  EXPECT_EQ(Read(path)[0], 'a') << "not before a flush";
+  EXPECT_NE(FlushViewOfFile(first, 100), 0);
+  EXPECT_EQ(Read(path).substr(98, 4), "bbaa");
+  EXPECT_NE(UnmapViewOfFile(first), 0);
+  EXPECT_EQ(Read(path).substr(98, 4), "bbbb");
+  EXPECT_EQ(Read(path).size(), 65536u + 10) << "the rest of the view is its old bytes";
+  EXPECT_NE(CloseHandle(mapping), 0);
+  EXPECT_NE(CloseHandle(file), 0);
+}
+
+// What a path names, as the attributes tell it; only regular files and
+// links are ever replaced or removed by name; a replaced file's
+// permissions stay with the name.
+TEST_F(FileMapping, AttributesAndWhatMayBeReplaced) {
+  Write(Path("plain"), "p");
+  Write(Path("locked"), "l");
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  fs::create_symlink("plain", Path("link"));
+  EXPECT_EQ(GetFileAttributesA(Path("plain").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA(Path("locked").c_str()), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(GetFileAttributesA(Path("pipe").c_str()), FILE_ATTRIBUTE_DEVICE);
+  EXPECT_EQ(GetFileAttributesA(Path("folder").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA(Path("link").c_str()),
+            FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA(Path("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  Write(Path("new"), "n");
+  EXPECT_EQ(MoveFileExA(Path("new").c_str(), Path("pipe").c_str(), MOVEFILE_REPLACE_EXISTING), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DeleteFileA(Path("pipe").c_str()), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReplaceFileA(Path("pipe").c_str(), Path("new").c_str(), nullptr, 0, nullptr, nullptr),
+            0);
+  EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+
+  ASSERT_EQ(chmod(Path("plain").c_str(), 0640), 0);
+  EXPECT_NE(ReplaceFileA(Path("plain").c_str(), Path("new").c_str(), nullptr,
+                         REPLACEFILE_WRITE_THROUGH, nullptr, nullptr),
+            0);
+  EXPECT_EQ(Read(Path("plain")), "n");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("plain").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(
+      ReplaceFileA(Path("missing").c_str(), Path("plain").c_str(), nullptr, 0, nullptr, nullptr),
+      0);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 // A named pipe without a writer neither holds the caller nor maps.

@@ -154,5 +154,33 @@ TEST_F(PoolTest, FreeingWithNoPoolSelectedIsIgnored) {
   EXPECT_EQ(FindPool(nullptr), nullptr);
 }
 
+// Inside a recycling scope a large block given back is handed out again to
+// a request it fits (not to one it would waste), without asking the heap;
+// what is left goes back to the heap when the scope ends.
+TEST_F(PoolTest, RecyclingScopeReusesLargeBlocksAndReleasesTheRest) {
+  SelectPool(Window(1));
+  void* big = PoolAlloc(1 << 20);
+  void* other = PoolAlloc(5000);
+  ASSERT_NE(big, nullptr);
+  {
+    HeapRecycling recycle;
+    PoolFree(big, 1 << 20);
+    PoolFree(other, 5000);
+    const std::size_t asked = TestHeap::requests.size();
+    EXPECT_EQ(PoolAlloc((1 << 20) - 100), big) << "a block it fits";
+    EXPECT_EQ(TestHeap::requests.size(), asked);
+    void* small = PoolAlloc(2000);
+    EXPECT_NE(small, other) << "5000 bytes for 2000 would waste more than half";
+    EXPECT_EQ(TestHeap::requests.size(), asked + 1);
+    PoolFree(small, 2000);
+    PoolFree(big, (1 << 20) - 100);
+  }
+  // The scope gave everything back: a new request goes to the heap.
+  const std::size_t asked = TestHeap::requests.size();
+  void* again = PoolAlloc(1 << 20);
+  EXPECT_EQ(TestHeap::requests.size(), asked + 1);
+  PoolFree(again, 1 << 20);
+}
+
 }  // namespace
 }  // namespace vorerar

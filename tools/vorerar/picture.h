@@ -1,6 +1,7 @@
-// Writing a picture as a PNG file: all of it or nothing. The file is written
-// beside its target under a passing name and renamed over it when complete,
-// so a failure leaves whatever was at the path as it was.
+// Writing a picture as a PNG file: all of it or nothing, by the rules of
+// tools/safefile.h (written beside its target and renamed over it, links,
+// permissions and hard links kept, devices and read-only files refused), so
+// a failure leaves whatever was at the path as it was.
 #pragma once
 
 #include <string>
