@@ -287,6 +287,7 @@ void zimShowController::KillFocus() {
     SetBitmapBits(focusBitmap, static_cast<DWORD>(bytes), pixels.data());
   }
   ClearBufOfRenderAll(0);
+  focusCamera = renderFactory->DeviceRecord()->camera;
   delete renderFactory;
   renderFactory = nullptr;
   // Nothing may keep pointing at the renderers that are gone.
@@ -298,9 +299,19 @@ void zimShowController::KillFocus() {
 void zimShowController::RecoverFocus() {
   if (renderFactory != nullptr || !IsWindow(window)) return;
   renderFactory = new zimShowRenderFactory(window, renderMode);
+  if (focusCamera.has_value()) {
+    renderFactory->DeviceRecord()->camera = *focusCamera;
+    renderFactory->DeviceRecord()->camera.changedMark = 1;
+  }
+  focusCamera.reset();
   PlaceCoordAxis();
   AttachRender();
-  SetState(state);
+  // The new renderers start in wire frame; a renderer that is already in
+  // the controller's state refuses the change, and everything is set up
+  // and drawn anyway, so the window shows its view and picks at once.
+  if (zimShowRender* r = CurrentRender()) r->SetState(static_cast<short>(state));
+  ClearBufOfRenderAll(1);
+  ViewRefresh(0, 1);
 }
 
 void zimShowController::DrawSceneInPass(short passNumber, int frameIndex) {

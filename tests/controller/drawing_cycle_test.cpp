@@ -319,8 +319,8 @@ TEST_F(DrawingCycle, FocusReleaseKeepsAPictureAndDropsTheDevice) {
 
   ops::zimShowRecoverCurrentControllerFocus();
   ASSERT_NE(controller->renderFactory, nullptr);
-  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, static_cast<double>(0.025f))
-      << "the camera starts from its defaults";
+  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, 2.0)
+      << "the new device starts from the view the focus was released with";
   EXPECT_EQ(ops::zimShowmaxd3dMultiSampleType(), 8u);
   // The real renderers replace the recording one.
   EXPECT_EQ(containers[1]->renderer, controller->CurrentRender());
