@@ -167,6 +167,30 @@ TEST_P(CrossRenderer, FocusRecoveryGivesBackThePictureAndThePicks) {
   ExpectPictureAndPicks("after the view is set again");
 }
 
+TEST_P(CrossRenderer, BackgroundHoldsForNewAndRecoveredWindows) {
+  constexpr std::uint32_t kBlue = 0x203080;
+  zimShowSetColorofBackground(0, 0x20, 0x30, 0x80);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(WindowPixel(kW - 3, 3), kBlue) << "the window that was told";
+
+  other = zimHostCreateWindow(kW, kH);
+  ASSERT_NE(zimShowAppendController(other), nullptr);
+  SetView(other);
+  AppendScene();
+  ShowOnScreen();
+  zimShowRendering(other);
+  EXPECT_EQ(WindowPixel(kW - 3, 3, other), kBlue) << "a window made after the colour was set";
+  POINT red = OnScreen(30, 40);
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine) << "the pick image keeps its own background";
+
+  zimShowKillCurrentControllerFocus();
+  zimShowRecoverCurrentControllerFocus();
+  zimShowRendering(other);
+  EXPECT_EQ(WindowPixel(kW - 3, 3, other), kBlue) << "after focus recovery";
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, CrossRenderer, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                            return std::string(info.param.name);
