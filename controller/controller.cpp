@@ -194,16 +194,10 @@ void zimShowController::SetRender(USHORT mode) {
   if (renderFactory == nullptr) return;
   zimShowDeviceRecord* record = renderFactory->DeviceRecord();
   if (mode == 0 && (Settings().directXAllowed == 0 || record->deviceAvailable != 1)) return;
-  zimShowCamera& camera = record->camera;
-  auto usePrintScale = [&] {
-    camera.scale = Settings().rememberedViewScale;
-    camera.farPerScale = camera.scale != 0.0 ? camera.farDistance / camera.scale : 0.0;
-    camera.RecomputeFrame();
-    ViewRefresh(1, 0);
-  };
   if (mode == renderMode) {
     if (mode != 2) return;
-    // Printing again: one scene pass onto the printer.
+    // Printing again (onto the page the host has handed over since): one
+    // scene pass at the print scale.
     if (zimShowRender* r = CurrentRender()) {
       r->ClearBackground();
       PlaceCoordAxis();
@@ -211,7 +205,6 @@ void zimShowController::SetRender(USHORT mode) {
         DrawScene();
         r->EndPass(0);
       }
-      usePrintScale();
     }
     return;
   }
@@ -219,10 +212,13 @@ void zimShowController::SetRender(USHORT mode) {
     // A renderer that could not be created is never selected.
     if (renderFactory->renders[mode] == nullptr) return;
     renderFactory->SelectRender(mode);
-    if (mode == 2) usePrintScale();
+    // The page is drawn at the camera's scale: the print scale when the
+    // host has set one, else the window's own.
+    if (mode == 2) ViewRefresh(1, 0);
   }
   zimShowRender* r = CurrentRender();
   if (r == nullptr) return;
+  const bool backFromPrint = renderMode == 2 && r != renderFactory->renders[2];
   // The mode is stored before the paint: a paint that finds no device falls
   // back to mode 1 when another mode is stored, and would otherwise switch
   // again from inside this switch, without end.
@@ -231,8 +227,22 @@ void zimShowController::SetRender(USHORT mode) {
   AttachRender();
   r->SetState(static_cast<short>(state));
   ClearBufOfRenderAll(1);
-  Setup();
-  Paint();
+  if (!backFromPrint) {
+    Setup();
+    Paint();
+    return;
+  }
+  // Back on the screen: the window's own scale again, and no interaction
+  // left running (picks would end it instead of picking).
+  if (screenScale.has_value()) {
+    zimShowCamera& camera = record->camera;
+    camera.scale = *screenScale;
+    camera.farPerScale = camera.scale != 0.0 ? camera.farDistance / camera.scale : 0.0;
+    camera.RecomputeFrame();
+    camera.changedMark = 1;
+    screenScale.reset();
+  }
+  ViewRefresh(0, 1);
 }
 
 HRESULT zimShowController::DeviceReset() {
@@ -370,7 +380,8 @@ double zimShowController::SetPrintViewScale(double scale) {
   zimShowCamera& camera = record.camera;
   zimShowSettings& s = Settings();
   double previous = camera.scale;
-  s.rememberedViewScale = previous;
+  // The window comes back to its own scale when printing ends.
+  if (!screenScale.has_value()) screenScale = previous;
   CRect& a = s.printArea[0];
   CRect& b = s.printArea[1];
   LONG* corners[4][2] = {

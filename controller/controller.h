@@ -84,6 +84,9 @@ class zimShowController {
   HBITMAP focusBitmap = nullptr;
   // The view while the focus is away: the recovered device starts from it.
   std::optional<zimShowCamera> focusCamera;
+  // The window's scale while a print scale is set: it comes back when the
+  // host leaves printing.
+  std::optional<double> screenScale;
   USHORT renderMode = 1;
   USHORT state = 0;
   USHORT pickMode = 0;

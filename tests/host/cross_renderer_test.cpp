@@ -146,6 +146,17 @@ class CrossRenderer : public ::testing::TestWithParam<Screen> {
     return false;
   }
 
+  bool PageShows(std::uint32_t color) const {
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px = zimHostPrinterPixels(page, &width, &height, &pitch);
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) {
+        if (PixelOf(px, pitch, x, y) == color) return true;
+      }
+    }
+    return false;
+  }
+
   HWND window = nullptr;
   HWND other = nullptr;
   HDC page = nullptr;
@@ -189,6 +200,88 @@ TEST_P(CrossRenderer, BackgroundHoldsForNewAndRecoveredWindows) {
   zimShowRendering(other);
   EXPECT_EQ(WindowPixel(kW - 3, 3, other), kBlue) << "after focus recovery";
   EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+}
+
+// The page prints the window's view: ink for black and white alike (white
+// is the usual colour of a dark screen), other colours as they are, on
+// white paper whatever the window's background; back on the screen the
+// window shows and picks at its own scale.
+TEST_P(CrossRenderer, PrintsBlackAndWhiteAsInkAndComesBackToPick) {
+  zimShowSetColorofBackground(0, 0x20, 0x30, 0x80);
+  NewPage();
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+  EXPECT_EQ(zimShowSetPrintViewScale(1.0), 1.0);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  const struct {
+    double y;
+    std::uint32_t printed;
+  } lines[] = {{40, kRed}, {20, kBlack}, {0, kBlack}};
+  for (const auto& l : lines) {
+    POINT at = OnScreen(30, l.y);
+    EXPECT_TRUE(PageShowsOnColumn(at.x, at.y - 1, at.y + 1, l.printed)) << "line at y " << l.y;
+  }
+  EXPECT_EQ(PagePixel(kW - 3, 3), kWhite) << "paper stays white";
+  for (LONG id : {kRedLine, kBlackLine, kWhiteLine, kBox}) {
+    EXPECT_FALSE(PageShows(static_cast<std::uint32_t>(id + 1)))
+        << "the pick colour of id " << id << " is never printed";
+  }
+  POINT empty = OnScreen(30, 30);
+  EXPECT_EQ(PagePixel(empty.x, empty.y), kWhite);
+
+  zimShowSetRender(GetParam().render);
+  ASSERT_EQ(zimShowGetCurRender(), GetParam().render);
+  zimShowSetState(GetParam().state);
+  ExpectPictureAndPicks("back on the screen after printing");
+  EXPECT_EQ(WindowPixel(kW - 3, 3), 0x203080u);
+}
+
+// With the print colour switch on, screen pens and point squares print
+// black and line pens are not made: the page is ink only.
+TEST_P(CrossRenderer, PrintColourSwitchPrintsInkOnly) {
+  NewPage(kW, kH, 1);
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+  zimShowSetPrintViewScale(1.0);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  POINT red = OnScreen(30, 40);
+  EXPECT_TRUE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kBlack));
+  EXPECT_FALSE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kRed));
+}
+
+// zimShowSetPrintViewScale(2) prints the view at twice its size on a page
+// twice the window's, set before the page is drawn by zimShowSetRender(2)
+// or after it, for the next page; the screen keeps its scale.
+TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "scale set before the switch" : "scale set after the switch");
+    zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+    if (before) {
+      NewPage(2 * kW, 2 * kH);
+      EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
+      zimShowSetRender(2);
+    } else {
+      NewPage();
+      zimShowSetRender(2);
+      NewPage(2 * kW, 2 * kH);
+      EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
+      zimShowSetRender(2);
+    }
+    ASSERT_EQ(zimShowGetCurRender(), 2);
+    // The red line runs from window column 40 to 160 on row 35: on the
+    // page from 80 to 320 on row 70.
+    for (LONG x : {90, 200, 310}) {
+      EXPECT_TRUE(PageShowsOnColumn(x, 68, 72, kRed)) << "column " << x;
+    }
+    EXPECT_FALSE(PageShowsOnColumn(330, 68, 72, kRed));
+    EXPECT_FALSE(PageShowsOnColumn(200, 30, 40, kRed)) << "nothing at the window's scale";
+    zimShowSetRender(GetParam().render);
+    ASSERT_EQ(zimShowGetCurRender(), GetParam().render);
+    zimShowSetState(GetParam().state);
+    ExpectPictureAndPicks("back on the screen");
+    POINT red = OnScreen(30, 40);
+    EXPECT_EQ(red.x, kW / 2 + 30) << "the screen keeps its scale";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, CrossRenderer, ::testing::ValuesIn(kScreens),
