@@ -1,5 +1,7 @@
-// The font argument of zimShowCreateText on both screen renderers: a font
-// index that names no font is refused as the overlay sets refuse it.
+// The font and placement arguments of zimShowCreateText on both screen
+// renderers: a font index that names no font is refused as the overlay sets
+// refuse it, and the placement matrix turns a text about its position on
+// Direct3D, so both renderers show it where its position projects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,46 @@ TEST_P(TextArguments, AFontThatIsNotThereIsRefused) {
   // Nothing was stored: the first text the host makes is text 0.
   EXPECT_EQ(zimShowCreateText(7, "A", p, kBaselineLeft, font, p, nullptr, 0), 0u);
   EXPECT_EQ(zimShowGetTextLength(1), 0) << "no second text";
+}
+
+TEST_P(TextArguments, TheMatrixPlacesTheTextAboutItsPosition) {
+  const Box plain = Shown(-40, 10, nullptr);
+  ASSERT_FALSE(plain.Empty());
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, -40, 10, 0);
+  EXPECT_NEAR(plain.left, x, 3);
+  EXPECT_NEAR(plain.bottom, y, 2);
+
+  // The host's usual matrix carries the position; one that carries another
+  // point, and a buffer of zeros (no placement at all), leave the text at
+  // its position too.
+  double atPosition[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -40, 10, 0, 1};
+  double elsewhere[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 50, -50, 0, 1};
+  double zeros[16] = {};
+  for (double* m : {atPosition, elsewhere, zeros}) {
+    const Box b = Shown(-40, 10, m);
+    ASSERT_FALSE(b.Empty());
+    EXPECT_NEAR(b.left, plain.left, 1);
+    EXPECT_NEAR(b.right, plain.right, 1);
+    EXPECT_NEAR(b.top, plain.top, 1);
+    EXPECT_NEAR(b.bottom, plain.bottom, 1);
+  }
+  EXPECT_EQ(zeros[0], 0.0) << "the matrix is read, never written";
+
+  // A quarter turn about the host's z axis: Direct3D draws the glyph mesh
+  // upwards from the position; the screen renderers draw texts along the
+  // font's angle, from the same position.
+  double turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const Box b = Shown(-40, 10, turned);
+  ASSERT_FALSE(b.Empty());
+  if (GetParam() == 0) {
+    EXPECT_GT(b.bottom - b.top, b.right - b.left) << "upwards";
+    EXPECT_NEAR(b.bottom, y, 3);
+    EXPECT_LE(b.left, x + 1);
+  } else {
+    EXPECT_EQ(b.left, plain.left);
+    EXPECT_EQ(b.bottom, plain.bottom);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, TextArguments, ::testing::Values(USHORT{1}, USHORT{0}),
