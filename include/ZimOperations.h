@@ -285,8 +285,8 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   X(25, zimShowGetCurRender, USHORT, (), VALUE, 0xFFFF) \
   /* drawing: Sets the display state of the current controller and redraws. */ \
   /*   @param state [in] 0 wire frame (meshes as their wires), 1 shaded meshes (their */ \
-  /*     triangulated faces, lit; the GDI and print renderers still draw their wires). Other */ \
-  /*     values are refused. */ \
+  /*     triangulated faces, lit; the GDI and print renderers still draw their wires). Direct3D */ \
+  /*     refuses other values. */ \
   X(26, zimShowSetState, void, (USHORT), NONE, 0) \
   /* drawing: The current controller's display state. */ \
   /*   @return 0 wire frame, 1 shaded; 0xFFFF without a controller. */ \
@@ -327,11 +327,10 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /* camera: Sets the current controller's camera; zimShowRefreshCamera(0) then applies it and */ \
   /*     redraws. The projection is orthographic: scale pixels per world unit, the target at */ \
   /*     the window's centre. */ \
-  /*   @param eye [in] three doubles: the eye point (x, y, z), world units; null changes */ \
-  /*     nothing. */ \
-  /*   @param target [in] three doubles: the point looked at, shown at the window's centre; */ \
-  /*     null changes nothing. */ \
-  /*   @param up [in] three doubles: the direction shown upwards; null changes nothing. */ \
+  /*   @param eye [in] three doubles: the eye point (x, y, z), world units; a null eye, target */ \
+  /*     or up changes nothing at all. */ \
+  /*   @param target [in] three doubles: the point looked at, shown at the window's centre. */ \
+  /*   @param up [in] three doubles: the direction shown upwards. */ \
   /*   @param nearDistance [in] the near distance from the eye, world units. */ \
   /*   @param farDistance [in] the far distance from the eye, world units: entities beyond it */ \
   /*     are cut away. */ \
@@ -671,9 +670,11 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*   @param matrix [in] null, or 16 doubles (never fewer, and not a box): a 4 x 4 matrix in */ \
   /*     row order for row vectors that turns and sizes the glyph mesh on Direct3D about the */ \
   /*     position (its own translation is not used), for texts standing in a plane of their */ \
-  /*     own; the screen renderers (GDI, print) draw every text upright along the font's angle. */ \
-  /*     A matrix whose turn is singular or not finite, a buffer of zeros among them, counts as */ \
-  /*     null: the text lies in the ground plane along the font's angle. Read, never written. */ \
+  /*     own: before it the glyphs lie in the x-y plane, the baseline along x; its first three */ \
+  /*     rows are where x, y and z go; the screen renderers (GDI, print) draw every text */ \
+  /*     upright along the font's angle. A matrix whose turn is singular or not finite, a */ \
+  /*     buffer of zeros among them, counts as null: the text lies in the ground plane along */ \
+  /*     the font's angle. Read, never written. */ \
   /*   @param type [in] 0 drawn both ways (glyph mesh on Direct3D, screen text on GDI and */ \
   /*     print), 1 screen text only (no glyph mesh and no matrix: nothing shows on Direct3D), 2 */ \
   /*     glyph mesh only (nothing on GDI and print). */ \
@@ -840,8 +841,8 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*   @param text [in] a text index of the set. */ \
   /*   @return its width in world units; 0 for an index beyond the count. */ \
   X(107, zimShowGetTempTextLength, LONG, (ULONG), VALUE, -1) \
-  /* overlays: Draws a mesh of the data with the temporary data too, in the material of */ \
-  /*     zimShowSetMaterialofTempTriangles. */ \
+  /* overlays: Draws a mesh of the data with the temporary data too, shaded in the material of */ \
+  /*     zimShowSetMaterialofTempTriangles (Direct3D). */ \
   /*   @param mesh [in] the mesh's index; not checked, a mesh that does not exist draws */ \
   /*     nothing. */ \
   X(108, zimShowAppendTempMesh, void, (ULONG), NONE, 0) \
@@ -854,10 +855,11 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*   @param count [in] the number of grips. */ \
   /*   @return the index of the first grip added. */ \
   X(110, zimShowAppendGripPoints, ULONG, (double*, ULONG), VALUE, -1) \
-  /* overlays: Marks the selected grip (drawn filled) and clears the hovered one. */ \
+  /* overlays: Marks the selected grip, drawn apart from the others, and clears the hovered */ \
+  /*     one. */ \
   /*   @param grip [in] the grip's index; one beyond the count marks none. */ \
   X(111, zimShowSetSelectGripPoint, void, (ULONG), NONE, 0) \
-  /* overlays: Marks the hovered grip (drawn with a frame). */ \
+  /* overlays: Marks the hovered grip, drawn with a frame round it. */ \
   /*   @param grip [in] the grip's index; one beyond the count marks none. */ \
   X(112, zimShowSetOverGripPoint, void, (ULONG), NONE, 0) \
   /* overlays: Moves a grip point. */ \
@@ -974,8 +976,8 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   X(136, zimShowGetSurfaceHDC, HDC, (), VALUE, 0) \
   /* output: Sets the print scale, the scale the page is drawn at, and re-maps both rectangles */ \
   /*     of zimShowSetPrintArea to it, so that they cover the same part of the world. Before or */ \
-  /*     after zimShowSetRender(2) alike; the window's own scale comes back when the host */ \
-  /*     leaves printing. */ \
+  /*     after zimShowSetRender(2) alike; the camera keeps the print scale until the host */ \
+  /*     leaves printing, when the window's own scale comes back. */ \
   /*   @param scale [in] pixels of the page per world unit: for a page k times the window's */ \
   /*     size, k x the window's scale. */ \
   /*   @return the scale in force before; 0.0 without a controller. */ \
@@ -1040,8 +1042,9 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*   @return a pointer to its four ints, valid while the controller lives. */ \
   X(148, zimShowGetSelectOrder, int*, (), VALUE, 0) \
   /* controllers: The multisample type of the current controller's Direct3D device. */ \
-  /*   @return 0 (none) or 2 to 16 samples; 0 for a controller without a device. Without a */ \
-  /*     controller: the type new devices were last given (0 at start). */ \
+  /*   @return 0 for none, else the samples per pixel (up to 16); 0 for a controller without a */ \
+  /*     device. Without a controller: the type last set or last destroyed with a device (0 at */ \
+  /*     start). */ \
   X(149, zimShowd3dMultiSampleType, ULONG, (), PROCESS, 0) \
   /* controllers: The highest multisample type the current controller's device makes. */ \
   /*   @return 0 (none), 1, 2, 4, 8 or 16; 0 without a device. */ \
