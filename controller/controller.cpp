@@ -310,8 +310,17 @@ void zimShowController::RecoverFocus() {
   if (renderFactory != nullptr || !IsWindow(window)) return;
   renderFactory = new zimShowRenderFactory(window, renderMode);
   if (focusCamera.has_value()) {
-    renderFactory->DeviceRecord()->camera = *focusCamera;
-    renderFactory->DeviceRecord()->camera.changedMark = 1;
+    zimShowCamera& camera = renderFactory->DeviceRecord()->camera;
+    camera = *focusCamera;
+    camera.changedMark = 1;
+    // The window may have been resized while the focus was away, when
+    // nothing could be told of it.
+    RECT client{};
+    if (GetClientRect(window, &client) && client.right > client.left &&
+        client.bottom > client.top) {
+      camera.SetViewSize(client.right - client.left, client.bottom - client.top);
+    }
+    camera.RecomputeFrame();
   }
   focusCamera.reset();
   PlaceCoordAxis();

@@ -178,6 +178,19 @@ TEST_P(CrossRenderer, FocusRecoveryGivesBackThePictureAndThePicks) {
   ExpectPictureAndPicks("after the view is set again");
 }
 
+// A window resized while its focus is away is drawn for its new size.
+TEST_P(CrossRenderer, FocusRecoveryAfterAResize) {
+  zimShowKillCurrentControllerFocus();
+  ASSERT_EQ(zimHostResizeWindow(window, kW + 60, kH + 40), 1);
+  zimShowOnSize(window, kW + 60, kH + 40);  // nothing can be told yet
+  zimShowRecoverCurrentControllerFocus();
+  POINT red = OnScreen(30, 40);
+  EXPECT_EQ(red.x, (kW + 60) / 2 + 30) << "the view is centred in the new size";
+  EXPECT_EQ(red.y, (kH + 40) / 2 - 40);
+  EXPECT_TRUE(WindowShowsNear(red.x, red.y, kRed));
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+}
+
 TEST_P(CrossRenderer, BackgroundHoldsForNewAndRecoveredWindows) {
   constexpr std::uint32_t kBlue = 0x203080;
   zimShowSetColorofBackground(0, 0x20, 0x30, 0x80);
