@@ -213,6 +213,13 @@ TEST_P(CrossRenderer, BackgroundHoldsForNewAndRecoveredWindows) {
   zimShowRendering(other);
   EXPECT_EQ(WindowPixel(kW - 3, 3, other), kBlue) << "after focus recovery";
   EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+
+  // A colour set while the other window is current holds for this one too.
+  zimShowSetColorofBackground(0, 0x60, 0x20, 0x10);
+  zimShowSetCurrentController(window);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(WindowPixel(kW - 3, 3), 0x602010u) << "a window that was not current";
 }
 
 // The page prints the window's view: ink for black and white alike (white
