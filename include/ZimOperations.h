@@ -276,9 +276,9 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /* drawing: Chooses the renderer of the current controller and draws through it. Choosing 2 */ \
   /*     prints (see the print sequence under Output and print); choosing 0 or 1 afterwards */ \
   /*     comes back to the screen at the window's own scale. */ \
-  /*   @param mode [in] 0 Direct3D (refused while Direct3D is forbidden or no device exists), 1 */ \
-  /*     GDI, 2 print. Choosing the current mode again does nothing, except that 2 prints once */ \
-  /*     more. */ \
+  /*   @param mode [in] 0 Direct3D (refused while Direct3D is forbidden, or after the device */ \
+  /*     ran out of video memory), 1 GDI, 2 print. Choosing the current mode again does */ \
+  /*     nothing, except that 2 prints once more. */ \
   X(24, zimShowSetRender, void, (USHORT), NONE, 0) \
   /* drawing: The current controller's render mode. */ \
   /*   @return 0 Direct3D, 1 GDI, 2 print; 0xFFFF without a controller. */ \
@@ -983,7 +983,8 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*   @return the scale in force before; 0.0 without a controller. */ \
   X(137, zimShowSetPrintViewScale, double, (double), VALUE, 0) \
   /* output: Sets the two rectangles of the print area (for every window), in window pixels at */ \
-  /*     the window's scale. */ \
+  /*     the scale in force: set them before zimShowSetPrintViewScale, which re-maps them to */ \
+  /*     the print scale. */ \
   /*   @param first [in] its left and bottom edges give the print offset: the page's pixel (0, */ \
   /*     0) shows the window's pixel (left, bottom), so that CRect(0, 0, 0, 0) prints the view */ \
   /*     from its top-left corner. */ \
