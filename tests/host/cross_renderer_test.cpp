@@ -304,6 +304,22 @@ TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
   }
 }
 
+// A print scale set and left unused does not outlive the host's own next
+// view: printing then comes back to the scale the host set last.
+TEST_P(CrossRenderer, PrintingComesBackToTheHostsLatestScale) {
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+  zimShowSetPrintViewScale(3.0);
+  SetView(window, 1.5);
+  NewPage(2 * kW, 2 * kH);
+  EXPECT_EQ(zimShowSetPrintViewScale(3.0), 1.5);
+  zimShowSetRender(2);
+  zimShowSetRender(GetParam().render);
+  zimShowSetState(GetParam().state);
+  POINT red = OnScreen(30, 40);
+  EXPECT_EQ(red.x, kW / 2 + 45) << "the scale of 1.5 the host set";
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, CrossRenderer, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) {
                            return std::string(info.param.name);
