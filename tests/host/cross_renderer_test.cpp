@@ -12,6 +12,7 @@
 #include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/host_view.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ std::uint32_t PixelOf(const std::uint32_t* px, int pitch, LONG x, LONG y) {
 }
 
 void SetView(HWND window, double scale = 1.0) {
-  zimShowOnSize(window, kW, kH);
-  double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-  zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-  zimShowRefreshCamera(0);
+  vorerar::testing::SetPlanView(window, kW, kH, scale);
 }
 
 // Three horizontal lines (red at y 40, black at y 20, white at y 0) and a

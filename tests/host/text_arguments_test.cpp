@@ -12,6 +12,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_view.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ class TextArguments : public ::testing::TestWithParam<USHORT> {
     zimShowClear();
     window = zimHostCreateWindow(kW, kH);
     ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    vorerar::testing::SetPlanView(window, kW, kH);
     zimShowOpenAxis(0);
     zimShowSetRender(GetParam());
     ASSERT_EQ(zimShowGetCurRender(), GetParam());

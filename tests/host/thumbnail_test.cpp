@@ -10,6 +10,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_view.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ class Thumbnail : public ::testing::TestWithParam<USHORT> {
     folder = pattern;
     window = zimHostCreateWindow(kW, kH);
     ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    vorerar::testing::SetPlanView(window, kW, kH);
     USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
     zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
