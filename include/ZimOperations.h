@@ -81,8 +81,8 @@
 //
 //   Lines: the highlight pen zimShowCreatePen(null, 0, 1.0, 100, yellow, 0), a pen to draw with,
 //   zimShowCreatePen(null, 0, 1.0, 100, red, 0), then
-//   zimShowAppendPolylines(zimShowCreatePolylines(id, points, count, 0)). A circle: type 0x1 with
-//   the centre first and points round it. A mesh with a hole:
+//   zimShowAppendPolylines(zimShowCreatePolylines(id, points, count, 0)). A circle: type 0x1, the
+//   centre first, then points round it back to the first of them. A mesh with a hole:
 //   zimShowAppendMaterial(zimShowCreateMaterial(...)), zimShowCreateMesh(id), zimShowAppendVertexs,
 //   zimShowAppendWires, zimShowAppendHole(zimShowAppendPolygon(outline, null, n, 0), hole, m),
 //   zimShowAppendMesh, and zimShowTrianglize() before it is shaded. Points:
@@ -612,9 +612,9 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*     rename. */ \
   /*   @param type [in] flags: 0 an open polyline; 0x10 closed (the last vertex joins the */ \
   /*     first); 0x1000 filled (closed and filled with the pen's colour on GDI and print); 0x1 */ \
-  /*     a circle: the first vertex is the centre and the others go round it (GDI and print */ \
-  /*     draw a true circle through the second vertex, Direct3D the vertices from the second */ \
-  /*     on). */ \
+  /*     a circle: the first vertex is the centre and the others go round it, the last */ \
+  /*     repeating the second (GDI and print draw a true circle through the second vertex, */ \
+  /*     Direct3D the polyline of the vertices from the second on). */ \
   /*   @return the polyline's index. */ \
   X(71, zimShowCreatePolylines, ULONG, (LONG, double*, int, USHORT), VALUE, -1) \
   /* data: Adds a polyline to the selected pen, which draws it. */ \
