@@ -110,9 +110,10 @@ ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const do
   // before any is chosen there is nothing to lay it out with, and the text
   // is refused rather than kept where nothing would ever draw it.
   if (fontTable.CurrentHeight() == nullptr) return kNone;
-  // A font argument that names no font is taken as the chosen one.
-  const ULONG fontIndex =
-      font < fontTable.fonts.count ? font : static_cast<ULONG>(fontTable.currentFont);
+  // A font argument that names no font is refused, as the overlay sets do:
+  // what is stored is what the host passed.
+  if (font >= fontTable.fonts.count) return kNone;
+  const ULONG fontIndex = font;
   figureIndex_.reserve(figureIndex_.size() + 1);
   zimShowDeviceRecord* record = GlyphRecord(renderer);
   bool addedFigure = false;

@@ -140,6 +140,21 @@ void DefaultHostMatrix(const double* position, float angle, double* out) {
   std::memcpy(out, m, sizeof m);
 }
 
+bool PlacementAt(const double* host, const double* position, double* out) {
+  if (host == nullptr) return false;
+  const double* r0 = host;
+  const double* r1 = host + 4;
+  const double* r2 = host + 8;
+  const double det = r0[0] * (r1[1] * r2[2] - r1[2] * r2[1]) -
+                     r0[1] * (r1[0] * r2[2] - r1[2] * r2[0]) +
+                     r0[2] * (r1[0] * r2[1] - r1[1] * r2[0]);
+  if (!std::isfinite(det) || det == 0.0) return false;
+  const double m[16] = {r0[0], r0[1], r0[2], 0.0, r1[0],       r1[1],       r1[2],       0.0,
+                        r2[0], r2[1], r2[2], 0.0, position[0], position[1], position[2], 1.0};
+  std::memcpy(out, m, sizeof m);
+  return true;
+}
+
 void ApplyTextScale(zimShowTextData& t, const zimShowVertex3d& P, const zimShowVertex3d& Q,
                     float s) {
   const double k = 1.0 - static_cast<double>(s);
@@ -418,13 +433,12 @@ ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
   const double* matrix = request.matrix;
   if (glyphs) {
     double placed[16];
-    if (matrix == nullptr) {
+    if (!PlacementAt(matrix, request.position, placed)) {
       // Without a placement the glyphs lie at the text's position, along
       // the font's angle in the host's ground plane.
       DefaultHostMatrix(request.position, t->angle, placed);
-      matrix = placed;
     }
-    t->localMatrix = TextMatrix(t->align, t->height, t->extent, matrix);
+    t->localMatrix = TextMatrix(t->align, t->height, t->extent, placed);
   }
   ApplyTextScale(*t, points.data[n], points.data[n + 1], Settings().textScale);
 

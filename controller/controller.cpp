@@ -194,16 +194,10 @@ void zimShowController::SetRender(USHORT mode) {
   if (renderFactory == nullptr) return;
   zimShowDeviceRecord* record = renderFactory->DeviceRecord();
   if (mode == 0 && (Settings().directXAllowed == 0 || record->deviceAvailable != 1)) return;
-  zimShowCamera& camera = record->camera;
-  auto usePrintScale = [&] {
-    camera.scale = Settings().rememberedViewScale;
-    camera.farPerScale = camera.scale != 0.0 ? camera.farDistance / camera.scale : 0.0;
-    camera.RecomputeFrame();
-    ViewRefresh(1, 0);
-  };
   if (mode == renderMode) {
     if (mode != 2) return;
-    // Printing again: one scene pass onto the printer.
+    // Printing again (onto the page the host has handed over since): one
+    // scene pass at the print scale.
     if (zimShowRender* r = CurrentRender()) {
       r->ClearBackground();
       PlaceCoordAxis();
@@ -211,7 +205,6 @@ void zimShowController::SetRender(USHORT mode) {
         DrawScene();
         r->EndPass(0);
       }
-      usePrintScale();
     }
     return;
   }
@@ -219,10 +212,13 @@ void zimShowController::SetRender(USHORT mode) {
     // A renderer that could not be created is never selected.
     if (renderFactory->renders[mode] == nullptr) return;
     renderFactory->SelectRender(mode);
-    if (mode == 2) usePrintScale();
+    // The page is drawn at the camera's scale: the print scale when the
+    // host has set one, else the window's own.
+    if (mode == 2) ViewRefresh(1, 0);
   }
   zimShowRender* r = CurrentRender();
   if (r == nullptr) return;
+  const bool backFromPrint = renderMode == 2 && r != renderFactory->renders[2];
   // The mode is stored before the paint: a paint that finds no device falls
   // back to mode 1 when another mode is stored, and would otherwise switch
   // again from inside this switch, without end.
@@ -231,8 +227,22 @@ void zimShowController::SetRender(USHORT mode) {
   AttachRender();
   r->SetState(static_cast<short>(state));
   ClearBufOfRenderAll(1);
-  Setup();
-  Paint();
+  if (!backFromPrint) {
+    Setup();
+    Paint();
+    return;
+  }
+  // Back on the screen: the window's own scale again, and no interaction
+  // left running (picks would end it instead of picking).
+  if (screenScale.has_value()) {
+    zimShowCamera& camera = record->camera;
+    camera.scale = *screenScale;
+    camera.farPerScale = camera.scale != 0.0 ? camera.farDistance / camera.scale : 0.0;
+    camera.RecomputeFrame();
+    camera.changedMark = 1;
+    screenScale.reset();
+  }
+  ViewRefresh(0, 1);
 }
 
 HRESULT zimShowController::DeviceReset() {
@@ -287,6 +297,7 @@ void zimShowController::KillFocus() {
     SetBitmapBits(focusBitmap, static_cast<DWORD>(bytes), pixels.data());
   }
   ClearBufOfRenderAll(0);
+  focusCamera = renderFactory->DeviceRecord()->camera;
   delete renderFactory;
   renderFactory = nullptr;
   // Nothing may keep pointing at the renderers that are gone.
@@ -298,9 +309,28 @@ void zimShowController::KillFocus() {
 void zimShowController::RecoverFocus() {
   if (renderFactory != nullptr || !IsWindow(window)) return;
   renderFactory = new zimShowRenderFactory(window, renderMode);
+  if (focusCamera.has_value()) {
+    zimShowCamera& camera = renderFactory->DeviceRecord()->camera;
+    camera = *focusCamera;
+    camera.changedMark = 1;
+    // The window may have been resized while the focus was away, when
+    // nothing could be told of it.
+    RECT client{};
+    if (GetClientRect(window, &client) && client.right > client.left &&
+        client.bottom > client.top) {
+      camera.SetViewSize(client.right - client.left, client.bottom - client.top);
+    }
+    camera.RecomputeFrame();
+  }
+  focusCamera.reset();
   PlaceCoordAxis();
   AttachRender();
-  SetState(state);
+  // The new renderers start in wire frame; a renderer that is already in
+  // the controller's state refuses the change, and everything is set up
+  // and drawn anyway, so the window shows its view and picks at once.
+  if (zimShowRender* r = CurrentRender()) r->SetState(static_cast<short>(state));
+  ClearBufOfRenderAll(1);
+  ViewRefresh(0, 1);
 }
 
 void zimShowController::DrawSceneInPass(short passNumber, int frameIndex) {
@@ -359,7 +389,8 @@ double zimShowController::SetPrintViewScale(double scale) {
   zimShowCamera& camera = record.camera;
   zimShowSettings& s = Settings();
   double previous = camera.scale;
-  s.rememberedViewScale = previous;
+  // The window comes back to its own scale when printing ends.
+  if (!screenScale.has_value()) screenScale = previous;
   CRect& a = s.printArea[0];
   CRect& b = s.printArea[1];
   LONG* corners[4][2] = {

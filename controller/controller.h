@@ -3,9 +3,11 @@
 // and the drawing cycle (setup, refresh, paint, view refresh).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ZimOperations.h"
+#include "controller/camera.h"
 #include "platform/win/windef.h"
 
 namespace vorerar {
@@ -80,6 +82,11 @@ class zimShowController {
   zimShowRenderFactory* renderFactory = nullptr;
   HWND window;
   HBITMAP focusBitmap = nullptr;
+  // The view while the focus is away: the recovered device starts from it.
+  std::optional<zimShowCamera> focusCamera;
+  // The window's scale while a print scale is set: it comes back when the
+  // host leaves printing.
+  std::optional<double> screenScale;
   USHORT renderMode = 1;
   USHORT state = 0;
   USHORT pickMode = 0;

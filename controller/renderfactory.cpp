@@ -176,6 +176,10 @@ zimShowRenderFactory::zimShowRenderFactory(HWND window, USHORT renderMode)
   renders[0] = MakeD3DRender(deviceRecord.get());
   renders[1] = MakeGDIRender(deviceRecord.get());
   renders[2] = MakePrintRender(deviceRecord.get());
+  // The screen renderers draw on the process-wide background from the
+  // start; the print renderer draws on paper and keeps its own rule.
+  const USHORT* bg = Settings().background;
+  for (zimShowRender* r : {renders[0], renders[1]}) r->SetBackgroundColor(0, bg[0], bg[1], bg[2]);
   SelectRender(renderMode);
 }
 

@@ -34,7 +34,6 @@ struct zimShowSettings {
   int printColorSwitch = 0;
   CRect printArea[2];
   int printAreaHeight = 0;
-  double rememberedViewScale = 0.0;
 };
 
 // The one instance, with its initial values at load.

@@ -76,6 +76,9 @@ void zimShowSetCameraData(double* eye, double* target, double* up, LONG nearDist
     cam.projectionFlag = static_cast<USHORT>(code & 8);
     cam.viewMode = static_cast<USHORT>(code & 7);
     cam.RecomputeFrame();
+    // On the screen the host's scale is the window's own from now on, the
+    // one it comes back to after printing.
+    if (c.renderMode != 2) c.screenScale.reset();
   });
 }
 

@@ -109,13 +109,16 @@ void zimShowSetColorofBackground(USHORT a, USHORT r, USHORT g, USHORT b) noexcep
   bg[0] = r;
   bg[1] = g;
   bg[2] = b;
-  // The Direct3D and GDI renderers keep their own copies; print is not told.
-  OnController([&](zimShowController& c) {
-    if (c.renderFactory == nullptr) return;
+  // Every window draws on it: the Direct3D and GDI renderers of each
+  // controller keep their own copies, and the print renderer's paper is not
+  // told.
+  for (const auto& entry : Registry().controllers) {
+    zimShowController* c = entry.second;
+    if (c == nullptr || c->renderFactory == nullptr) continue;
     for (int mode : {0, 1}) {
-      if (zimShowRender* x = c.renderFactory->renders[mode]) x->SetBackgroundColor(a, r, g, b);
+      if (zimShowRender* x = c->renderFactory->renders[mode]) x->SetBackgroundColor(a, r, g, b);
     }
-  });
+  }
 }
 
 USHORT* zimShowcolorofBackground() noexcept { return Settings().background; }

@@ -7,8 +7,9 @@
 /// `vorerar_host` in the source tree, keeps the link although the module
 /// exports nothing) or by calling ZimGLoadVorerar(). Loading registers every
 /// operation; from then on the host calls them through these pointers, for
-/// example zimShowAppendController(hwnd). What each operation does:
-/// ZimOperations.h, one line above each entry of its table.
+/// example zimShowAppendController(hwnd). What each operation does and what
+/// each of its arguments is: ZimOperations.h, above each entry of its table,
+/// and the operations' pages of the API documentation.
 #pragma once
 
 #include "ZimOperations.h"
@@ -34,8 +35,14 @@ int ZimGLoadVorerar(const char* path);
 /// Number of operations registered so far (0 to 154).
 int ZimGRegisteredCount(void);
 
-/// For operation number 1..154: how many times its setter was called, and the
-/// position (1-based) of its latest call among all setter calls.
+/// How many times the setter of operation `number` (1 to 154) was called: 1
+/// for every operation after the library was loaded once; 0 for a number
+/// outside 1 to 154.
 int ZimGSetterCalls(int number);
+
+/// Where the latest call of the setter of operation `number` (1 to 154) came
+/// among all setter calls, counting from 1: a library loaded once registers
+/// in table order, so operation n answers n. 0 for a setter never called or
+/// a number outside 1 to 154.
 int ZimGSetterOrder(int number);
 }

@@ -324,8 +324,12 @@ void zimShowGDIRender::SetFrameCache(int on) {
 }
 
 int zimShowGDIRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
+  // The saved frame: the scene as the window shows it. The back buffer may
+  // hold the pick image of the last pick pass instead.
   BITMAP bm{};
-  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return 0;
+  if (savedFrameBitmap == nullptr || GetObjectA(savedFrameBitmap, sizeof bm, &bm) != sizeof bm) {
+    return 0;
+  }
   // A caller's buffer is sized for the view, which may be smaller than the
   // client area: never more than the view's part of the bitmap is written.
   LONG columns = width > 0 ? std::min(bm.bmWidth, width) : bm.bmWidth;
@@ -336,7 +340,7 @@ int zimShowGDIRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
     return rowBytes * rows;
   }
   if (columns == bm.bmWidth) {
-    GetBitmapBits(backBitmap, rowBytes * rows, *buffer);
+    GetBitmapBits(savedFrameBitmap, rowBytes * rows, *buffer);
   } else {
     std::vector<unsigned char> whole;
     try {
@@ -344,7 +348,7 @@ int zimShowGDIRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
     } catch (const std::bad_alloc&) {
       return 0;
     }
-    GetBitmapBits(backBitmap, static_cast<LONG>(whole.size()), whole.data());
+    GetBitmapBits(savedFrameBitmap, static_cast<LONG>(whole.size()), whole.data());
     for (LONG r = 0; r < rows; ++r) {
       std::memcpy(*buffer + static_cast<std::size_t>(r) * rowBytes,
                   whole.data() + static_cast<std::size_t>(r) * bm.bmWidthBytes,

@@ -71,6 +71,13 @@ POINT* zimShowPrintRender::ProjectShifted(const zimShowVertex3d* vertices, int c
   return p;
 }
 
+COLORREF zimShowPrintRender::Ink(const zimShowColor& color) const {
+  const COLORREF c = ToColorRef(color);
+  if (pass == kPassPick) return c;
+  if (Settings().colorModel != 0 || c == RGB(255, 255, 255)) return RGB(0, 0, 0);
+  return c;
+}
+
 // ---- Passes and draw kinds ----------------------------------------------------------------
 
 int zimShowPrintRender::BeginPass(short newPass) {
@@ -133,7 +140,7 @@ void zimShowPrintRender::SetColor(const zimShowColor* color) {
     return;
   }
   if (color == nullptr) return;
-  COLORREF c = ToColorRef(Contrast(*color));
+  COLORREF c = Ink(*color);
   ReplacePointBrush(c);
   SelectPen(CreatePen(PS_SOLID, 1, c));
 }
@@ -150,7 +157,7 @@ void zimShowPrintRender::SetScreenPen(const unsigned* dashes, int dashCount, int
                                       const zimShowColor* color, int /*patterned*/) {
   if (color == nullptr && !ColorSwitchOn()) return;
   penWidth = width;
-  COLORREF c = ColorSwitchOn() ? 0 : ToColorRef(Contrast(*color));
+  COLORREF c = ColorSwitchOn() ? 0 : Ink(*color);
   SelectBrush(CreateSolidBrush(c));
   SelectPen(CreateScreenPen(width, LOGBRUSH{BS_SOLID, c, 0}, dashes, dashCount));
 }
@@ -171,7 +178,7 @@ void zimShowPrintRender::SetPen(unsigned /*pattern*/, float /*patternScale*/, co
   penWidth = w;
   bool solidBreak = false;
   int n = dashCount >= 1 ? ScaleDashes(dashes, dashCount, viewScale, dashScale, &solidBreak) : 0;
-  COLORREF c = ToColorRef(Contrast(*color));
+  COLORREF c = Ink(*color);
   HPEN pen;
   if (n > 0 && !solidBreak) {
     LOGBRUSH lb{BS_SOLID, c, 0};
@@ -214,7 +221,7 @@ void zimShowPrintRender::SetFont(const zimShowFont* font, float height, float wi
 
 void zimShowPrintRender::SetTextColor(const zimShowColor* color) {
   if (ColorSwitchOn() || color == nullptr) return;
-  COLORREF c = ToColorRef(Contrast(*color));
+  COLORREF c = Ink(*color);
   ::SetTextColor(Page(), c);
   SelectPen(CreatePen(PS_SOLID, 1, c));
 }

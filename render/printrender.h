@@ -3,9 +3,9 @@
 // follows the GDI renderer's screen path, with three differences: no
 // off-screen pictures (no background, frame, pick image, indicators or
 // grips), every position shifted by the print offset (the left and bottom
-// edges of the first print-area rectangle), and a print colour switch that
-// makes its screen pens and point brushes black and leaves its line pens
-// and text colour alone.
+// edges of the first print-area rectangle), colours that contrast with
+// white paper, and a print colour switch that makes its screen pens and
+// point brushes black and leaves its line pens and text colour alone.
 #pragma once
 
 #include <vector>
@@ -137,6 +137,10 @@ class zimShowPrintRender : public zimShowRender {
     SelectOwn(Page(), brush, SelectionSlot{&savedBrush, &ownBrush});
   }
   void ReplacePointBrush(COLORREF color);
+  // The contrast rule on paper: white, the usual colour on a dark screen,
+  // prints as ink like black; other colours print as they are, and with the
+  // colour model switch on every colour prints black.
+  COLORREF Ink(const zimShowColor& color) const;
   // The print offset: (left, bottom) of the first print-area rectangle.
   static POINT PrintOffset();
   static POINT Shifted(const POINT& p);

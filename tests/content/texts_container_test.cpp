@@ -340,10 +340,10 @@ TEST_F(TextTest, CreationFillsTheRecordAndListsItInTheCurrentElement) {
   const HeightElement* leaf = texts->fontTable.CurrentHeight();
   ASSERT_EQ(leaf->texts.count, 1u);
   EXPECT_EQ(leaf->texts.data[0], t);
-  // A font argument naming no font is the current one.
+  // A font argument naming no font is refused, and nothing is stored.
   double p[3] = {0, 0, 0};
-  const ULONG u = texts->CreateText(1, "x", p, 0, 40, p, nullptr, 0);
-  EXPECT_EQ(T(u).font, 1);
+  EXPECT_EQ(texts->CreateText(1, "x", p, 0, 40, p, nullptr, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(texts->TextCount(), 1u);
   // Alignment values as stored.
   struct AlignCase {
     USHORT host;
@@ -384,11 +384,17 @@ TEST_F(TextTest, ScreenOnlyTextsHaveNoFigureAndNoMatrix) {
   EXPECT_EQ(texts->GetTextMatrix(t), nullptr);
   EXPECT_TRUE(texts->figureRecords.empty());
   EXPECT_GT(T(t).extent, 0);
-  const ULONG u = Text("glyphs", 0, 0, 1, 24, 0, m);
+  // The glyphs stand at the text's position, whatever the matrix's own
+  // translation.
+  double p[3] = {10, 20, 30};
+  const ULONG u = texts->CreateText(1, "glyphs", p, 24, 0, p, m, 0);
   ASSERT_NE(texts->GetTextMatrix(u), nullptr);
   EXPECT_EQ(texts->GetTextMatrix(u)[12], 10.0f);
   EXPECT_EQ(texts->GetTextMatrix(u)[13], 30.0f) << "stored order: host z second";
   EXPECT_EQ(texts->GetTextMatrix(u)[14], 20.0f);
+  m[12] = -5;
+  const ULONG v = texts->CreateText(1, "glyphs", p, 24, 0, p, m, 0);
+  EXPECT_EQ(texts->GetTextMatrix(v)[12], 10.0f);
   EXPECT_EQ(texts->GetTextMatrix(99), nullptr);
 }
 

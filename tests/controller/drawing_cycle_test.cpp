@@ -282,18 +282,22 @@ TEST_F(DrawingCycle, RenderModeSwitchRebuildsThroughTheNewRenderer) {
   auto* print = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
   delete controller->renderFactory->renders[2];
   controller->renderFactory->renders[2] = print;
-  Settings().rememberedViewScale = 4.0;
+  zimShowCamera& camera = controller->renderFactory->DeviceRecord()->camera;
+  camera.scale = 3.0;
+  EXPECT_EQ(ops::zimShowSetPrintViewScale(4.0), 3.0);
   log.clear();
   ops::zimShowSetRender(2);
   EXPECT_EQ(ops::zimShowGetCurRender(), 2);
   EXPECT_EQ(containers[0]->renderer, print);
-  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, 4.0)
-      << "printing uses the remembered view scale";
+  EXPECT_EQ(camera.scale, 4.0) << "the page is drawn at the print scale";
   EXPECT_TRUE(Has("clearbuf 1"));
   log.clear();
   ops::zimShowSetRender(2);  // printing again: one scene pass
   EXPECT_EQ(Only("begin"), (std::vector<std::string>{"begin 0"}));
-  Settings().rememberedViewScale = 0.0;
+  EXPECT_EQ(camera.scale, 4.0);
+  ops::zimShowSetRender(1);
+  EXPECT_EQ(camera.scale, 3.0) << "the window's own scale comes back";
+  EXPECT_EQ(controller->interaction, 0);
 }
 
 }  // namespace
@@ -319,8 +323,8 @@ TEST_F(DrawingCycle, FocusReleaseKeepsAPictureAndDropsTheDevice) {
 
   ops::zimShowRecoverCurrentControllerFocus();
   ASSERT_NE(controller->renderFactory, nullptr);
-  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, static_cast<double>(0.025f))
-      << "the camera starts from its defaults";
+  EXPECT_EQ(controller->renderFactory->DeviceRecord()->camera.scale, 2.0)
+      << "the new device starts from the view the focus was released with";
   EXPECT_EQ(ops::zimShowmaxd3dMultiSampleType(), 8u);
   // The real renderers replace the recording one.
   EXPECT_EQ(containers[1]->renderer, controller->CurrentRender());

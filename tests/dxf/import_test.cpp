@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/gdi/gdihost.h"
 #include "tests/dxf/dxf_fixture.h"
 #include "tools/dxf/colors.h"
 #include "tools/dxf/flatten.h"
@@ -173,6 +174,33 @@ TEST_F(Imported, FacesKeepTheirVisibleEdgesAsWires) {
   EXPECT_FALSE(IsBackground(inFace.x, inFace.y));
   EXPECT_FALSE(IsBackground(inSolid.x, inSolid.y)) << "a SOLID's corners go 1, 2, 4, 3";
   EXPECT_EQ(zimShowPick(inSolid.x, inSolid.y), dxf::EntityId(0, 1));
+}
+
+// Colour 7 is white on the dark window and ink on paper: a printed page
+// shows it black beside a red line in its own colour.
+TEST_F(Imported, ColourSevenPrintsBlack) {
+  std::string entities =
+      "0\nLINE\n8\n0\n62\n7\n10\n0\n20\n0\n11\n100\n21\n0\n"
+      "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n20\n11\n100\n21\n20\n";
+  DrawText(Dxf(entities));
+  Show(1);
+  POINT white = DrawingPixel(50, 0), red = DrawingPixel(50, 20);
+  ASSERT_EQ(Pixel(white.x, white.y), 0xFFFFFFu) << "white on the dark window";
+  HDC page = zimHostCreatePrinterDC(kWidth, kHeight);
+  zimShowSetPrintInfo(page, window, 0, 0);
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kWidth, kHeight));
+  zimShowSetPrintViewScale(view::CurrentCamera().scale);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostPrinterPixels(page, &w, &h, &pitch);
+  auto printed = [&](POINT p) { return px[p.y * (pitch / 4) + p.x] & 0xFFFFFFu; };
+  EXPECT_EQ(printed(white), 0x000000u);
+  EXPECT_EQ(printed(red), 0xFF0000u);
+  EXPECT_EQ(printed(POINT{white.x, (white.y + red.y) / 2}), 0xFFFFFFu) << "white paper between";
+  zimShowSetRender(1);
+  zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+  zimHostDeletePrinterDC(page);
 }
 
 TEST(Colors, AciTable) {

@@ -199,16 +199,18 @@ TEST_F(Printing, PrintColourSwitch) {
   EXPECT_EQ(Pixel(200, 200), 0u);
 }
 
-TEST_F(Printing, ContrastWorksAgainstBlack) {
+TEST_F(Printing, ContrastWorksAgainstThePaper) {
   struct Case {
     int colorModel;
     zimShowColor color;
     std::uint32_t printed;
   };
   const Case cases[] = {
-      {0, {0, 0, 0}, 0xFFFFFFu},  // black prints white
+      {0, {0, 0, 0}, 0u},        // black prints black
+      {0, {255, 255, 255}, 0u},  // and so does white, the dark screen's colour
       {0, {10, 20, 30}, Px(10, 20, 30)},
-      {1, {10, 20, 30}, 0xFFFFFFu},  // monochrome: every colour white
+      {0, {254, 255, 255}, Px(254, 255, 255)},
+      {1, {10, 20, 30}, 0u},  // monochrome: every colour black
   };
   render->SetBackgroundColor(0, 255, 255, 255);  // kept apart from the contrast background
   for (const Case& c : cases) {

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   zimShowSetRender(1);
                                 }},
                       ClearCase{"present", [](HWND) { zimShowPresent(); }},
-                      // A recovered focus starts from the default camera: the
-                      // host sets its view again.
+                      // A recovered focus keeps the view; a host may set it
+                      // again all the same.
                       ClearCase{"focus",
                                 [](HWND window) {
                                   zimShowKillCurrentControllerFocus();

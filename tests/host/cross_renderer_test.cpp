@@ -1,0 +1,326 @@
+// What a host meets on every renderer and display state: the focus released
+// and recovered, the background colour of windows made before and after it
+// is set, and a page printed from each screen renderer (colours on paper,
+// the print scale, picks once back on the screen).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "ZimGlobals.h"
+#include "platform/gdi/gdihost.h"
+#include "platform/win/winhost.h"
+#include "tests/common/host_meshes.h"
+#include "tests/common/host_view.h"
+
+namespace {
+
+constexpr int kW = 200, kH = 150;
+constexpr LONG kRedLine = 41, kBlackLine = 42, kWhiteLine = 43, kBox = 7;
+constexpr std::uint32_t kRed = 0xFF0000, kBlack = 0x000000, kWhite = 0xFFFFFF;
+
+struct Screen {
+  const char* name;
+  USHORT render;  // zimShowSetRender
+  USHORT state;   // zimShowSetState: 1 shaded meshes
+};
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+
+const Screen kScreens[] = {
+    {"Direct3DWire", 0, 0},
+    {"Direct3DShaded", 0, 1},
+    {"GdiWire", 1, 0},
+    {"GdiShaded", 1, 1},
+};
+
+// The pixel of a window or page, without its unused byte.
+std::uint32_t PixelOf(const std::uint32_t* px, int pitch, LONG x, LONG y) {
+  return px[y * (pitch / 4) + x] & 0xFFFFFF;
+}
+
+void SetView(HWND window, double scale = 1.0) {
+  vorerar::testing::SetPlanView(window, kW, kH, scale);
+}
+
+// Three horizontal lines (red at y 40, black at y 20, white at y 0) and a
+// box on the left, below them.
+void AppendScene() {
+  USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0}, black[3] = {0, 0, 0},
+         white[3] = {255, 255, 255};
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
+  const struct {
+    LONG id;
+    USHORT* color;
+    double y;
+  } lines[] = {{kRedLine, red, 40}, {kBlackLine, black, 20}, {kWhiteLine, white, 0}};
+  for (const auto& l : lines) {
+    zimShowCreatePen(nullptr, 0, 1.0f, 100, l.color, 0);
+    double xyz[] = {-60, l.y, 0, 60, l.y, 0};
+    zimShowAppendPolylines(zimShowCreatePolylines(l.id, xyz, 2, 0));
+  }
+  zimShowAppendMaterial(vorerar::testing::CreateMeshMaterials().box);
+  vorerar::testing::AppendTurnedBox(kBox, 15, -60, -40);
+  zimShowTrianglize();
+}
+
+class CrossRenderer : public ::testing::TestWithParam<Screen> {
+ protected:
+  void SetUp() override {
+    zimShowClear();
+    window = zimHostCreateWindow(kW, kH);
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    SetView(window);
+    AppendScene();
+    ShowOnScreen();
+  }
+  void TearDown() override {
+    zimShowSetColorofBackground(0, 0, 0, 0);
+    zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+    zimShowClear();
+    if (page != nullptr) zimHostDeletePrinterDC(page);
+    for (HWND w : {window, other}) {
+      if (w != nullptr) zimHostDestroyWindow(w);
+    }
+  }
+  // The test's renderer and state, drawn and shown.
+  void ShowOnScreen() {
+    zimShowSetRender(GetParam().render);
+    ASSERT_EQ(zimShowGetCurRender(), GetParam().render);
+    zimShowSetState(GetParam().state);
+    zimShowPresent();
+    zimShowRendering(window);
+  }
+  std::uint32_t WindowPixel(LONG x, LONG y, HWND w = nullptr) const {
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px =
+        zimHostWindowPixels(w != nullptr ? w : window, &width, &height, &pitch);
+    return PixelOf(px, pitch, x, y);
+  }
+  // Whether `color` lies within a pixel of window pixel (x, y).
+  bool WindowShowsNear(LONG x, LONG y, std::uint32_t color) const {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (WindowPixel(x + dx, y + dy) == color) return true;
+      }
+    }
+    return false;
+  }
+  static POINT OnScreen(double x, double y) {
+    LONG px = 0, py = 0;
+    zimShowW2S(px, py, x, y, 0);
+    return POINT{px, py};
+  }
+  // The red line shows and picks, and so do the box's wires (or its face
+  // when it is shaded on Direct3D).
+  void ExpectPictureAndPicks(const char* when) const {
+    POINT red = OnScreen(30, 40);
+    EXPECT_TRUE(WindowShowsNear(red.x, red.y, kRed)) << when;
+    EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine) << when;
+    POINT black = OnScreen(30, 20);
+    EXPECT_EQ(zimShowPick(black.x, black.y), kBlackLine) << when;
+    if (GetParam().render == 0 && GetParam().state == 1) {
+      POINT box = OnScreen(-60, -40);
+      EXPECT_EQ(zimShowPick(box.x, box.y), kBox) << when;
+    }
+  }
+  // A fresh white page of `width` x `height` for the printer.
+  void NewPage(int width = kW, int height = kH, int colorSwitch = 0) {
+    if (page != nullptr) zimHostDeletePrinterDC(page);
+    page = zimHostCreatePrinterDC(width, height);
+    zimShowSetPrintInfo(page, window, 0, colorSwitch);
+  }
+  std::uint32_t PagePixel(LONG x, LONG y) const {
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px = zimHostPrinterPixels(page, &width, &height, &pitch);
+    if (x < 0 || y < 0 || x >= width || y >= height) return kWhite;
+    return PixelOf(px, pitch, x, y);
+  }
+  // The colours met on the page's column x between rows y0 and y1.
+  bool PageShowsOnColumn(LONG x, LONG y0, LONG y1, std::uint32_t color) const {
+    for (LONG y = y0; y <= y1; ++y) {
+      if (PagePixel(x, y) == color) return true;
+    }
+    return false;
+  }
+
+  bool PageShows(std::uint32_t color) const {
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px = zimHostPrinterPixels(page, &width, &height, &pitch);
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) {
+        if (PixelOf(px, pitch, x, y) == color) return true;
+      }
+    }
+    return false;
+  }
+
+  HWND window = nullptr;
+  HWND other = nullptr;
+  HDC page = nullptr;
+};
+
+TEST_P(CrossRenderer, FocusRecoveryGivesBackThePictureAndThePicks) {
+  ExpectPictureAndPicks("before the focus is released");
+  zimShowKillCurrentControllerFocus();
+  EXPECT_EQ(zimShowPick(OnScreen(30, 40).x, OnScreen(30, 40).y), -1)
+      << "nothing picks while the focus is away";
+  zimShowRecoverCurrentControllerFocus();
+  EXPECT_EQ(zimShowGetCurRender(), GetParam().render);
+  // Without any further call: the window shows its view again.
+  ExpectPictureAndPicks("right after the recovery");
+  zimShowRendering(window);
+  ExpectPictureAndPicks("after a paint");
+  // A host that sets its view again gets the same.
+  SetView(window);
+  ExpectPictureAndPicks("after the view is set again");
+}
+
+// A window resized while its focus is away is drawn for its new size.
+TEST_P(CrossRenderer, FocusRecoveryAfterAResize) {
+  zimShowKillCurrentControllerFocus();
+  ASSERT_EQ(zimHostResizeWindow(window, kW + 60, kH + 40), 1);
+  zimShowOnSize(window, kW + 60, kH + 40);  // nothing can be told yet
+  zimShowRecoverCurrentControllerFocus();
+  POINT red = OnScreen(30, 40);
+  EXPECT_EQ(red.x, (kW + 60) / 2 + 30) << "the view is centred in the new size";
+  EXPECT_EQ(red.y, (kH + 40) / 2 - 40);
+  EXPECT_TRUE(WindowShowsNear(red.x, red.y, kRed));
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+}
+
+TEST_P(CrossRenderer, BackgroundHoldsForNewAndRecoveredWindows) {
+  constexpr std::uint32_t kBlue = 0x203080;
+  zimShowSetColorofBackground(0, 0x20, 0x30, 0x80);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(WindowPixel(kW - 3, 3), kBlue) << "the window that was told";
+
+  other = zimHostCreateWindow(kW, kH);
+  ASSERT_NE(zimShowAppendController(other), nullptr);
+  SetView(other);
+  AppendScene();
+  ShowOnScreen();
+  zimShowRendering(other);
+  EXPECT_EQ(WindowPixel(kW - 3, 3, other), kBlue) << "a window made after the colour was set";
+  POINT red = OnScreen(30, 40);
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine) << "the pick image keeps its own background";
+
+  zimShowKillCurrentControllerFocus();
+  zimShowRecoverCurrentControllerFocus();
+  zimShowRendering(other);
+  EXPECT_EQ(WindowPixel(kW - 3, 3, other), kBlue) << "after focus recovery";
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+
+  // A colour set while the other window is current holds for this one too.
+  zimShowSetColorofBackground(0, 0x60, 0x20, 0x10);
+  zimShowSetCurrentController(window);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(WindowPixel(kW - 3, 3), 0x602010u) << "a window that was not current";
+}
+
+// The page prints the window's view: ink for black and white alike (white
+// is the usual colour of a dark screen), other colours as they are, on
+// white paper whatever the window's background; back on the screen the
+// window shows and picks at its own scale.
+TEST_P(CrossRenderer, PrintsBlackAndWhiteAsInkAndComesBackToPick) {
+  zimShowSetColorofBackground(0, 0x20, 0x30, 0x80);
+  NewPage();
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+  EXPECT_EQ(zimShowSetPrintViewScale(1.0), 1.0);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  const struct {
+    double y;
+    std::uint32_t printed;
+  } lines[] = {{40, kRed}, {20, kBlack}, {0, kBlack}};
+  for (const auto& l : lines) {
+    POINT at = OnScreen(30, l.y);
+    EXPECT_TRUE(PageShowsOnColumn(at.x, at.y - 1, at.y + 1, l.printed)) << "line at y " << l.y;
+  }
+  EXPECT_EQ(PagePixel(kW - 3, 3), kWhite) << "paper stays white";
+  for (LONG id : {kRedLine, kBlackLine, kWhiteLine, kBox}) {
+    EXPECT_FALSE(PageShows(static_cast<std::uint32_t>(id + 1)))
+        << "the pick colour of id " << id << " is never printed";
+  }
+  POINT empty = OnScreen(30, 30);
+  EXPECT_EQ(PagePixel(empty.x, empty.y), kWhite);
+
+  zimShowSetRender(GetParam().render);
+  ASSERT_EQ(zimShowGetCurRender(), GetParam().render);
+  zimShowSetState(GetParam().state);
+  ExpectPictureAndPicks("back on the screen after printing");
+  EXPECT_EQ(WindowPixel(kW - 3, 3), 0x203080u);
+}
+
+// With the print colour switch on, screen pens and point squares print
+// black and line pens are not made: the page is ink only.
+TEST_P(CrossRenderer, PrintColourSwitchPrintsInkOnly) {
+  NewPage(kW, kH, 1);
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+  zimShowSetPrintViewScale(1.0);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  POINT red = OnScreen(30, 40);
+  EXPECT_TRUE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kBlack));
+  EXPECT_FALSE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kRed));
+}
+
+// zimShowSetPrintViewScale(2) prints the view at twice its size on a page
+// twice the window's, set before the page is drawn by zimShowSetRender(2)
+// or after it, for the next page; the screen keeps its scale.
+TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "scale set before the switch" : "scale set after the switch");
+    zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+    if (before) {
+      NewPage(2 * kW, 2 * kH);
+      EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
+      zimShowSetRender(2);
+    } else {
+      NewPage();
+      zimShowSetRender(2);
+      NewPage(2 * kW, 2 * kH);
+      EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
+      zimShowSetRender(2);
+    }
+    ASSERT_EQ(zimShowGetCurRender(), 2);
+    // The red line runs from window column 40 to 160 on row 35: on the
+    // page from 80 to 320 on row 70.
+    for (LONG x : {90, 200, 310}) {
+      EXPECT_TRUE(PageShowsOnColumn(x, 68, 72, kRed)) << "column " << x;
+    }
+    EXPECT_FALSE(PageShowsOnColumn(330, 68, 72, kRed));
+    EXPECT_FALSE(PageShowsOnColumn(200, 30, 40, kRed)) << "nothing at the window's scale";
+    zimShowSetRender(GetParam().render);
+    ASSERT_EQ(zimShowGetCurRender(), GetParam().render);
+    zimShowSetState(GetParam().state);
+    ExpectPictureAndPicks("back on the screen");
+    POINT red = OnScreen(30, 40);
+    EXPECT_EQ(red.x, kW / 2 + 30) << "the screen keeps its scale";
+  }
+}
+
+// A print scale set and left unused does not outlive the host's own next
+// view: printing then comes back to the scale the host set last.
+TEST_P(CrossRenderer, PrintingComesBackToTheHostsLatestScale) {
+  zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
+  zimShowSetPrintViewScale(3.0);
+  SetView(window, 1.5);
+  NewPage(2 * kW, 2 * kH);
+  EXPECT_EQ(zimShowSetPrintViewScale(3.0), 1.5);
+  zimShowSetRender(2);
+  zimShowSetRender(GetParam().render);
+  zimShowSetState(GetParam().state);
+  POINT red = OnScreen(30, 40);
+  EXPECT_EQ(red.x, kW / 2 + 45) << "the scale of 1.5 the host set";
+  EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, CrossRenderer, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
