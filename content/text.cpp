@@ -1,5 +1,6 @@
 #include "content/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -182,8 +183,8 @@ ULONG zimShowTextBufferContainer::CopyText(LONG id, ULONG source, double angleSt
   }
   // Measured in the font the copy is laid out in; the font chosen for the
   // next text stays selected.
-  t->extent =
-      fontTable.MeasureIn(fontTable.fonts.data[t->font].logFont, height, t->chars, t->length);
+  t->extent = fontTable.MeasureIn(fontTable.fonts.data[t->font].logFont, height, width, t->chars,
+                                  t->length);
   t->height = height;
   t->width = width;
   t->angle = angle;
@@ -313,34 +314,30 @@ void zimShowTextBufferContainer::RebuildGeometry() {
     f.meshVertexCount = f.indexCount = 0;
   }
   zimShowDeviceRecord* record = GlyphRecord(renderer);
-  HDC dc = fontTable.MeasureDC();
-  if (record == nullptr || dc == nullptr) return;
-  HGDIOBJ before = nullptr;
-  HFONT last = nullptr;
-  // A figure listed by several fonts is built once, by the first.
+  if (record == nullptr || fontTable.MeasureDC() == nullptr) return;
+  // A figure listed by several fonts is built once, by the first, in that
+  // font's glyph font and for the largest height it is used at.
   std::vector<char> built(figureRecords.size(), 0);
   for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
-    const zimShowFont& font = fontTable.fonts.data[i];
-    if (HFONT object = CreateBlockFont(font.logFont, 0.0, 0.0)) {
-      HGDIOBJ replaced = SelectObject(dc, object);
-      if (last != nullptr) {
-        DeleteObject(last);
-      } else {
-        before = replaced;
+    zimShowFont& font = fontTable.fonts.data[i];
+    float tallest = 0.0f;
+    for (unsigned a = 0; a < font.angles.count; ++a) {
+      const AngleElement& angle = font.angles.data[a];
+      for (unsigned w = 0; w < angle.widths.count; ++w) {
+        const WidthElement& width = angle.widths.data[w];
+        for (unsigned h = 0; h < width.heights.count; ++h) {
+          tallest = std::max(tallest, width.heights.data[h].height);
+        }
       }
-      last = object;
     }
     for (unsigned k = 0; k < font.figures.count; ++k) {
       const ULONG index = font.figures.data[k];
       if (index < figureRecords.size() && built[index] == 0) {
         built[index] = 1;
-        BuildTextFigure(figureRecords[index], record, dc, meshVertices, meshIndices);
+        BuildFigureInFont(figureRecords[index], record, fontTable, i, tallest, meshVertices,
+                          meshIndices);
       }
     }
-  }
-  if (last != nullptr) {
-    if (before != nullptr) SelectObject(dc, before);
-    DeleteObject(last);
   }
 }
 

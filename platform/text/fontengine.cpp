@@ -61,10 +61,10 @@ std::u32string DecodeCp936(const char* bytes, int length) {
     out.assign(bytes, bytes + n);
     return out;
   }
-  int units = MultiByteToWideChar(936, 0, bytes, static_cast<int>(n), nullptr, 0);
+  int units = MultiByteToWideChar(kCodePageGb18030, 0, bytes, static_cast<int>(n), nullptr, 0);
   if (units <= 0) return out;
   std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(936, 0, bytes, static_cast<int>(n), wide.data(), units);
+  MultiByteToWideChar(kCodePageGb18030, 0, bytes, static_cast<int>(n), wide.data(), units);
   return DecodeUtf16(wide.data(), units);
 }
 

@@ -17,7 +17,7 @@
 //              the face has none).
 //   lfUnderline, lfStrikeOut  recorded in the metrics; the caller draws the
 //              lines (positions and thicknesses are in Metrics).
-//   lfFaceName code page 936 bytes, zero-terminated within 32 bytes.
+//   lfFaceName GB18030 (code page 936) bytes, zero-terminated within 32 bytes.
 //              Windows names map through fontconfig ("Times New Roman" and
 //              "Arial" to their metric-compatible Liberation faces when those
 //              are installed, else to a serif or sans face); names with non-ASCII
@@ -49,9 +49,10 @@ namespace platform::text {
 
 // ---- Text decoding ---------------------------------------------------------
 
-// Code page 936 bytes to Unicode code points. `length` < 0 means up to the
-// terminating zero. Undecodable bytes become U+003F '?'. ASCII-only input is
-// converted without iconv.
+// Text bytes to Unicode code points: GB18030, which reads every code page 936
+// string as code page 936 does (byte 0x80 the euro sign) and holds all of
+// Unicode. `length` < 0 means up to the terminating zero. Undecodable bytes
+// become U+003F '?'. ASCII-only input is converted without iconv.
 std::u32string DecodeCp936(const char* bytes, int length);
 
 // UTF-16 to code points; `length` < 0 means up to the terminating zero. A lone
