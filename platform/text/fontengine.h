@@ -174,4 +174,21 @@ using FontPtr = std::shared_ptr<const Font>;
 // of the engine throws.
 FontPtr OpenFont(const LOGFONTA& request);
 
+// ---- CAD fonts ---------------------------------------------------------------
+
+// The face name (UTF-8, at most 31 bytes) to ask for a CAD drawing's text
+// style with: `file` is the style's font file ("arial.ttf", "romans.shx",
+// "txt"), `family` the family the style names beside it (may be empty).
+// - a family fontconfig has installed is taken as it stands;
+// - the usual Windows TrueType files give their Windows family ("times.ttf"
+//   "Times New Roman", "simsun.ttc" "SimSun"), which OpenFont maps to an
+//   installed face; other TrueType files are looked for by file name among
+//   the installed fonts;
+// - shape fonts (.shx, or no extension) draw single strokes: they get a
+//   face that looks so (osifont, the ISO 3098 lettering of technical
+//   drawings, when installed; else a sans face), "monotxt" a mono face, the
+//   Chinese big fonts the face with Chinese glyphs.
+// Empty when nothing fits: the caller keeps its default face.
+std::string CadFontFamily(const std::string& file, const std::string& family);
+
 }  // namespace platform::text
