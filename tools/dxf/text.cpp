@@ -104,7 +104,8 @@ std::string PlainText(std::string_view s) {
       } else if (c == 'p') {
         AppendUtf8(out, 0xB1);
       } else if (c == 'c') {
-        AppendUtf8(out, 0x2300);
+        // The diameter sign as every face has it (few have U+2300).
+        AppendUtf8(out, 0xD8);
       } else if (c == '%') {
         out += '%';
       } else if (std::isdigit(static_cast<unsigned char>(c))) {
