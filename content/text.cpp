@@ -126,6 +126,10 @@ ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const do
   // Without a device the glyphs are built at the next setup.
   if (textType != 1 && record == nullptr) meshesPending = 1;
   if (addedFigure) IndexFigure(fontIndex, static_cast<ULONG>(textRecords.data[index]->figure));
+  if (addedFigure && record != nullptr) {
+    const double scale = record->camera.scale;
+    glyphScale_ = glyphScale_ > 0.0 ? std::min(glyphScale_, scale) : scale;
+  }
   return index;
 }
 
@@ -315,6 +319,7 @@ void zimShowTextBufferContainer::RebuildGeometry() {
   }
   zimShowDeviceRecord* record = GlyphRecord(renderer);
   if (record == nullptr || fontTable.MeasureDC() == nullptr) return;
+  glyphScale_ = record->camera.scale;
   // A figure listed by several fonts is built once, by the first, in that
   // font's glyph font and for the largest height it is used at.
   std::vector<char> built(figureRecords.size(), 0);
@@ -338,6 +343,44 @@ void zimShowTextBufferContainer::RebuildGeometry() {
                           meshIndices);
       }
     }
+  }
+}
+
+float zimShowTextBufferContainer::TallestText() const {
+  // The least of the fonts' tallest heights: figures are built for their
+  // font's tallest, and the font with the smallest gains most.
+  float least = 0.0f;
+  for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
+    const zimShowFont& font = fontTable.fonts.data[i];
+    float tallest = 0.0f;
+    for (unsigned a = 0; a < font.angles.count; ++a) {
+      const AngleElement& angle = font.angles.data[a];
+      for (unsigned w = 0; w < angle.widths.count; ++w) {
+        const WidthElement& width = angle.widths.data[w];
+        for (unsigned h = 0; h < width.heights.count; ++h) {
+          tallest = std::max(tallest, width.heights.data[h].height);
+        }
+      }
+    }
+    if (tallest > 0.0f && (least == 0.0f || tallest < least)) least = tallest;
+  }
+  return least;
+}
+
+void zimShowTextBufferContainer::RefineGlyphs() {
+  zimShowDeviceRecord* record = GlyphRecord(renderer);
+  if (record == nullptr || renderer->IsDirect3D() == 0 || figureRecords.empty() ||
+      !(glyphScale_ > 0.0)) {
+    return;
+  }
+  const double scale = record->camera.scale;
+  if (!(scale > 2.0 * glyphScale_)) return;
+  // Whether the tallest text would be flattened finer now.
+  const double em = TallestText() * Settings().textScale;
+  if (GlyphDeviation(record, em * scale) < 0.75f * GlyphDeviation(record, em * glyphScale_)) {
+    RebuildTextMeshes();
+  } else {
+    glyphScale_ = scale;
   }
 }
 

@@ -41,6 +41,18 @@ Box RedBox(HWND w) {
   return b;
 }
 
+std::vector<bool> RedMask(HWND w) {
+  int width = 0, height = 0, pitch = 0;
+  const std::uint32_t* bits = zimHostWindowPixels(w, &width, &height, &pitch);
+  std::vector<bool> mask;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      mask.push_back((bits[static_cast<std::size_t>(y) * (pitch / 4) + x] & 0xFFFFFFu) == kRed);
+    }
+  }
+  return mask;
+}
+
 LOGFONTA Arial(LONG width) {
   LOGFONTA lf{};
   lf.lfHeight = 400;
@@ -72,10 +84,7 @@ class TextWidths : public ::testing::Test {
     window = zimHostCreateWindow(kW, kH);
     ASSERT_NE(zimShowAppendController(window), nullptr);
     zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    Camera(1.0);
     zimShowOpenAxis(0);
     USHORT yellow[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreateTextColor(yellow, 0);
@@ -94,6 +103,11 @@ class TextWidths : public ::testing::Test {
     zimShowAppendTextColor(color);
     zimShowAppendText(t);
     return t;
+  }
+  void Camera(double scale) {
+    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
+    zimShowRefreshCamera(0);
   }
   Box Drawn(USHORT renderer) {
     zimShowSetRender(renderer);
@@ -173,12 +187,23 @@ INSTANTIATE_TEST_SUITE_P(Factors, TextWidthsOnBoth,
 
 TEST_F(TextWidths, LargeGlyphsAreSmoothAndSmallOnesKeepTheirLetters) {
   // A large "O" on Direct3D covers about what GDI's covers: a polygon of
-  // few sides would lose its rounded parts.
+  // few sides would lose its rounded parts. It is made while the view shows
+  // it tiny, then the view zooms in.
+  Camera(0.05);
   Text("O", 0, -20, -60, kBaselineLeft, 140);
+  Drawn(kDirect3D);
+  Camera(1.0);
   const Box gdi = Drawn(kGdi);
+  const std::vector<bool> gdiMask = RedMask(window);
   const Box d3d = Drawn(kDirect3D);
+  const std::vector<bool> d3dMask = RedMask(window);
   ASSERT_GT(gdi.count, 0);
   EXPECT_NEAR(d3d.count, gdi.count, gdi.count * 0.04);
+  // Pixels one draws and the other not: the edges' rounding only, where
+  // flattening for the tiny view would leave flat sides.
+  long differ = 0;
+  for (std::size_t i = 0; i < gdiMask.size(); ++i) differ += gdiMask[i] != d3dMask[i];
+  EXPECT_LT(differ, gdi.count * 0.15);
   zimShowClearBufofData();
   // Small letters side by side: each is drawn.
   Text("il1il1", 0, -150, 0, kBaselineLeft, 12);
