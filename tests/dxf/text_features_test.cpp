@@ -4,6 +4,7 @@
 // code page 936, style fonts mapped to installed faces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace {
 
 using dxftest::DxfWindow;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kCyan = 0x00FFFF;
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kCyan = 0x00FFFF,
+                        kMagenta = 0xFF00FF, kYellow = 0xFFFF00;
 
 class TextFeatures : public DxfWindow {
  protected:
@@ -50,7 +52,7 @@ TEST_F(TextFeatures, HeightsWrappingMirrorsAndSignsOnBothRenderers) {
   dxf::ImportReport r = Import("text_features.dxf");
   dxf::Box view;
   view.Add(r.ToWorld({-10, -115, 0}));
-  view.Add(r.ToWorld({110, 25, 0}));
+  view.Add(r.ToWorld({150, 25, 0}));
   FitAll(view);
   for (USHORT render : {USHORT(1), USHORT(0)}) {
     Show(render);
@@ -80,6 +82,27 @@ TEST_F(TextFeatures, HeightsWrappingMirrorsAndSignsOnBothRenderers) {
     Extent d = Find(kCyan);
     ASSERT_GT(d.count, 0) << render;
     EXPECT_LT(d.x1 - d.x0, 30) << render;
+    // Upside down from (80, 0): hanging below its baseline; on Direct3D
+    // mirrored, the bars of its "T"s at the bottom.
+    Extent u = Find(kMagenta);
+    ASSERT_GT(u.count, 0) << render;
+    EXPECT_LT(u.y1, 0.6) << render;
+    EXPECT_GT(u.y0, -11) << render;
+    if (render == 0) {
+      EXPECT_GT(Find(kMagenta, 70, -10.5, 110, -9).count,
+                2 * Find(kMagenta, 70, -1.5, 110, 0).count);
+    }
+    // Oblique by 30 degrees: the top of its "I" lies right of its foot, by
+    // 10 x tan 30 on Direct3D; GDI leans it as its italic face does.
+    Extent top = Find(kYellow, 110, 8.5, 140, 10.5), foot = Find(kYellow, 110, -0.5, 140, 1.5);
+    ASSERT_GT(top.count, 0) << render;
+    ASSERT_GT(foot.count, 0) << render;
+    const double lean = (top.x0 + top.x1) / 2 - (foot.x0 + foot.x1) / 2;
+    if (render == 0) {
+      EXPECT_NEAR(lean, 10 * std::tan(M_PI / 6), 1.2);
+    } else {
+      EXPECT_GT(lean, 1);
+    }
   }
 }
 

@@ -605,6 +605,13 @@ class Emitter {
     Vec3 along = ocs.ApplyLinear({std::cos(rotation), std::sin(rotation), 0});
     Vec3 up = ocs.ApplyLinear({-std::sin(rotation), std::cos(rotation), 0});
     Vec3 worldAlong = ctx.m.ApplyLinear(along), worldUp = ctx.m.ApplyLinear(up);
+    if (Cross(worldAlong, worldUp).z < 0) {
+      // Seen from above the text reads mirrored (a mirrored block, a plane
+      // facing down): a backwards text along the other way, so that the
+      // screen text, always upright, keeps its box.
+      worldAlong = worldAlong * -1;
+      fr.backwards = !fr.backwards;
+    }
     fr.scaleAlong = Length(worldAlong);
     fr.scaleUp = Length(worldUp);
     double cap = t.height * fr.scaleUp;
@@ -762,15 +769,18 @@ class Emitter {
     const double offset = t.vertical == 2 ? total / 2 : t.vertical == 1 ? total : 0;
     const double share = std::clamp(t.horizontal, 0, 2) * 0.5;
     const double columnStep = (t.columnWidth + t.columnGutter) * fr.scaleAlong;
+    // Lines read along the text's direction; a mirrored text's run the
+    // other way, each piece mirrored in its own box.
+    const Vec3 reading = fr.backwards ? fr.along * -1 : fr.along;
     for (size_t k = 0; k < lines.size(); ++k) {
       const Line& line = lines[k];
       Vec3 start = fr.at - fr.up * (depth[k] - offset) +
-                   fr.along * (column[k] * columnStep - share * line.width);
+                   reading * (column[k] * columnStep - share * line.width);
       for (const Piece& p : line.pieces) {
         std::string bytes = p.bytes;
         while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-        EmitPiece(bytes, p.font, fr, start + fr.along * p.x, 0, p.width, p.cap, p.color,
-                  p.underline, p.overline);
+        EmitPiece(bytes, p.font, fr, start + reading * p.x, 0, measure_.Width(bytes, p.font), p.cap,
+                  p.color, p.underline, p.overline);
       }
     }
   }
