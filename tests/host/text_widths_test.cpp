@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZimGlobals.h"
+#include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
 
@@ -24,9 +25,7 @@ struct Box {
   int left = kW, top = kH, right = -1, bottom = -1, count = 0;
 };
 
-Box RedBox(HWND w) {
-  int width = 0, height = 0, pitch = 0;
-  const std::uint32_t* bits = zimHostWindowPixels(w, &width, &height, &pitch);
+Box RedBox(const std::uint32_t* bits, int width, int height, int pitch) {
   Box b;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -39,6 +38,12 @@ Box RedBox(HWND w) {
     }
   }
   return b;
+}
+
+Box RedBox(HWND w) {
+  int width = 0, height = 0, pitch = 0;
+  const std::uint32_t* bits = zimHostWindowPixels(w, &width, &height, &pitch);
+  return RedBox(bits, width, height, pitch);
 }
 
 std::vector<bool> RedMask(HWND w) {
@@ -150,7 +155,7 @@ struct Case {
 
 class TextWidthsOnBoth : public TextWidths, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(TextWidthsOnBoth, GdiAndDirect3DDrawTheTextInOneBox) {
+TEST_P(TextWidthsOnBoth, GdiDirect3DAndPrintDrawTheTextInOneBox) {
   const Case c = GetParam();
   LONG average = 0;
   Measured("H", 40, 0, &average);
@@ -168,6 +173,24 @@ TEST_P(TextWidthsOnBoth, GdiAndDirect3DDrawTheTextInOneBox) {
   EXPECT_NEAR(d3d.right, gdi.right, 3);
   EXPECT_NEAR(d3d.top, gdi.top, 2) << "glyphs a cell high on both";
   EXPECT_NEAR(d3d.bottom, gdi.bottom, 1);
+  // Printed 20 right and 30 down of the window's picture, in the same box.
+  HDC page = zimHostCreatePrinterDC(kW, kH);
+  ASSERT_NE(page, nullptr);
+  zimShowSetPrintInfo(page, window, 0, 0);
+  zimShowSetPrintArea(CRect(-20, 0, 0, -30), CRect(0, 0, kW, kH));
+  zimShowSetPrintViewScale(1.0);
+  zimShowSetRender(2);
+  int pw = 0, ph = 0, pitch = 0;
+  const std::uint32_t* bits = zimHostPrinterPixels(page, &pw, &ph, &pitch);
+  const Box printed = RedBox(bits, pw, ph, pitch);
+  zimShowSetRender(kGdi);
+  zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+  zimShowSetPrintArea(CRect(), CRect());
+  zimHostDeletePrinterDC(page);
+  ASSERT_GT(printed.count, 0);
+  EXPECT_NEAR(printed.left, gdi.left + 20, 1);
+  EXPECT_NEAR(printed.right, gdi.right + 20, 1);
+  EXPECT_NEAR(printed.bottom, gdi.bottom + 30, 1);
   // Where the alignment puts it: the position (160, 80) at its left end or
   // its middle.
   const int start = c.align == kBaselineCentre ? 160 - extent / 2 : 160;
