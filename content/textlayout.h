@@ -61,7 +61,7 @@ struct zimShowTextData {
   LONG anchorIndex = -1;
   D3DMATRIX localMatrix = IdentityMatrix();  // glyph space to stored world space
   D3DMATRIX worldMatrix = IdentityMatrix();  // with the text-scale compensation
-  char chars[kMaxTextBytes + 1] = {};        // code page 936, zero-terminated
+  char chars[kMaxTextBytes + 1] = {};        // GB18030, zero-terminated
   LONG length = 0;
   LONG figure = -1;
   zimShowColor color{0, 0, 0};
@@ -95,14 +95,14 @@ struct zimShowTextFigure {
 LONG TextAlignFromHost(unsigned align);
 
 // The bytes of `text` that are kept: up to its end and at most 511, never
-// ending inside a two-byte character.
+// ending inside a character (GB18030: two or four bytes).
 int KeptTextBytes(const char* text, int length);
 // Sets chars and length from a host string (null: the empty text).
 void SetTextChars(zimShowTextData& t, const char* text);
 
 // The text in UTF-16 with its terminator: writes charCount units to `out`
 // (room for kMaxTextBytes + 1) and returns charCount (at least 1). Bytes
-// that are not code page 936 become '?'.
+// that are not GB18030 become '?'.
 int WideText(const char* chars, int length, WCHAR* out);
 
 // The glyph placement: the glyphs (a cell height high) at height h and

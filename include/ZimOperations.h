@@ -177,7 +177,7 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   X(76, zimShowGetPolylineType, USHORT, (ULONG), VALUE, 0) \
   /* Adds a font (a LOGFONT and a height in world units); returns its index. */ \
   X(77, zimShowAppendFont, ULONG, (LOGFONTA*, double), VALUE, -1) \
-  /* Creates a text (id, code page 936 string, placement, alignment, font, direction and box); returns its index. */ \
+  /* Creates a text (id, GB18030 string (code page 936 as it stands), placement, alignment, font, direction and box); returns its index. */ \
   X(78, zimShowCreateText, ULONG, (const LONG&, const char* const, const double*, USHORT, ULONG, const double*, double*, USHORT), VALUE, -1) \
   /* Copies a text to a new position; returns the new text's index. */ \
   X(79, zimShowCopyText, ULONG, (LONG, ULONG, ULONG, double, double, double*, double*), VALUE, -1) \
