@@ -106,6 +106,24 @@ TEST_F(TextFeatures, HeightsWrappingMirrorsAndSignsOnBothRenderers) {
   }
 }
 
+TEST_F(TextFeatures, MTextFlowsIntoItsColumns) {
+  // Six paragraphs 2 high in columns 10 high: the fourth begins the second
+  // column, 25 to the right; the last, twice as high, sits in it too.
+  Import("text_columns.dxf");
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "text_columns-d3d.png" : "text_columns-gdi.png");
+    Extent first = Find(kRed, -2, -12, 22, 1), second = Find(kRed, 23, -20, 47, 1);
+    ASSERT_GT(first.count, 0) << render;
+    ASSERT_GT(second.count, 0) << render;
+    EXPECT_GT(second.x0, 24) << render;
+    EXPECT_LT(first.x1, 20) << render;
+    EXPECT_GT(first.y0, -10.5) << render << ": three lines within the column's height";
+    EXPECT_GT(second.y1 - second.y0, first.y1 - first.y0) << render << ": the taller last line";
+    EXPECT_EQ(Find(kRed, -2, -30, 22, -11).count, 0) << render;
+  }
+}
+
 TEST(TextStyles, FontsMapToInstalledFaces) {
   EXPECT_EQ(platform::text::CadFontFamily("times.ttf", ""), "Times New Roman");
   EXPECT_EQ(platform::text::CadFontFamily("", "Arial"), "Arial");
