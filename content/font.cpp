@@ -151,7 +151,8 @@ LONG zimShowFontTable::MeasureIn(const LOGFONTA& block, double height, double wi
   return cx;
 }
 
-bool zimShowFontTable::Proportions(ULONG font, float* emPerCell, float* avgWidthPerCell) {
+bool zimShowFontTable::Proportions(ULONG font, float* emPerCell, float* avgWidthPerCell,
+                                   float* descentPerCell) {
   if (font >= fonts.count) return false;
   zimShowFont& f = fonts.data[font];
   if (f.emPerCell <= 0.0f && MeasureDC() != nullptr) {
@@ -162,6 +163,7 @@ bool zimShowFontTable::Proportions(ULONG font, float* emPerCell, float* avgWidth
         const double cell = tm.tmHeight;
         f.emPerCell = static_cast<float>((cell - tm.tmInternalLeading) / cell);
         f.avgWidthPerCell = static_cast<float>(tm.tmAveCharWidth / cell);
+        f.descentPerCell = static_cast<float>(tm.tmDescent / cell);
       }
       if (kept != nullptr) SelectObject(measureDC, kept);
       DeleteObject(object);
@@ -170,6 +172,7 @@ bool zimShowFontTable::Proportions(ULONG font, float* emPerCell, float* avgWidth
   if (!(f.emPerCell > 0.0f)) return false;
   *emPerCell = f.emPerCell;
   *avgWidthPerCell = f.avgWidthPerCell;
+  if (descentPerCell != nullptr) *descentPerCell = f.descentPerCell;
   return true;
 }
 
@@ -276,7 +279,7 @@ ULONG zimShowFontTable::AppendFont(const LOGFONTA& font, double height) {
   f.logFont = font;
   f.angles.Reset();
   f.figures.Reset();
-  f.emPerCell = f.avgWidthPerCell = 0.0f;
+  f.emPerCell = f.avgWidthPerCell = f.descentPerCell = 0.0f;
   SelectFont(f.logFont, height);
   currentFont = static_cast<LONG>(n);
   ChooseElements(n, angle, width, height);
@@ -300,7 +303,7 @@ void zimShowFontTable::Serialize(zimShowSerializeFilter* f, ULONG textCount, ULO
     zimShowFont& font = fonts.data[i];
     if (loading) {
       fonts.count = i + 1;
-      font.emPerCell = font.avgWidthPerCell = 0.0f;
+      font.emPerCell = font.avgWidthPerCell = font.descentPerCell = 0.0f;
     }
     f->Transfer(&font.logFont, sizeof(LOGFONTA));
     ULONG na = CountItem(f, font.angles.count, kElementBytes);

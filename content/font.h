@@ -49,6 +49,7 @@ struct zimShowFont {
   // height (measured on first need, never stored; 0 until then).
   float emPerCell = 0.0f;
   float avgWidthPerCell = 0.0f;
+  float descentPerCell = 0.0f;
 };
 static_assert(sizeof(LOGFONTA) == 60);
 
@@ -106,10 +107,12 @@ class zimShowFontTable {
   // this one measurement; the selected font stays.
   LONG MeasureIn(const LOGFONTA& block, double height, double width, const char* text, int length);
 
-  // The em and the average character width of font `font` at its natural
-  // width, as parts of its cell height (measured once in its glyph font);
-  // false when the index is out of range or the face cannot be measured.
-  bool Proportions(ULONG font, float* emPerCell, float* avgWidthPerCell);
+  // The em, the average character width and the descent of font `font` at
+  // its natural width, as parts of its cell height (measured once in its
+  // glyph font); false when the index is out of range or the face cannot be
+  // measured.
+  bool Proportions(ULONG font, float* emPerCell, float* avgWidthPerCell,
+                   float* descentPerCell = nullptr);
   // How much wider than natural a text of font `font` at `height` with the
   // layout width `width` (lfWidth x 0.1; 0 natural) is: its measure
   // `extent` over its measure at natural width, as GDI rounds both (1 for

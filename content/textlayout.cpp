@@ -86,23 +86,25 @@ int WideText(const char* chars, int length, WCHAR* out) {
   return n + 1;
 }
 
-D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float stretch) {
+D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float stretch,
+                     float descent) {
   double offset = 0.0;
   if (Horizontal(align) == kAlignRight) {
     offset = -static_cast<double>(extent);
   } else if (Horizontal(align) == kAlignCentre) {
     offset = -static_cast<double>(extent / 2);
   }
+  const bool known = descent >= 0.0f && descent < 1.0f;
   float v = 0.0f;
   switch (Vertical(align)) {
     case kAlignTop:
-      v = kOffsetTop;
+      v = known ? descent - 1.0f : kOffsetTop;
       break;
     case kAlignBottom:
-      v = kOffsetBottom;
+      v = known ? descent : kOffsetBottom;
       break;
     case kAlignMiddle:
-      v = kOffsetMiddle;
+      v = known ? descent - 0.5f : kOffsetMiddle;
       break;
     default:
       break;
@@ -454,9 +456,12 @@ ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
       DefaultHostMatrix(request.position, t->angle, placed);
       matrix = placed;
     }
+    float em = 0.0f, avg = 0.0f, descent = -1.0f;
+    if (!fonts.Proportions(request.font, &em, &avg, &descent)) descent = -1.0f;
     t->localMatrix = TextMatrix(
         t->align, t->height, t->extent, matrix,
-        fonts.WidthStretch(request.font, t->height, t->width, t->chars, t->length, t->extent));
+        fonts.WidthStretch(request.font, t->height, t->width, t->chars, t->length, t->extent),
+        descent);
   }
   ApplyTextScale(*t, points.data[n], points.data[n + 1], Settings().textScale);
 

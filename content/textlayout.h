@@ -107,9 +107,12 @@ int WideText(const char* chars, int length, WCHAR* out);
 
 // The glyph placement: the glyphs (a cell height high) at height h and
 // stretched `stretch` times along the baseline, aligned by `align` (extent e
-// for the horizontal offset), then placed by the host's matrix (16 doubles,
-// row order, host axes).
-D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float stretch = 1.0f);
+// for the horizontal offset; the cell's top, bottom or middle at the position
+// from the font's descent as a part of its cell, as GDI aligns the cell, or
+// fixed parts of the height for a descent below 0), then placed by the
+// host's matrix (16 doubles, row order, host axes).
+D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float stretch = 1.0f,
+                     float descent = -1.0f);
 // A host matrix placing glyphs at host point `position`, turned by `angle`
 // (tenths of a degree) about the host's z axis: for texts given no matrix.
 void DefaultHostMatrix(const double* position, float angle, double* out);

@@ -208,6 +208,20 @@ INSTANTIATE_TEST_SUITE_P(Factors, TextWidthsOnBoth,
                                   std::to_string(static_cast<int>(info.param.factor * 10));
                          });
 
+TEST_F(TextWidths, VerticalAlignmentsPutTheGlyphsAtOneHeightOnBoth) {
+  // Top, bottom and middle of the cell at the position, on GDI as on
+  // Direct3D.
+  for (USHORT vertical : {USHORT{0}, USHORT{8}, USHORT{56}, USHORT{24}}) {
+    zimShowClearBufofData();
+    Text("Hg", 0, 0, 0, vertical, 60);
+    const Box gdi = Drawn(kGdi);
+    const Box d3d = Drawn(kDirect3D);
+    ASSERT_GT(gdi.count, 0) << vertical;
+    EXPECT_NEAR(d3d.top, gdi.top, 1) << vertical;
+    EXPECT_NEAR(d3d.bottom, gdi.bottom, 1) << vertical;
+  }
+}
+
 TEST_F(TextWidths, LargeGlyphsAreSmoothAndSmallOnesKeepTheirLetters) {
   // A large "O" on Direct3D covers about what GDI's covers: a polygon of
   // few sides would lose its rounded parts. It is made while the view shows
