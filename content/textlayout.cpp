@@ -21,6 +21,16 @@ constexpr float kOffsetTop = -0.86f;
 constexpr float kOffsetBottom = 0.14f;
 constexpr float kOffsetMiddle = -0.35f;
 
+// Bytes of the GB18030 character at s[i] of n bytes: four for a lead byte,
+// digit, lead byte, digit; two for a lead byte and another byte; else one.
+int CharBytes(const unsigned char* s, int i, int n) {
+  const auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+  const auto digit = [](unsigned char c) { return c >= 0x30 && c <= 0x39; };
+  if (!lead(s[i]) || i + 1 >= n) return 1;
+  if (digit(s[i + 1])) return i + 3 < n && lead(s[i + 2]) && digit(s[i + 3]) ? 4 : 1;
+  return 2;
+}
+
 LONG Vertical(LONG align) { return align & kAlignVertical; }
 LONG Horizontal(LONG align) { return align & kAlignHorizontal; }
 
@@ -61,8 +71,7 @@ int KeptTextBytes(const char* text, int length) {
   while (end < length && text[end] != 0) ++end;
   int i = 0;
   while (i < end) {
-    const auto n = static_cast<int>(
-        platform::TextCharBytes(text, static_cast<std::size_t>(i), static_cast<std::size_t>(end)));
+    const int n = CharBytes(reinterpret_cast<const unsigned char*>(text), i, end);
     if (i + n > kMaxTextBytes) break;
     i += n;
   }
@@ -79,7 +88,7 @@ void SetTextChars(zimShowTextData& t, const char* text) {
 int WideText(const char* chars, int length, WCHAR* out) {
   int n = 0;
   if (chars != nullptr && length > 0) {
-    n = MultiByteToWideChar(kCodePageGb18030, 0, chars, length, out, kMaxTextBytes);
+    n = MultiByteToWideChar(kTextCodePage, 0, chars, length, out, kMaxTextBytes);
     if (n < 0) n = 0;
   }
   out[n] = 0;
