@@ -83,10 +83,14 @@ HFONT CreateBlockFont(const LOGFONTA& block, double height, double width) {
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, block.lfFaceName, LF_FACESIZE);
   WCHAR wide[LF_FACESIZE + 1] = {};
-  if (MultiByteToWideChar(936, 0, face, -1, wide, LF_FACESIZE + 1) == 0) wide[0] = 0;
+  if (MultiByteToWideChar(kTextCodePage, 0, face, -1, wide, LF_FACESIZE + 1) == 0) wide[0] = 0;
   return CreateFontW(CutToLong(height), CutToLong(width), 0, 0, block.lfWeight, block.lfItalic,
                      block.lfUnderline, block.lfStrikeOut, block.lfCharSet, block.lfOutPrecision,
                      block.lfClipPrecision, block.lfQuality, block.lfPitchAndFamily, wide);
+}
+
+HFONT CreateGlyphFont(const LOGFONTA& block) {
+  return CreateBlockFont(block, kGlyphCellHeight, 0.0);
 }
 
 zimShowFontTable::zimShowFontTable() { fonts.Reserve(128); }
@@ -133,9 +137,9 @@ LONG zimShowFontTable::Measure(const char* text, int length) {
   return size.cx;
 }
 
-LONG zimShowFontTable::MeasureIn(const LOGFONTA& block, double height, const char* text,
-                                 int length) {
-  HFONT font = CreateBlockFont(block, height, block.lfWidth * 0.1);
+LONG zimShowFontTable::MeasureIn(const LOGFONTA& block, double height, double width,
+                                 const char* text, int length) {
+  HFONT font = CreateBlockFont(block, height, width);
   if (font == nullptr || MeasureDC() == nullptr) {
     if (font != nullptr) DeleteObject(font);
     return Measure(text, length);
@@ -145,6 +149,43 @@ LONG zimShowFontTable::MeasureIn(const LOGFONTA& block, double height, const cha
   if (kept != nullptr) SelectObject(measureDC, kept);
   DeleteObject(font);
   return cx;
+}
+
+bool zimShowFontTable::Proportions(ULONG font, float* emPerCell, float* avgWidthPerCell,
+                                   float* descentPerCell) {
+  if (font >= fonts.count) return false;
+  zimShowFont& f = fonts.data[font];
+  if (f.emPerCell <= 0.0f && MeasureDC() != nullptr) {
+    if (HFONT object = CreateGlyphFont(f.logFont)) {
+      HGDIOBJ kept = SelectObject(measureDC, object);
+      TEXTMETRICA tm{};
+      if (kept != nullptr && GetTextMetricsA(measureDC, &tm) && tm.tmHeight > 0) {
+        const double cell = tm.tmHeight;
+        f.emPerCell = static_cast<float>((cell - tm.tmInternalLeading) / cell);
+        f.avgWidthPerCell = static_cast<float>(tm.tmAveCharWidth / cell);
+        f.descentPerCell = static_cast<float>(tm.tmDescent / cell);
+      }
+      if (kept != nullptr) SelectObject(measureDC, kept);
+      DeleteObject(object);
+    }
+  }
+  if (!(f.emPerCell > 0.0f)) return false;
+  *emPerCell = f.emPerCell;
+  *avgWidthPerCell = f.avgWidthPerCell;
+  if (descentPerCell != nullptr) *descentPerCell = f.descentPerCell;
+  return true;
+}
+
+float zimShowFontTable::WidthStretch(ULONG font, float height, float width, const char* text,
+                                     int length, LONG extent) {
+  // GDI cuts both to whole units before it stretches the face.
+  const double h = CutToLong(height), w = CutToLong(width);
+  if (!(w > 0.0) || !(h > 0.0) || font >= fonts.count) return 1.0f;
+  const LONG natural = MeasureIn(fonts.data[font].logFont, height, 0.0, text, length);
+  if (natural > 0 && extent > 0) return static_cast<float>(static_cast<double>(extent) / natural);
+  float em = 0.0f, avg = 0.0f;
+  if (!Proportions(font, &em, &avg) || !(avg > 0.0f)) return 1.0f;
+  return static_cast<float>(w / (h * avg));
 }
 
 zimShowFont* zimShowFontTable::CurrentFont() {
@@ -227,7 +268,9 @@ ULONG zimShowFontTable::AppendFont(const LOGFONTA& font, double height) {
       currentFont = static_cast<LONG>(i);
       ChooseElements(i, angle, width, height);
     }
-    SelectFont(fonts.data[i].logFont, height);
+    // The block passed, not the record's first one: they name the same
+    // face, and the width is this block's.
+    SelectFont(font, height);
     return i;
   }
   if (!fonts.EnsureRoom(1)) return 0xFFFFFFFFu;
@@ -236,6 +279,7 @@ ULONG zimShowFontTable::AppendFont(const LOGFONTA& font, double height) {
   f.logFont = font;
   f.angles.Reset();
   f.figures.Reset();
+  f.emPerCell = f.avgWidthPerCell = f.descentPerCell = 0.0f;
   SelectFont(f.logFont, height);
   currentFont = static_cast<LONG>(n);
   ChooseElements(n, angle, width, height);
@@ -257,7 +301,10 @@ void zimShowFontTable::Serialize(zimShowSerializeFilter* f, ULONG textCount, ULO
   }
   for (ULONG i = 0; i < n; ++i) {
     zimShowFont& font = fonts.data[i];
-    if (loading) fonts.count = i + 1;
+    if (loading) {
+      fonts.count = i + 1;
+      font.emPerCell = font.avgWidthPerCell = font.descentPerCell = 0.0f;
+    }
     f->Transfer(&font.logFont, sizeof(LOGFONTA));
     ULONG na = CountItem(f, font.angles.count, kElementBytes);
     if (loading) {

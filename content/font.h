@@ -45,6 +45,11 @@ struct zimShowFont {
   LOGFONTA logFont{};
   zimShowBuffer<AngleElement> angles;
   zimShowBuffer<ULONG> figures;  // glyph figures built with this font, in creation order
+  // Proportions of the face at its natural width, as parts of its cell
+  // height (measured on first need, never stored; 0 until then).
+  float emPerCell = 0.0f;
+  float avgWidthPerCell = 0.0f;
+  float descentPerCell = 0.0f;
 };
 static_assert(sizeof(LOGFONTA) == 60);
 
@@ -98,9 +103,22 @@ class zimShowFontTable {
   // The width of a text in the font selected last: cx of
   // GetTextExtentPoint32A; 0 when it cannot be measured.
   LONG Measure(const char* text, int length);
-  // The same, in the font object of `block` at `height` made for this one
-  // measurement; the selected font stays.
-  LONG MeasureIn(const LOGFONTA& block, double height, const char* text, int length);
+  // The same, in the font object of `block` at `height` and `width` made for
+  // this one measurement; the selected font stays.
+  LONG MeasureIn(const LOGFONTA& block, double height, double width, const char* text, int length);
+
+  // The em, the average character width and the descent of font `font` at
+  // its natural width, as parts of its cell height (measured once in its
+  // glyph font); false when the index is out of range or the face cannot be
+  // measured.
+  bool Proportions(ULONG font, float* emPerCell, float* avgWidthPerCell,
+                   float* descentPerCell = nullptr);
+  // How much wider than natural a text of font `font` at `height` with the
+  // layout width `width` (lfWidth x 0.1; 0 natural) is: its measure
+  // `extent` over its measure at natural width, as GDI rounds both (1 for
+  // natural; the faces' average widths when the text measures nothing).
+  float WidthStretch(ULONG font, float height, float width, const char* text, int length,
+                     LONG extent);
 
   // The chosen font and its elements; null when none is chosen.
   zimShowFont* CurrentFont();
@@ -138,8 +156,20 @@ class zimShowFontTable {
   HFONT ownFont_ = nullptr;
 };
 
+// The code page of the library's strings (texts, face names): GB18030, which
+// reads every code page 936 string as code page 936 does and holds all of
+// Unicode. The number is the Windows one.
+constexpr UINT kTextCodePage = 54936;
+
 // The font object for a block at a height and width (both cut to whole
-// units), upright, its face name converted from code page 936.
+// units), upright, its face name converted from GB18030 (which reads code
+// page 936 as it stands).
 HFONT CreateBlockFont(const LOGFONTA& block, double height, double width);
+
+// Glyph figures are built in this font object of a block: a large cell
+// height, for exact proportions, at the natural width. Figures are shared by
+// every height and width of a font; each text stretches them to its own.
+constexpr double kGlyphCellHeight = 1000.0;
+HFONT CreateGlyphFont(const LOGFONTA& block);
 
 }  // namespace vorerar

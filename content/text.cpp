@@ -1,5 +1,6 @@
 #include "content/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -126,6 +127,10 @@ ULONG zimShowTextBufferContainer::CreateText(LONG id, const char* text, const do
   // Without a device the glyphs are built at the next setup.
   if (textType != 1 && record == nullptr) meshesPending = 1;
   if (addedFigure) IndexFigure(fontIndex, static_cast<ULONG>(textRecords.data[index]->figure));
+  if (addedFigure && record != nullptr) {
+    const double scale = record->camera.scale;
+    glyphScale_ = glyphScale_ > 0.0 ? std::min(glyphScale_, scale) : scale;
+  }
   return index;
 }
 
@@ -183,8 +188,8 @@ ULONG zimShowTextBufferContainer::CopyText(LONG id, ULONG source, double angleSt
   }
   // Measured in the font the copy is laid out in; the font chosen for the
   // next text stays selected.
-  t->extent =
-      fontTable.MeasureIn(fontTable.fonts.data[t->font].logFont, height, t->chars, t->length);
+  t->extent = fontTable.MeasureIn(fontTable.fonts.data[t->font].logFont, height, width, t->chars,
+                                  t->length);
   t->height = height;
   t->width = width;
   t->angle = angle;
@@ -314,34 +319,69 @@ void zimShowTextBufferContainer::RebuildGeometry() {
     f.meshVertexCount = f.indexCount = 0;
   }
   zimShowDeviceRecord* record = GlyphRecord(renderer);
-  HDC dc = fontTable.MeasureDC();
-  if (record == nullptr || dc == nullptr) return;
-  HGDIOBJ before = nullptr;
-  HFONT last = nullptr;
-  // A figure listed by several fonts is built once, by the first.
+  if (record == nullptr || fontTable.MeasureDC() == nullptr) return;
+  glyphScale_ = record->camera.scale;
+  // A figure listed by several fonts is built once, by the first, in that
+  // font's glyph font and for the largest height it is used at.
   std::vector<char> built(figureRecords.size(), 0);
   for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
-    const zimShowFont& font = fontTable.fonts.data[i];
-    if (HFONT object = CreateBlockFont(font.logFont, 0.0, 0.0)) {
-      HGDIOBJ replaced = SelectObject(dc, object);
-      if (last != nullptr) {
-        DeleteObject(last);
-      } else {
-        before = replaced;
+    zimShowFont& font = fontTable.fonts.data[i];
+    float tallest = 0.0f;
+    for (unsigned a = 0; a < font.angles.count; ++a) {
+      const AngleElement& angle = font.angles.data[a];
+      for (unsigned w = 0; w < angle.widths.count; ++w) {
+        const WidthElement& width = angle.widths.data[w];
+        for (unsigned h = 0; h < width.heights.count; ++h) {
+          tallest = std::max(tallest, width.heights.data[h].height);
+        }
       }
-      last = object;
     }
     for (unsigned k = 0; k < font.figures.count; ++k) {
       const ULONG index = font.figures.data[k];
       if (index < figureRecords.size() && built[index] == 0) {
         built[index] = 1;
-        BuildTextFigure(figureRecords[index], record, dc, meshVertices, meshIndices);
+        BuildFigureInFont(figureRecords[index], record, fontTable, i, tallest, meshVertices,
+                          meshIndices);
       }
     }
   }
-  if (last != nullptr) {
-    if (before != nullptr) SelectObject(dc, before);
-    DeleteObject(last);
+}
+
+float zimShowTextBufferContainer::TallestText() const {
+  // The least of the fonts' tallest heights: figures are built for their
+  // font's tallest, and the font with the smallest gains most.
+  float least = 0.0f;
+  for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
+    const zimShowFont& font = fontTable.fonts.data[i];
+    float tallest = 0.0f;
+    for (unsigned a = 0; a < font.angles.count; ++a) {
+      const AngleElement& angle = font.angles.data[a];
+      for (unsigned w = 0; w < angle.widths.count; ++w) {
+        const WidthElement& width = angle.widths.data[w];
+        for (unsigned h = 0; h < width.heights.count; ++h) {
+          tallest = std::max(tallest, width.heights.data[h].height);
+        }
+      }
+    }
+    if (tallest > 0.0f && (least == 0.0f || tallest < least)) least = tallest;
+  }
+  return least;
+}
+
+void zimShowTextBufferContainer::RefineGlyphs() {
+  zimShowDeviceRecord* record = GlyphRecord(renderer);
+  if (record == nullptr || renderer->IsDirect3D() == 0 || figureRecords.empty() ||
+      !(glyphScale_ > 0.0)) {
+    return;
+  }
+  const double scale = record->camera.scale;
+  if (!(scale > 2.0 * glyphScale_)) return;
+  // Whether the tallest text would be flattened finer now.
+  const double em = TallestText() * Settings().textScale;
+  if (GlyphDeviation(record, em * scale) < 0.75f * GlyphDeviation(record, em * glyphScale_)) {
+    RebuildTextMeshes();
+  } else {
+    glyphScale_ = scale;
   }
 }
 

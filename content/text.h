@@ -86,6 +86,11 @@ class zimShowTextBufferContainer : public zimShowBufferContainer {
   // asked for it) and hands them to the renderer: 1, or E_FAIL when there
   // is no glyph or an upload fails.
   int RebuildTextMeshes();
+  // Glyph outlines are flattened for the size texts have on screen when
+  // their figures are built: once the view shows them at least twice as
+  // large, and finer flattening would show, the figures are built again.
+  // For a settled view; Direct3D only.
+  void RefineGlyphs();
 
   ULONG TextCount() const { return textRecords.count; }
   zimShowTextData* Text(ULONG index) {
@@ -110,6 +115,11 @@ class zimShowTextBufferContainer : public zimShowBufferContainer {
   ULONG uploadedIndices = 0;
 
  private:
+  // The smallest view scale figures were built at since the last rebuild (0
+  // none).
+  double glyphScale_ = 0.0;
+  // The least of the fonts' tallest heights (0 without texts).
+  float TallestText() const;
   // A fresh record from the pool, or null.
   static zimShowTextData* NewRecord();
   void FreeRecords();

@@ -1,5 +1,6 @@
 #include "content/textlayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -20,9 +21,14 @@ constexpr float kOffsetTop = -0.86f;
 constexpr float kOffsetBottom = 0.14f;
 constexpr float kOffsetMiddle = -0.35f;
 
-bool IsLeadByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
+// Bytes of the GB18030 character at s[i] of n bytes: four for a lead byte,
+// digit, lead byte, digit; two for a lead byte and another byte; else one.
+int CharBytes(const unsigned char* s, int i, int n) {
+  const auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+  const auto digit = [](unsigned char c) { return c >= 0x30 && c <= 0x39; };
+  if (!lead(s[i]) || i + 1 >= n) return 1;
+  if (digit(s[i + 1])) return i + 3 < n && lead(s[i + 2]) && digit(s[i + 3]) ? 4 : 1;
+  return 2;
 }
 
 LONG Vertical(LONG align) { return align & kAlignVertical; }
@@ -59,10 +65,13 @@ LONG TextAlignFromHost(unsigned align) {
 }
 
 int KeptTextBytes(const char* text, int length) {
-  if (text == nullptr) return 0;
+  if (text == nullptr || length <= 0) return 0;
+  // Up to the terminator: a character is never taken to run past it.
+  int end = 0;
+  while (end < length && text[end] != 0) ++end;
   int i = 0;
-  while (i < length && text[i] != 0) {
-    const int n = IsLeadByte(text[i]) && i + 1 < length && text[i + 1] != 0 ? 2 : 1;
+  while (i < end) {
+    const int n = CharBytes(reinterpret_cast<const unsigned char*>(text), i, end);
     if (i + n > kMaxTextBytes) break;
     i += n;
   }
@@ -79,36 +88,38 @@ void SetTextChars(zimShowTextData& t, const char* text) {
 int WideText(const char* chars, int length, WCHAR* out) {
   int n = 0;
   if (chars != nullptr && length > 0) {
-    n = MultiByteToWideChar(936, 0, chars, length, out, kMaxTextBytes);
+    n = MultiByteToWideChar(kTextCodePage, 0, chars, length, out, kMaxTextBytes);
     if (n < 0) n = 0;
   }
   out[n] = 0;
   return n + 1;
 }
 
-D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host) {
+D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float stretch,
+                     float descent) {
   double offset = 0.0;
   if (Horizontal(align) == kAlignRight) {
     offset = -static_cast<double>(extent);
   } else if (Horizontal(align) == kAlignCentre) {
     offset = -static_cast<double>(extent / 2);
   }
+  const bool known = descent >= 0.0f && descent < 1.0f;
   float v = 0.0f;
   switch (Vertical(align)) {
     case kAlignTop:
-      v = kOffsetTop;
+      v = known ? descent - 1.0f : kOffsetTop;
       break;
     case kAlignBottom:
-      v = kOffsetBottom;
+      v = known ? descent : kOffsetBottom;
       break;
     case kAlignMiddle:
-      v = kOffsetMiddle;
+      v = known ? descent - 0.5f : kOffsetMiddle;
       break;
     default:
       break;
   }
   double m[4][4] = {};
-  m[0][0] = h;
+  m[0][0] = static_cast<double>(h) * stretch;
   m[1][1] = 1.0;
   m[2][2] = h;
   m[3][3] = 1.0;
@@ -258,14 +269,21 @@ void LayoutFontTexts(zimShowBuffer<zimShowFont>& fonts, zimShowTextData* const* 
   });
 }
 
-int CreateTextMesh(zimShowDeviceRecord* record, HDC dc, LPCWSTR text, DWORD* faces,
+float GlyphDeviation(const zimShowDeviceRecord* record, double emPixels) {
+  if (record == nullptr || record->textPrecision <= 0) return 0.0f;
+  const double coarsest = record->textPrecision * 0.001;
+  double d = emPixels > 0.0 ? 0.35 / emPixels : 0.01;
+  d = std::min(std::max(d, 0.002), coarsest);
+  return static_cast<float>(d);
+}
+
+int CreateTextMesh(zimShowDeviceRecord* record, HDC dc, LPCWSTR text, float deviation, DWORD* faces,
                    ID3DXMesh** mesh) {
   if (mesh != nullptr) *mesh = nullptr;
   if (record == nullptr || record->device == nullptr || mesh == nullptr || text == nullptr ||
-      record->textPrecision == 0) {
+      record->textPrecision == 0 || !(deviation > 0.0f)) {
     return 0;
   }
-  const float deviation = static_cast<float>(record->textPrecision) * 0.001f;
   if (FAILED(D3DXCreateTextW(record->device, dc, text, deviation, 10.0f, mesh, nullptr, nullptr)) ||
       *mesh == nullptr) {
     *mesh = nullptr;
@@ -275,8 +293,9 @@ int CreateTextMesh(zimShowDeviceRecord* record, HDC dc, LPCWSTR text, DWORD* fac
   return static_cast<int>((*mesh)->GetNumVertices());
 }
 
-void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
-                     zimShowBuffer<zimShowVertex3d>& vertices, zimShowBuffer<USHORT>& indices) {
+void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc, float deviation,
+                     float emPerCell, zimShowBuffer<zimShowVertex3d>& vertices,
+                     zimShowBuffer<USHORT>& indices) {
   f.baseVertex = static_cast<LONG>(vertices.count);
   f.startIndex = static_cast<LONG>(indices.count);
   f.meshVertexCount = 0;
@@ -284,8 +303,8 @@ void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
   if (f.wideChars.empty() || f.wideChars.back() != 0) return;  // always terminated
   ID3DXMesh* mesh = nullptr;
   DWORD faces = 0;
-  const int v =
-      CreateTextMesh(record, dc, reinterpret_cast<LPCWSTR>(f.wideChars.c_str()), &faces, &mesh);
+  const int v = CreateTextMesh(record, dc, reinterpret_cast<LPCWSTR>(f.wideChars.c_str()),
+                               deviation, &faces, &mesh);
   if (mesh == nullptr) return;
   const DWORD stride = mesh->GetNumBytesPerVertex();
   void* vertexData = nullptr;
@@ -306,7 +325,8 @@ void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
           if (front[static_cast<std::size_t>(i)] < 0) continue;
           float p[3];
           std::memcpy(p, bytes + static_cast<std::size_t>(i) * stride, sizeof p);
-          vertices.data[vertices.count++] = zimShowVertex3d{p[0], p[1], p[2]};
+          vertices.data[vertices.count++] =
+              zimShowVertex3d{p[0] * emPerCell, p[1] * emPerCell, p[2] * emPerCell};
         }
         f.meshVertexCount = static_cast<USHORT>(frontCount);
         const auto* idx = static_cast<const USHORT*>(indexData);
@@ -333,6 +353,27 @@ void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
     mesh->UnlockVertexBuffer();
   }
   mesh->Release();
+}
+
+void BuildFigureInFont(zimShowTextFigure& f, zimShowDeviceRecord* record, zimShowFontTable& fonts,
+                       ULONG font, float height, zimShowBuffer<zimShowVertex3d>& vertices,
+                       zimShowBuffer<USHORT>& indices) {
+  f.baseVertex = static_cast<LONG>(vertices.count);
+  f.startIndex = static_cast<LONG>(indices.count);
+  f.meshVertexCount = f.indexCount = 0;
+  float emPerCell = 0.0f, avg = 0.0f;
+  HDC dc = fonts.MeasureDC();
+  if (record == nullptr || dc == nullptr || !fonts.Proportions(font, &emPerCell, &avg)) return;
+  HFONT object = CreateGlyphFont(fonts.fonts.data[font].logFont);
+  if (object == nullptr) return;
+  HGDIOBJ kept = SelectObject(dc, object);
+  if (kept != nullptr) {
+    const double emPixels =
+        static_cast<double>(height) * emPerCell * record->camera.scale * Settings().textScale;
+    BuildTextFigure(f, record, dc, GlyphDeviation(record, emPixels), emPerCell, vertices, indices);
+    SelectObject(dc, kept);
+  }
+  DeleteObject(object);
 }
 
 LONG FindFigure(const zimShowBuffer<ULONG>& fontFigures,
@@ -421,8 +462,8 @@ ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
     store.figures.push_back(std::move(fig));
     figure = static_cast<LONG>(store.figures.size() - 1);
     if (glyphRecord != nullptr) {
-      BuildTextFigure(store.figures.back(), glyphRecord, fonts.measureDC, store.meshVertices,
-                      store.meshIndices);
+      BuildFigureInFont(store.figures.back(), glyphRecord, fonts, request.font, leaf->height,
+                        store.meshVertices, store.meshIndices);
     }
     const auto index = static_cast<ULONG>(figure);
     f.figures.Append(&index, 1);
@@ -438,7 +479,12 @@ ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
       // the font's angle in the host's ground plane.
       DefaultHostMatrix(request.position, t->angle, placed);
     }
-    t->localMatrix = TextMatrix(t->align, t->height, t->extent, placed);
+    float em = 0.0f, avg = 0.0f, descent = -1.0f;
+    if (!fonts.Proportions(request.font, &em, &avg, &descent)) descent = -1.0f;
+    t->localMatrix = TextMatrix(
+        t->align, t->height, t->extent, placed,
+        fonts.WidthStretch(request.font, t->height, t->width, t->chars, t->length, t->extent),
+        descent);
   }
   ApplyTextScale(*t, points.data[n], points.data[n + 1], Settings().textScale);
 

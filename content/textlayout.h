@@ -61,7 +61,7 @@ struct zimShowTextData {
   LONG anchorIndex = -1;
   D3DMATRIX localMatrix = IdentityMatrix();  // glyph space to stored world space
   D3DMATRIX worldMatrix = IdentityMatrix();  // with the text-scale compensation
-  char chars[kMaxTextBytes + 1] = {};        // code page 936, zero-terminated
+  char chars[kMaxTextBytes + 1] = {};        // GB18030, zero-terminated
   LONG length = 0;
   LONG figure = -1;
   zimShowColor color{0, 0, 0};
@@ -95,20 +95,24 @@ struct zimShowTextFigure {
 LONG TextAlignFromHost(unsigned align);
 
 // The bytes of `text` that are kept: up to its end and at most 511, never
-// ending inside a two-byte character.
+// ending inside a character (GB18030: two or four bytes).
 int KeptTextBytes(const char* text, int length);
 // Sets chars and length from a host string (null: the empty text).
 void SetTextChars(zimShowTextData& t, const char* text);
 
 // The text in UTF-16 with its terminator: writes charCount units to `out`
 // (room for kMaxTextBytes + 1) and returns charCount (at least 1). Bytes
-// that are not code page 936 become '?'.
+// that are not GB18030 become '?'.
 int WideText(const char* chars, int length, WCHAR* out);
 
-// The glyph placement: the glyphs of height h aligned by `align` (extent e
-// for the horizontal offset), then placed by the host's matrix (16 doubles,
-// row order, host axes).
-D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host);
+// The glyph placement: the glyphs (a cell height high) at height h and
+// stretched `stretch` times along the baseline, aligned by `align` (extent e
+// for the horizontal offset; the cell's top, bottom or middle at the position
+// from the font's descent as a part of its cell, as GDI aligns the cell, or
+// fixed parts of the height for a descent below 0), then placed by the
+// host's matrix (16 doubles, row order, host axes).
+D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float stretch = 1.0f,
+                     float descent = -1.0f);
 // A host matrix placing glyphs at host point `position`, turned by `angle`
 // (tenths of a degree) about the host's z axis: for texts given no matrix.
 void DefaultHostMatrix(const double* position, float angle, double* out);
@@ -143,19 +147,36 @@ void LayoutFontTexts(zimShowBuffer<zimShowFont>& fonts, zimShowTextData* const* 
                      ULONG textCount, POINT* points, ULONG pointCount, float viewScale,
                      float textScale, bool full);
 
-// D3DXCreateTextW of `text` in the font selected into `dc`, at the
-// device's text precision: the vertex count of the mesh handed over in
-// *mesh (the caller releases it), its face count in *faces; 0 (no mesh)
-// when the precision is 0 or the call fails.
-int CreateTextMesh(zimShowDeviceRecord* record, HDC dc, LPCWSTR text, DWORD* faces,
+// The deviation (em units) glyph outlines are flattened with for a text whose
+// em is `emPixels` high on screen: about a third of a pixel, never coarser
+// than the device's text precision allows (precision x 0.001) and never
+// finer than 1/500 em. Without a known size on screen (emPixels <= 0): the
+// precision's, at most 1/100 em. 0 when the precision is 0 (no glyphs).
+float GlyphDeviation(const zimShowDeviceRecord* record, double emPixels);
+
+// D3DXCreateTextW of `text` in the font selected into `dc`, flattened within
+// `deviation` em: the vertex count of the mesh handed over in *mesh (the
+// caller releases it), its face count in *faces; 0 (no mesh) when the
+// deviation is 0 (precision 0) or the call fails.
+int CreateTextMesh(zimShowDeviceRecord* record, HDC dc, LPCWSTR text, float deviation, DWORD* faces,
                    ID3DXMesh** mesh);
 
-// Builds figure f of its string in the font selected into `dc`: the front
-// faces of the glyphs are appended to `vertices` (positions) and `indices`
-// (relative to the figure's first vertex). Without geometry the figure
-// keeps no vertices and no indices.
-void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc,
-                     zimShowBuffer<zimShowVertex3d>& vertices, zimShowBuffer<USHORT>& indices);
+// Builds figure f of its string in the font selected into `dc` (the font's
+// glyph font, CreateGlyphFont): the front faces of the glyphs, which
+// D3DXCreateTextW gives an em high, are scaled by `emPerCell` so that the
+// figure is a cell high, as texts are measured and drawn on GDI, and
+// appended to `vertices` (positions) and `indices` (relative to the
+// figure's first vertex). Without geometry the figure keeps no vertices and
+// no indices.
+void BuildTextFigure(zimShowTextFigure& f, zimShowDeviceRecord* record, HDC dc, float deviation,
+                     float emPerCell, zimShowBuffer<zimShowVertex3d>& vertices,
+                     zimShowBuffer<USHORT>& indices);
+// The same in font `font` of `fonts`: its glyph font is selected into the
+// measuring DC for the build and the DC's font put back; the deviation is
+// chosen for a text of cell height `height` on the record's view.
+void BuildFigureInFont(zimShowTextFigure& f, zimShowDeviceRecord* record, zimShowFontTable& fonts,
+                       ULONG font, float height, zimShowBuffer<zimShowVertex3d>& vertices,
+                       zimShowBuffer<USHORT>& indices);
 
 // The figure of `fontFigures` (indices into `figures`) whose string is the
 // `count` units of `wide`, searched from the most recent one back over at

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/grip.h"
+#include "content/text.h"
 #include "content/transientdata.h"
 #include "controller/renderfactory.h"
 #include "controller/settings.h"
@@ -482,6 +483,13 @@ HRESULT zimShowController::ViewRefresh(int interactive, int rebuild) {
     camera.changedMark = 0;
   }
   if (gripContainer != nullptr) gripContainer->UpdateScreenCoord(0);
+  if (interactive == 0 && r->IsDirect3D() != 0) {
+    // A settled view that shows texts larger than their glyphs were
+    // flattened for.
+    if (auto* texts = dynamic_cast<zimShowTextBufferContainer*>(Container(kTextContainer))) {
+      texts->RefineGlyphs();
+    }
+  }
   r->SetFrameCache(interactive == 0 ? 1 : 0);
   if (interactive == 0) {
     StopInteractionTimer();

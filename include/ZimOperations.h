@@ -89,7 +89,8 @@
 //   zimShowCreatePointShape, then zimShowCreatePoint and zimShowAppendPoint(first, count).
 //
 // @family texts Texts
-//   A text is a string of up to 511 bytes in code page 936 (Latin and Chinese alike), laid out in
+//   A text is a string of up to 511 bytes in GB18030, which reads every code page 936 string as
+//   code page 936 does and covers all of Unicode (Latin, Chinese and the rest), laid out in
 //   the font, height and angle chosen last by zimShowAppendFont and drawn through the text colour
 //   it is appended to: zimShowCreateTextColor, zimShowAppendFont(&logfont, height),
 //   zimShowAppendText(zimShowCreateText(id, text, position, 24, font, position, null, 0)).
@@ -644,7 +645,7 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   X(76, zimShowGetPolylineType, USHORT, (ULONG), VALUE, 0) \
   /* texts: Chooses the font, height and angle of the texts created next, adding the font when */ \
   /*     it is new. */ \
-  /*   @param font [in] a LOGFONTA: lfFaceName in code page 936 (a face that is not installed */ \
+  /*   @param font [in] a LOGFONTA: lfFaceName in GB18030 (a face that is not installed */ \
   /*     falls back to one with Chinese glyphs), lfEscapement the angle of the text's baseline */ \
   /*     in tenths of a degree counter-clockwise, lfWidth the character width in tenths of the */ \
   /*     height unit (0 the face's own), lfWeight, lfItalic and the rest as in GDI; lfHeight is */ \
@@ -656,8 +657,8 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /* texts: Creates a text in the font, height and angle chosen last by zimShowAppendFont; */ \
   /*     zimShowAppendText then adds it to a text colour, which draws it. */ \
   /*   @param id [in] the host's id, returned by picks. */ \
-  /*   @param text [in] the string in code page 936, zero-terminated; at most 511 bytes are */ \
-  /*     kept (never half a character); null is the empty text. */ \
+  /*   @param text [in] the string in GB18030 (code page 936 as it stands), zero-terminated; at */ \
+  /*     most 511 bytes are kept (never half a character); null is the empty text. */ \
   /*   @param position [in] three doubles (x, y, z): the point the text is aligned to, world */ \
   /*     units; null is refused. */ \
   /*   @param align [in] a vertical code plus a horizontal one. Vertical: 0 top, 8 bottom, 24 */ \
@@ -826,8 +827,8 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /* overlays: * Adds an overlay text in the selected overlay text colour; the arguments are */ \
   /*     those of zimShowCreateText. */ \
   /*   @param id [in] an id kept with the text (overlays are never picked). */ \
-  /*   @param text [in] the string in code page 936, zero-terminated, at most 511 bytes kept; */ \
-  /*     null is the empty text. */ \
+  /*   @param text [in] the string in GB18030 (code page 936 as it stands), zero-terminated, at */ \
+  /*     most 511 bytes kept; null is the empty text. */ \
   /*   @param position [in] three doubles (x, y, z); null is refused. */ \
   /*   @param align [in] the alignment code as for zimShowCreateText. */ \
   /*   @param font [in] a font index of the set (zimShowAppendTempFont); a font index that */ \

@@ -528,7 +528,8 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     char name[4 * LF_FACESIZE] = {};
     int n = 0;
     try {
-      n = WideCharToMultiByte(936, 0, faceName, -1, name, sizeof name - 1, nullptr, nullptr);
+      n = WideCharToMultiByte(kCodePageGb18030, 0, faceName, -1, name, sizeof name - 1, nullptr,
+                              nullptr);
     } catch (...) {
       return nullptr;
     }
@@ -536,7 +537,8 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
       // Keep whole characters within 31 bytes.
       int keep = 0;
       for (int i = 0; i < n && name[i] != 0;) {
-        int len = static_cast<unsigned char>(name[i]) >= 0x81 && name[i + 1] != 0 ? 2 : 1;
+        const auto len = static_cast<int>(
+            platform::TextCharBytes(name, static_cast<std::size_t>(i), std::strlen(name)));
         if (i + len > LF_FACESIZE - 1) break;
         i += len;
         keep = i;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gdi/gdiobjects.h"
+#include "platform/win/winbase.h"
 
 using namespace platform::gdi;
 namespace text = platform::text;
@@ -26,15 +27,14 @@ const text::Font* EngineFont(const Dc& dc) {
   return f == nullptr ? nullptr : f->Engine();
 }
 
-// Byte length of each character of a code page 936 string: a lead byte
-// 0x81-0xFE followed by another byte makes a two-byte character.
+// Byte length of each character of a text string (GB18030: one, two or
+// four bytes).
 std::vector<int> CharBytes(const char* s, std::size_t n) {
   std::vector<int> out;
   for (std::size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const int len = c >= 0x81 && c <= 0xFE && i + 1 < n ? 2 : 1;
-    out.push_back(len);
-    i += static_cast<std::size_t>(len);
+    const std::size_t len = ::platform::TextCharBytes(s, i, n);
+    out.push_back(static_cast<int>(len));
+    i += len;
   }
   return out;
 }
@@ -55,7 +55,8 @@ Layout LayOut(const text::Font& font, const char* bytes, std::size_t n, const in
   std::size_t byte = 0;
   for (std::size_t i = 0; i < l.chars.size(); ++i) {
     if (useDx) {
-      l.advances[i] = dx[byte] + (units[i] == 2 ? dx[byte + 1] : 0);
+      l.advances[i] = 0;
+      for (int k = 0; k < units[i]; ++k) l.advances[i] += dx[byte + static_cast<std::size_t>(k)];
       byte += static_cast<std::size_t>(units[i]);
     } else {
       l.advances[i] = font.Advance(l.chars[i]);

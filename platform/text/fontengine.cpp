@@ -61,10 +61,10 @@ std::u32string DecodeCp936(const char* bytes, int length) {
     out.assign(bytes, bytes + n);
     return out;
   }
-  int units = MultiByteToWideChar(936, 0, bytes, static_cast<int>(n), nullptr, 0);
+  int units = MultiByteToWideChar(kCodePageGb18030, 0, bytes, static_cast<int>(n), nullptr, 0);
   if (units <= 0) return out;
   std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(936, 0, bytes, static_cast<int>(n), wide.data(), units);
+  MultiByteToWideChar(kCodePageGb18030, 0, bytes, static_cast<int>(n), wide.data(), units);
   return DecodeUtf16(wide.data(), units);
 }
 
@@ -675,6 +675,129 @@ FontPtr OpenCached(const LOGFONTA& request) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Lower(const std::string& s) {
+  std::string out;
+  for (char c : s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return out;
+}
+
+// The family fontconfig has installed under this name (case aside), or "".
+std::string InstalledFamily(const std::string& family) {
+  FaceChoice choice;
+  if (family.empty() || !MatchFace(family, false, false, false, &choice)) return {};
+  return Lower(choice.family) == Lower(family) ? choice.family : std::string();
+}
+
+// The family of an installed font file of this name (case aside), or "".
+std::string FamilyOfFile(const std::string& name) {
+  FaceChoice any;  // fontconfig is set up by the first match
+  if (!MatchFace("", false, false, false, &any)) return {};
+  FcPattern* pat = FcPatternCreate();
+  FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_FAMILY, nullptr);
+  FcFontSet* set = pat != nullptr && os != nullptr ? FcFontList(nullptr, pat, os) : nullptr;
+  std::string found;
+  for (int i = 0; set != nullptr && i < set->nfont && found.empty(); ++i) {
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch) {
+      continue;
+    }
+    std::string path = reinterpret_cast<const char*>(file);
+    const std::size_t slash = path.rfind('/');
+    if (Lower(path.substr(slash == std::string::npos ? 0 : slash + 1)) == name) {
+      found = reinterpret_cast<const char*>(fam);
+    }
+  }
+  if (set != nullptr) FcFontSetDestroy(set);
+  if (os != nullptr) FcObjectSetDestroy(os);
+  if (pat != nullptr) FcPatternDestroy(pat);
+  return found;
+}
+
+struct Known {
+  const char* stem;
+  const char* family;
+};
+static const Known kWindows[] = {{"arial", "Arial"},
+                                 {"arialbd", "Arial"},
+                                 {"ariali", "Arial"},
+                                 {"arialbi", "Arial"},
+                                 {"arialn", "Arial"},
+                                 {"times", "Times New Roman"},
+                                 {"timesbd", "Times New Roman"},
+                                 {"timesi", "Times New Roman"},
+                                 {"cour", "Courier New"},
+                                 {"courbd", "Courier New"},
+                                 {"simsun", "SimSun"},
+                                 {"simhei", "SimHei"},
+                                 {"simfang", "FangSong"},
+                                 {"simkai", "KaiTi"},
+                                 {"msyh", "Microsoft YaHei"},
+                                 {"isocpeur", "osifont"},
+                                 {"isocp", "osifont"},
+                                 {"isoct", "osifont"},
+                                 {"isocteur", "osifont"},
+                                 {"romans", "osifont"},
+                                 {"txt", "osifont"}};
+std::string MapCadFont(const std::string& file, const std::string& family) {
+  if (std::string f = InstalledFamily(family); !f.empty()) return f;
+  // Windows families and Chinese faces: OpenFont knows what stands in.
+  if (IsChineseFaceName(family)) return family;
+  for (const Known& k : kWindows) {
+    if (Lower(family) == Lower(k.family) && std::string(k.family) != "osifont") return k.family;
+  }
+  std::string name = Lower(file);
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (ext.empty() || ext == "shx") {
+    if (stem.empty()) return {};
+    static const char* const kChinese[] = {"gbcbig", "hztxt",  "chineset", "gbenor", "gbeitc",
+                                           "hzfs",   "hztxt1", "tssdchn",  "fs64f",  "hzdx"};
+    for (const char* c : kChinese) {
+      if (stem == c) return "WenQuanYi Micro Hei";
+    }
+    if (stem == "monotxt") {
+      for (const char* m : {"DejaVu Sans Mono", "Liberation Mono"}) {
+        if (std::string f = InstalledFamily(m); !f.empty()) return f;
+      }
+      return "Courier New";
+    }
+    if (std::string f = InstalledFamily("osifont"); !f.empty()) return f;
+    return "Arial";
+  }
+  for (const Known& k : kWindows) {
+    if (stem != k.stem) continue;
+    if (std::string(k.family) == "osifont") return InstalledFamily("osifont");
+    return k.family;
+  }
+  if (std::string f = FamilyOfFile(name); !f.empty()) return f;
+  return InstalledFamily(stem);
+}
+
+}  // namespace
+
+std::string CadFontFamily(const std::string& file, const std::string& family) {
+  try {
+    std::lock_guard<std::recursive_mutex> lock(EngineLock());
+    static std::map<std::string, std::string> mapped;
+    const std::string key = file + '|' + family;
+    auto it = mapped.find(key);
+    if (it != mapped.end()) return it->second;
+    std::string f = MapCadFont(file, family);
+    if (f.size() >= LF_FACESIZE) f.clear();
+    mapped.emplace(key, f);
+    return f;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
 
 FontPtr OpenFont(const LOGFONTA& request) {
   try {

@@ -17,7 +17,7 @@
 //              the face has none).
 //   lfUnderline, lfStrikeOut  recorded in the metrics; the caller draws the
 //              lines (positions and thicknesses are in Metrics).
-//   lfFaceName code page 936 bytes, zero-terminated within 32 bytes.
+//   lfFaceName GB18030 (code page 936) bytes, zero-terminated within 32 bytes.
 //              Windows names map through fontconfig ("Times New Roman" and
 //              "Arial" to their metric-compatible Liberation faces when those
 //              are installed, else to a serif or sans face); names with non-ASCII
@@ -49,9 +49,10 @@ namespace platform::text {
 
 // ---- Text decoding ---------------------------------------------------------
 
-// Code page 936 bytes to Unicode code points. `length` < 0 means up to the
-// terminating zero. Undecodable bytes become U+003F '?'. ASCII-only input is
-// converted without iconv.
+// Text bytes to Unicode code points: GB18030, which reads every code page 936
+// string as code page 936 does (byte 0x80 the euro sign) and holds all of
+// Unicode. `length` < 0 means up to the terminating zero. Undecodable bytes
+// become U+003F '?'. ASCII-only input is converted without iconv.
 std::u32string DecodeCp936(const char* bytes, int length);
 
 // UTF-16 to code points; `length` < 0 means up to the terminating zero. A lone
@@ -172,5 +173,22 @@ using FontPtr = std::shared_ptr<const Font>;
 // all can be loaded (no fonts on the machine) or memory runs out. No function
 // of the engine throws.
 FontPtr OpenFont(const LOGFONTA& request);
+
+// ---- CAD fonts ---------------------------------------------------------------
+
+// The face name (UTF-8, at most 31 bytes) to ask for a CAD drawing's text
+// style with: `file` is the style's font file ("arial.ttf", "romans.shx",
+// "txt"), `family` the family the style names beside it (may be empty).
+// - a family fontconfig has installed is taken as it stands;
+// - the usual Windows TrueType files give their Windows family ("times.ttf"
+//   "Times New Roman", "simsun.ttc" "SimSun"), which OpenFont maps to an
+//   installed face; other TrueType files are looked for by file name among
+//   the installed fonts;
+// - shape fonts (.shx, or no extension) draw single strokes: they get a
+//   face that looks so (osifont, the ISO 3098 lettering of technical
+//   drawings, when installed; else a sans face), "monotxt" a mono face, the
+//   Chinese big fonts the face with Chinese glyphs.
+// Empty when nothing fits: the caller keeps its default face.
+std::string CadFontFamily(const std::string& file, const std::string& family);
 
 }  // namespace platform::text

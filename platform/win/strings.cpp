@@ -33,6 +33,8 @@ const char* IconvName(UINT codePage) {
     case CP_ACP:
     case 936:
       return "CP936";
+    case kCodePageGb18030:
+      return "GB18030";
     case CP_UTF8:
       return "UTF-8";
     default:
@@ -71,6 +73,40 @@ bool Convert(const char* from, const char* to, const char* in, std::size_t inLen
   return true;
 }
 
+// Bytes of the GB18030 character at s[i]: four for a lead byte, digit, lead
+// byte, digit; two for a lead byte and a trail byte; one for the rest.
+std::size_t Gb18030Length(const unsigned char* s, std::size_t i, std::size_t n) {
+  const auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+  const auto digit = [](unsigned char c) { return c >= 0x30 && c <= 0x39; };
+  if (!lead(s[i]) || i + 1 >= n) return 1;
+  if (digit(s[i + 1])) return i + 3 < n && lead(s[i + 2]) && digit(s[i + 3]) ? 4 : 1;
+  return 2;
+}
+
+// GB18030 to UTF-16LE. A byte 0x80 on its own is the euro sign, as code page
+// 936 reads it (GB18030 has no single byte there), so that every code page
+// 936 string reads as before.
+bool Gb18030ToUtf16(const char* in, std::size_t n, const std::string& bad, std::string* out) {
+  out->clear();
+  const auto* b = reinterpret_cast<const unsigned char*>(in);
+  std::size_t start = 0, i = 0;
+  std::string part;
+  while (i <= n) {
+    if (i == n || b[i] == 0x80) {
+      if (i > start) {
+        if (!Convert("GB18030", "UTF-16LE", in + start, i - start, bad, &part)) return false;
+        out->append(part);
+      }
+      if (i == n) break;
+      out->append("\xAC\x20", 2);  // U+20AC in UTF-16LE
+      start = ++i;
+      continue;
+    }
+    i += Gb18030Length(b, i, n);
+  }
+  return true;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR src, int cbMultiByte, LPWSTR dst,
@@ -80,7 +116,9 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR src, int cbMultiB
   std::size_t len = cbMultiByte < 0 ? std::strlen(src) + 1 : static_cast<std::size_t>(cbMultiByte);
   std::string utf16;
   static const std::string kBad("\x3f\x00", 2);  // '?' in UTF-16LE
-  if (!Convert(name, "UTF-16LE", src, len, kBad, &utf16)) return 0;
+  const bool ok = codePage == kCodePageGb18030 ? Gb18030ToUtf16(src, len, kBad, &utf16)
+                                               : Convert(name, "UTF-16LE", src, len, kBad, &utf16);
+  if (!ok) return 0;
   int n = static_cast<int>(utf16.size() / 2);
   if (cchWideChar == 0) return n;
   if (dst == nullptr || n > cchWideChar) return 0;
@@ -115,8 +153,16 @@ namespace platform {
 std::string Cp936ToUtf8(const char* s) {
   std::string out;
   if (s == nullptr) return out;
-  if (!Convert("CP936", "UTF-8", s, std::strlen(s), "?", &out)) return s;
+  std::string utf16;
+  if (!Gb18030ToUtf16(s, std::strlen(s), std::string("\x3f\x00", 2), &utf16) ||
+      !Convert("UTF-16LE", "UTF-8", utf16.data(), utf16.size(), "?", &out)) {
+    return s;
+  }
   return out;
+}
+
+std::size_t TextCharBytes(const char* s, std::size_t i, std::size_t n) {
+  return Gb18030Length(reinterpret_cast<const unsigned char*>(s), i, n);
 }
 
 }  // namespace platform

@@ -16,9 +16,12 @@ int lstrcmpA(LPCSTR a, LPCSTR b);
 int lstrcmpiA(LPCSTR a, LPCSTR b);
 
 // Code page conversion. Code page 936 (and CP_ACP, which is 936 for the
-// drawings this library shows) and CP_UTF8 are supported; others fail with 0.
+// drawings this library shows), 54936 (GB18030, which reads every code page
+// 936 string as code page 936 does, byte 0x80 the euro sign included, and
+// holds all of Unicode) and CP_UTF8 are supported; others fail with 0.
 // cbMultiByte = -1 converts up to and including the terminating zero.
 // A zero output size asks for the required size in characters.
+constexpr UINT kCodePageGb18030 = 54936;
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte, LPWSTR dst,
                         int cchWideChar);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst,
@@ -233,8 +236,12 @@ void GetSystemInfo(LPSYSTEM_INFO systemInfo);
 
 namespace platform {
 
-// Converts a code page 936 string to UTF-8; undecodable bytes become '?'.
+// Converts a string of the library's text encoding (GB18030, which reads
+// code page 936 as it stands) to UTF-8; undecodable bytes become '?'.
 std::string Cp936ToUtf8(const char* s);
+// Bytes of the GB18030 character at s[i] of a string of n bytes (1, 2 or 4;
+// 1 for a byte that begins no whole character).
+std::size_t TextCharBytes(const char* s, std::size_t i, std::size_t n);
 
 // A test seam of the file-mapping stand-in: the hook is called before a
 // view's bytes are read from its file (MapViewOfFile) and before they are

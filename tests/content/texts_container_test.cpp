@@ -374,6 +374,18 @@ TEST_F(TextTest, TextsAreCutToWholeCharactersWithin511Bytes) {
   // A lead byte with nothing after it stays a byte of its own.
   ASSERT_EQ(Text("ab\xD6"), 3u);
   EXPECT_EQ(T(3).length, 3);
+  // Four-byte GB18030 characters ("ä" is 81 30 8A 31) are kept whole: cut
+  // before one that would end beyond byte 511, kept when it ends on it.
+  const char kUmlaut[] = "\x81\x30\x8A\x31";
+  for (int before : {508, 507, 509}) {
+    std::string u(static_cast<std::size_t>(before), 'c');
+    u += kUmlaut;
+    const ULONG i = Text(u.c_str());
+    ASSERT_NE(i, kNone);
+    const int expected = before + 4 <= 511 ? before + 4 : before;
+    EXPECT_EQ(T(i).length, expected) << before;
+    EXPECT_EQ(T(i).chars[expected], 0);
+  }
 }
 
 TEST_F(TextTest, ScreenOnlyTextsHaveNoFigureAndNoMatrix) {
@@ -483,8 +495,15 @@ TEST_F(TextTest, ChineseGlyphsAreTheFrontFacesOfTheirTextMesh) {
   ASSERT_EQ(f.charCount, 3);
   EXPECT_EQ(f.wideChars[0], u'\u4E2D');
   EXPECT_EQ(f.wideChars[1], u'\u6587');
-  // The same mesh made directly: its front vertices, in order.
+  // The same mesh made directly in the face at natural width: its front
+  // vertices, in order, an em high where the figure is a cell high.
   HDC dc = texts->fontTable.measureDC;
+  HFONT glyphFont = CreateFontA(1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ kept = SelectObject(dc, glyphFont);
+  TEXTMETRICA tm{};
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  const float emPerCell = static_cast<float>(tm.tmHeight - tm.tmInternalLeading) / tm.tmHeight;
+  EXPECT_LT(emPerCell, 0.95f);
   ID3DXMesh* mesh = nullptr;
   ASSERT_EQ(D3DXCreateTextW(glyphs.record.device, dc, u"\u4E2D\u6587", 0.1f, 10.0f, &mesh, nullptr,
                             nullptr),
@@ -498,10 +517,12 @@ TEST_F(TextTest, ChineseGlyphsAreTheFrontFacesOfTheirTextMesh) {
   }
   mesh->UnlockVertexBuffer();
   mesh->Release();
+  SelectObject(dc, kept);
+  DeleteObject(glyphFont);
   ASSERT_EQ(f.meshVertexCount, front.size());
   for (std::size_t i = 0; i < front.size(); ++i) {
-    EXPECT_EQ(texts->meshVertices.data[f.baseVertex + i].x, front[i].x);
-    EXPECT_EQ(texts->meshVertices.data[f.baseVertex + i].y, front[i].y);
+    EXPECT_FLOAT_EQ(texts->meshVertices.data[f.baseVertex + i].x, front[i].x * emPerCell);
+    EXPECT_FLOAT_EQ(texts->meshVertices.data[f.baseVertex + i].y, front[i].y * emPerCell);
   }
   // Two glyphs side by side, about an em high each.
   float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;

@@ -237,8 +237,9 @@ TEST(Text, MTextFormattingGoes) {
             (std::vector<std::string>{"Hello", "World 1/2 big end"}));
   EXPECT_EQ(dxf::PlainMText("a\\\\b\\{c\\}\\U+00E9"),
             (std::vector<std::string>{"a\\b{c}\xc3\xa9"}));
-  EXPECT_EQ(dxf::Utf8ToCp936("\xe4\xb8\xad"), "\xd6\xd0");
-  EXPECT_EQ(dxf::Utf8ToCp936("a\xf0\x9f\x98\x80z"), "a?z") << "a character code page 936 lacks";
+  // Code page 936 as it stands, four bytes for what it lacks.
+  EXPECT_EQ(dxf::Utf8ToGb18030("\xe4\xb8\xad"), "\xd6\xd0");
+  EXPECT_EQ(dxf::Utf8ToGb18030("a\xc3\xa4\xe2\x8c\x80z"), "a\x81\x30\x8a\x31\x81\x36\xe7\x35z");
 }
 
 }  // namespace

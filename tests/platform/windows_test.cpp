@@ -123,6 +123,29 @@ TEST(Strings, CodePage936ToUtf16) {
   EXPECT_STREQ(back, text);
 }
 
+TEST(Strings, Gb18030ReadsCodePage936AsItStandsAndAllOfUnicode) {
+  // Code page 936 text, the euro sign of byte 0x80 among it, reads the same
+  // in both; four-byte characters only in GB18030.
+  const char old[] = "A\x80\xd6\xd0\x81\x80";
+  WCHAR a[8] = {}, b[8] = {};
+  ASSERT_EQ(MultiByteToWideChar(936, 0, old, -1, a, 8), 5);
+  ASSERT_EQ(MultiByteToWideChar(54936, 0, old, -1, b, 8), 5);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(a)),
+            std::u16string(reinterpret_cast<char16_t*>(b)));
+  EXPECT_EQ(b[1], u'\u20ac');
+  const char latin[] = "\x81\x30\x8a\x31\x81\x30\x89\x38\xa8\xb9\x81\x36\xe7\x35";
+  ASSERT_EQ(MultiByteToWideChar(54936, 0, latin, -1, b, 8), 5);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(b)), u"\u00e4\u00df\u00fc\u2300");
+  char back[16] = {};
+  ASSERT_EQ(WideCharToMultiByte(54936, 0, b, -1, back, 16, nullptr, nullptr), 15);
+  EXPECT_STREQ(back, latin);
+  // Beyond the basic plane: a surrogate pair.
+  const char emoji[] = "\x94\x39\xfc\x36";  // U+1F600
+  ASSERT_EQ(MultiByteToWideChar(54936, 0, emoji, -1, b, 8), 3);
+  EXPECT_EQ(b[0], 0xD83D);
+  EXPECT_EQ(b[1], 0xDE00);
+}
+
 TEST(Strings, MalformedBytesDoNotStopConversion) {
   const char bad[] =
       "a\xff"

@@ -102,9 +102,30 @@ struct Point {
   Vec3 at;
 };
 
+// A style of the STYLE table: the font its texts draw in and the defaults
+// it gives them.
+struct TextStyle {
+  std::string font;    // font file: "arial.ttf", "romans.shx", "txt"
+  std::string family;  // the family it names beside the file (may be empty)
+  double widthFactor = 1;
+  double oblique = 0;  // radians
+  int generation = 0;  // 2 backwards, 4 upside down
+};
+
 // TEXT, ATTRIB and MTEXT. One text line per entry of `lines`.
 struct Text {
   std::vector<std::string> lines;
+  std::string style;   // the style's name, upper case
+  double oblique = 0;  // radians, positive leaning forwards
+  int generation = 0;  // 2 backwards, 4 upside down
+  // MTEXT: its value with the formatting codes, laid out when drawn; the
+  // column width (0: no wrapping) and, for columns, their count, width,
+  // gutter and height.
+  bool mtext = false;
+  std::string value;
+  double columnWidth = 0;
+  int columns = 1;
+  double columnGutter = 0, columnHeight = 0;
   Vec3 at;  // the point the alignment refers to, world coordinates
   double height = 1;
   double rotation = 0;  // radians about the plane's normal
@@ -186,6 +207,7 @@ struct Block {
 struct Drawing {
   std::vector<Layer> layers;  // layer 0 ("0") always exists
   std::vector<Linetype> linetypes;
+  std::map<std::string, TextStyle> textStyles;  // by upper-case name
   std::vector<Block> blocks;
   std::map<std::string, int> blockIndex;
   std::vector<Entity> entities;  // model space

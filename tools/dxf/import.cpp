@@ -8,6 +8,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/text/fontengine.h"
 #include "tools/dxf/flatten.h"
 #include "tools/dxf/text.h"
 
@@ -57,8 +58,17 @@ double Area2(const std::vector<Vec3>& poly) {
   return s;
 }
 
+// A font of a text as the library gets it: the face, the cell height and the
+// width (both world units, as the library cuts them), italic.
+struct TextFont {
+  std::string face = "Arial";
+  double height = 0, width = 0;
+  bool bold = false, italic = false;
+};
+
 // Text widths as the library measures them: in a font of the text's height
-// and width, each cut to whole units.
+// and width, each cut to whole units; and the shape of each face, from its
+// outlines: how high its cell and its descent are for a capital's height.
 class TextMeasure {
  public:
   TextMeasure() : dc_(CreateCompatibleDC(nullptr)) {}
@@ -68,11 +78,11 @@ class TextMeasure {
   TextMeasure(const TextMeasure&) = delete;
   TextMeasure& operator=(const TextMeasure&) = delete;
 
-  double Width(const std::string& text, double height, double width) {
+  double Width(const std::string& text, const TextFont& f) {
     if (dc_ == nullptr || text.empty()) return 0;
-    HFONT font =
-        CreateFontA(static_cast<int>(std::min(height, 1e9)), static_cast<int>(std::min(width, 1e9)),
-                    0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HFONT font = CreateFontA(static_cast<int>(std::min(f.height, 1e9)),
+                             static_cast<int>(std::min(f.width, 1e9)), 0, 0, f.bold ? 700 : 400,
+                             f.italic, 0, 0, 0, 0, 0, 0, 0, f.face.c_str());
     if (font == nullptr) return 0;
     HGDIOBJ old = SelectObject(dc_, font);
     SIZE size{0, 0};
@@ -82,8 +92,31 @@ class TextMeasure {
     return size.cx;
   }
 
+  struct Shape {
+    double cellPerCap = 1.6;     // cell height over the height of "H"
+    double descentPerCap = 0.3;  // descent below the baseline over it
+  };
+  const Shape& FaceShape(const std::string& face) {
+    auto it = shapes_.find(face);
+    if (it != shapes_.end()) return it->second;
+    Shape shape;
+    LOGFONTA lf{};
+    lf.lfHeight = -1000;  // an em of 1000
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    if (platform::text::FontPtr font = platform::text::OpenFont(lf)) {
+      platform::text::GlyphOutline h;
+      const auto& m = font->GetMetrics();
+      if (font->Outline(U'H', 0.01f, &h) && h.blackBoxY > 0.1f && m.height > 0) {
+        shape.cellPerCap = m.height / 1000.0 / h.blackBoxY;
+        shape.descentPerCap = m.descent / 1000.0 / h.blackBoxY;
+      }
+    }
+    return shapes_[face] = shape;
+  }
+
  private:
   HDC dc_;
+  std::map<std::string, Shape> shapes_;
 };
 
 // One mesh as the library takes it: vertices, wires as index pairs, and
@@ -454,68 +487,301 @@ class Emitter {
     ++r_.points;
   }
 
-  // A text, one library text per line, in a font of its height and angle.
+  // ---- texts ----
+  // Where a text lies: the world point its alignment refers to, the unit
+  // vectors along its baseline and up from it, its angle on the ground
+  // plane (degrees), the mirrors of backwards and upside-down texts, the
+  // lean of an oblique one, and world units per drawing unit along it.
+  struct Frame {
+    Vec3 at, along, up, normal;
+    double angle = 0;
+    bool backwards = false, upsideDown = false;
+    double oblique = 0;  // radians
+    double scaleAlong = 1, scaleUp = 1;
+  };
+
+  // The face a style's font maps to; Arial when nothing fits.
+  std::string FaceOf(const std::string& file, const std::string& family) {
+    const std::string key = file + '|' + family;
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second;
+    std::string face = platform::text::CadFontFamily(file, family);
+    face = face.empty() ? std::string("Arial") : Utf8ToGb18030(face);
+    if (face.size() >= LF_FACESIZE) face = "Arial";
+    return faces_[key] = face;
+  }
+  std::string StyleFace(const std::string& style) {
+    auto s = d_.textStyles.find(style);
+    if (s == d_.textStyles.end()) return "Arial";
+    return FaceOf(s->second.font, s->second.family);
+  }
+
+  // The font's width that makes `bytes` `factor` times as wide as in the
+  // natural font (0: natural).
+  double WidthFor(const std::string& bytes, TextFont f, double factor) {
+    if (std::fabs(factor - 1) < 1e-3 || !(factor > 0) || bytes.empty()) return 0;
+    double natural = measure_.Width(bytes, f);
+    f.width = f.height / 2;
+    double got = measure_.Width(bytes, f);
+    return got > 0 && natural > 0 ? f.width * natural * factor / got : 0;
+  }
+
+  // One library text: `bytes` in font `f`, its baseline through `base`,
+  // aligned there left (0), centred (1) or right (2); `extent` its measured
+  // width and `cap` its capital height, world units. GDI draws the screen
+  // text at the position, Direct3D the glyphs through the matrix, which
+  // also mirrors and leans them; a mirrored text keeps its box on both.
+  void EmitPiece(const std::string& bytes, const TextFont& f, const Frame& fr, Vec3 base,
+                 int horizontal, double extent, double cap, Rgb color, bool underline = false,
+                 bool overline = false) {
+    if (bytes.empty()) return;
+    LOGFONTA lf{};
+    lf.lfHeight = static_cast<LONG>(std::min(f.height * 10, 2.0e9));
+    lf.lfWidth = static_cast<LONG>(std::min(f.width * 10, 2.0e9));
+    lf.lfEscapement = static_cast<LONG>(std::lround(std::fmod(fr.angle + 360, 360) * 10)) % 3600;
+    lf.lfWeight = f.bold ? 700 : 400;
+    lf.lfItalic = f.italic ? 1 : 0;
+    std::strncpy(lf.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
+    ULONG font = zimShowAppendFont(&lf, f.height);
+    if (font == 0xFFFFFFFFu) return;
+    static const USHORT kHorizontal[3] = {0, 6, 2};
+    horizontal = std::clamp(horizontal, 0, 2);
+    const double share = horizontal * 0.5;  // of the extent before the alignment point
+    Vec3 position = base, origin = base;
+    Vec3 ax = fr.along, ay = fr.up;
+    USHORT align = 24 | kHorizontal[horizontal];
+    if (fr.backwards) {
+      // Mirrored about the alignment point: the box runs the other way.
+      Vec3 start = base - fr.along * ((1 - share) * extent);
+      position = start;
+      align = 24;
+      ax = fr.along * -1;
+      origin = start + fr.along * extent;
+    }
+    if (fr.upsideDown) {
+      // Hanging below the baseline; the screen text stands in that band.
+      ay = fr.up * -1;
+      position = position - fr.up * cap;
+    }
+    // Italic faces lean about 12 degrees already.
+    double lean = std::tan(fr.oblique) - (f.italic ? 0.2126 : 0);
+    Vec3 row1 = ay + ax * lean;
+    double matrix[16] = {ax.x,        ax.y,        ax.z,        0, row1.x,   row1.y,   row1.z,   0,
+                         fr.normal.x, fr.normal.y, fr.normal.z, 0, origin.x, origin.y, origin.z, 1};
+    double xyz[3] = {position.x, position.y, position.z};
+    LONG id = EntityId(kTextContainer, static_cast<ULONG>(r_.texts));
+    ULONG text = zimShowCreateText(id, bytes.c_str(), xyz, align, font, xyz, matrix, 0);
+    if (text == 0xFFFFFFFFu) return;
+    if (text != static_cast<ULONG>(r_.texts)) {
+      zimShowCopyText(EntityId(kTextContainer, text), text, 0, 0, 0, nullptr, nullptr);
+    }
+    zimShowAppendTextColor(TextColor(color));
+    zimShowAppendText(text);
+    ++r_.texts;
+    if (underline || overline) {
+      Vec3 start = fr.backwards ? position : base - fr.along * (share * extent);
+      Context flat;
+      ULONG pen = Pen(color, kLinetypeContinuous, 1, kDefaultWeight);
+      for (double level : {underline ? -0.2 : NAN, overline ? 1.25 : NAN}) {
+        if (std::isnan(level)) continue;
+        Vec3 a = start + fr.up * (level * cap), b = a + fr.along * extent;
+        EmitPolyline({a, b}, flat, pen);
+      }
+    }
+  }
+
+  // A TEXT or ATTRIB (one line), or an MTEXT laid out in lines.
   void EmitText(const Text& t, const Context& ctx, Rgb color) {
     Affine ocs = IsWorldPlane(t.plane) ? Affine{} : OcsToWorld(t.plane);
-    Vec3 along = ocs.ApplyLinear({std::cos(t.rotation), std::sin(t.rotation), 0});
-    Vec3 up = ocs.ApplyLinear({-std::sin(t.rotation), std::cos(t.rotation), 0});
-    Vec3 worldAlong = ctx.m.ApplyLinear(along), worldUp = ctx.m.ApplyLinear(up);
-    double height = t.height * Length(worldUp);
-    if (!(height > 0) || !std::isfinite(height) || t.lines.empty()) return;
-    Vec3 upUnit = Normalized(worldUp);
-    double angle = std::atan2(worldAlong.y, worldAlong.x) * 180 / M_PI;
-    // The font's width: natural, or made to give the text the length its
-    // width factor, or its fit between two points, asks for. A text aligned
-    // between two points takes the height that gives it that length.
-    double width = 0;
-    std::string first = Utf8ToCp936(t.lines[0]);
-    double length = t.length * Length(worldAlong);
-    if (t.fit == 1 && length > 0) {
-      double natural = measure_.Width(first, height, 0);
-      if (natural > 0) height *= length / natural;
-    } else if (t.fit == 2 || t.widthFactor != 1) {
-      double target = t.fit == 2 ? length : measure_.Width(first, height, 0) * t.widthFactor;
-      double trial = height / 2;
-      double got = measure_.Width(first, height, trial);
-      if (got > 0 && target > 0) width = trial * target / got;
+    Frame fr;
+    double rotation = t.rotation;
+    fr.backwards = (t.generation & 2) != 0;
+    fr.upsideDown = (t.generation & 4) != 0;
+    if (fr.backwards && fr.upsideDown) {
+      // Both mirrors are half a turn.
+      rotation += M_PI;
+      fr.backwards = fr.upsideDown = false;
     }
-    LOGFONTA lf{};
-    lf.lfHeight = static_cast<LONG>(std::min(height * 10, 2.0e9));
-    lf.lfWidth = static_cast<LONG>(std::min(width * 10, 2.0e9));
-    lf.lfEscapement = static_cast<LONG>(std::lround(std::fmod(angle + 360, 360) * 10)) % 3600;
-    lf.lfWeight = 400;
-    std::strcpy(lf.lfFaceName, "Arial");
-    ULONG font = zimShowAppendFont(&lf, height);
-    if (font == 0xFFFFFFFFu) return;
-    // Alignment flags: vertical top 0, bottom 8, baseline 24, middle 56;
-    // horizontal left 0, right 2, centre 6.
-    static const USHORT kVertical[4] = {24, 8, 56, 0};
-    static const USHORT kHorizontal[3] = {0, 6, 2};
-    USHORT align =
-        kVertical[std::clamp(t.vertical, 0, 3)] | kHorizontal[std::clamp(t.horizontal, 0, 2)];
-    Vec3 at = ctx.m.Apply(t.at);
-    int n = static_cast<int>(t.lines.size());
-    double step = height * t.lineSpacing;
-    ULONG color_ = TextColor(color);
-    for (int i = 0; i < n; ++i) {
-      std::string bytes = Utf8ToCp936(t.lines[i]);
-      if (bytes.empty()) continue;
-      // Lines run downwards from the first: a block aligned at its top,
-      // middle or bottom.
-      double shift = t.vertical == 3   ? -i * step
-                     : t.vertical == 2 ? ((n - 1) / 2.0 - i) * step
-                                       : (n - 1 - i) * step;
-      Vec3 p = at + upUnit * shift;
-      double xyz[3] = {p.x, p.y, p.z};
-      LONG id = EntityId(kTextContainer, static_cast<ULONG>(r_.texts));
-      ULONG text = zimShowCreateText(id, bytes.c_str(), xyz, align, font, xyz, nullptr, 0);
-      if (text == 0xFFFFFFFFu) continue;
-      if (text != static_cast<ULONG>(r_.texts)) {
-        zimShowCopyText(EntityId(kTextContainer, text), text, 0, 0, 0, nullptr, nullptr);
+    Vec3 along = ocs.ApplyLinear({std::cos(rotation), std::sin(rotation), 0});
+    Vec3 up = ocs.ApplyLinear({-std::sin(rotation), std::cos(rotation), 0});
+    Vec3 worldAlong = ctx.m.ApplyLinear(along), worldUp = ctx.m.ApplyLinear(up);
+    if (Cross(worldAlong, worldUp).z < 0) {
+      // Seen from above the text reads mirrored (a mirrored block, a plane
+      // facing down): a backwards text along the other way, so that the
+      // screen text, always upright, keeps its box.
+      worldAlong = worldAlong * -1;
+      fr.backwards = !fr.backwards;
+    }
+    fr.scaleAlong = Length(worldAlong);
+    fr.scaleUp = Length(worldUp);
+    double cap = t.height * fr.scaleUp;
+    if (!(cap > 0) || !std::isfinite(cap) || !(fr.scaleAlong > 0) || t.lines.empty()) return;
+    fr.along = Normalized(worldAlong);
+    fr.up = Normalized(worldUp);
+    fr.normal = Normalized(Cross(fr.along, fr.up));
+    fr.angle = std::atan2(worldAlong.y, worldAlong.x) * 180 / M_PI;
+    fr.oblique = t.oblique;
+    fr.at = ctx.m.Apply(t.at);
+    const std::string face = StyleFace(t.style);
+    // A block scaled unevenly stretches its texts.
+    const double stretch = fr.scaleAlong / fr.scaleUp;
+    if (t.mtext) {
+      EmitMText(t, fr, cap, stretch, face, color);
+      return;
+    }
+    TextFont f;
+    f.face = face;
+    f.italic = t.oblique > 5 * M_PI / 180;
+    const TextMeasure::Shape shape = measure_.FaceShape(face);
+    // The height of a DXF text is its capital's height.
+    f.height = cap * shape.cellPerCap;
+    std::string bytes = Utf8ToGb18030(t.lines[0]);
+    double length = t.length * fr.scaleAlong;
+    double factor = t.widthFactor * stretch;
+    if (t.fit == 1 && length > 0) {
+      // Aligned: the height follows the length at the width factor.
+      double natural = measure_.Width(bytes, f) * factor;
+      if (natural > 0) {
+        f.height *= length / natural;
+        cap *= length / natural;
       }
-      zimShowAppendTextColor(color_);
-      zimShowAppendText(text);
-      ++r_.texts;
+    } else if (t.fit == 2 && length > 0) {
+      double natural = measure_.Width(bytes, f);
+      if (natural > 0) factor = length / natural;
+    }
+    f.width = WidthFor(bytes, f, factor);
+    double extent = measure_.Width(bytes, f);
+    // The baseline, from the vertical alignment: the capital's top, its
+    // middle, the lowest descender or the baseline itself.
+    double shift = t.vertical == 3   ? cap
+                   : t.vertical == 2 ? cap / 2
+                   : t.vertical == 1 ? -cap * shape.descentPerCap
+                                     : 0;
+    Vec3 base = fr.at - fr.up * (fr.upsideDown ? -shift : shift);
+    EmitPiece(bytes, f, fr, base, t.horizontal, extent, cap, color);
+  }
+
+  // MTEXT: paragraphs of runs wrapped to the column width by measured
+  // widths, each run a library text in its own font and colour; lines run
+  // down from the attachment point, in columns where the drawing has them.
+  void EmitMText(const Text& t, const Frame& fr, double cap, double stretch,
+                 const std::string& styleFace, Rgb color) {
+    struct Piece {
+      std::string bytes;
+      TextFont font;
+      double cap = 0, x = 0, width = 0;
+      Rgb color;
+      bool underline = false, overline = false;
+    };
+    struct Line {
+      std::vector<Piece> pieces;
+      double width = 0, cap = 0;
+      bool column = false;  // begins a new column
+    };
+    const double wrap = t.columnWidth * fr.scaleAlong;
+    std::vector<Line> lines;
+    for (const TextParagraph& p : ParseMText(t.value)) {
+      lines.emplace_back();
+      lines.back().column = p.column;
+      for (const TextRun& r : p.runs) {
+        Piece piece;
+        piece.cap = r.height < 0 ? -r.height * fr.scaleUp : r.height * cap;
+        piece.font.face = r.font.empty()                          ? styleFace
+                          : r.font.find(".") != std::string::npos ? FaceOf(r.font, "")
+                                                                  : FaceOf("", r.font);
+        piece.font.bold = r.bold;
+        piece.font.italic = r.italic || t.oblique > 5 * M_PI / 180;
+        piece.font.height = piece.cap * measure_.FaceShape(piece.font.face).cellPerCap;
+        if (r.stacked) {
+          // A fraction on the line, a little smaller.
+          piece.cap *= 0.7;
+          piece.font.height *= 0.7;
+        }
+        piece.color = r.trueColor >= 0 ? TrueColor(r.trueColor)
+                      : r.color > 0    ? Aci(r.color)
+                                       : color;
+        piece.underline = r.underline;
+        piece.overline = r.overline;
+        const double factor = t.widthFactor * r.width * stretch;
+        // Words with the spaces after them; a word that would pass the
+        // column's edge begins the next line.
+        size_t i = 0;
+        const std::string& s = r.text;
+        while (i < s.size()) {
+          size_t end = s.find_first_not_of(' ', s.find(' ', i));
+          if (end == std::string::npos) end = s.size();
+          std::string word = s.substr(i, end - i);
+          i = end;
+          std::string bare = word.substr(0, word.find_last_not_of(' ') + 1);
+          TextFont f = piece.font;
+          const std::string bareBytes = Utf8ToGb18030(bare);
+          f.width = WidthFor(bareBytes, f, factor);
+          const double w = measure_.Width(bareBytes, f);
+          Line* line = &lines.back();
+          if (wrap > 0 && !line->pieces.empty() && line->width + w > wrap * 1.0001) {
+            lines.emplace_back();
+            line = &lines.back();
+          }
+          if (line->pieces.empty() || line->pieces.back().bytes.empty() ||
+              line->pieces.back().font.face != piece.font.face ||
+              line->pieces.back().cap != piece.cap || !(line->pieces.back().color == piece.color) ||
+              line->pieces.back().underline != piece.underline ||
+              line->pieces.back().overline != piece.overline || r.stacked) {
+            line->pieces.push_back(piece);
+            line->pieces.back().bytes.clear();
+            line->pieces.back().x = line->width;
+          }
+          Piece& last = line->pieces.back();
+          std::string text = last.bytes.empty() ? std::string() : last.bytes;
+          last.bytes = text + Utf8ToGb18030(word);
+          last.font.width = WidthFor(last.bytes, last.font, factor);
+          last.width = measure_.Width(last.bytes, last.font);
+          line->width = last.x + last.width;
+        }
+      }
+    }
+    // Heights of the lines, and where each column's lines begin.
+    const double spacing = t.lineSpacing > 0 ? t.lineSpacing : 5.0 / 3.0;
+    std::vector<double> depth(lines.size());  // baseline below the top
+    std::vector<int> column(lines.size());
+    int col = 0;
+    double d = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      Line& line = lines[k];
+      line.cap = cap;
+      for (const Piece& p : line.pieces) line.cap = std::max(line.cap, p.cap);
+      const bool columns = t.columns > 1 && col + 1 < t.columns;
+      const double next = k == 0 || depth[k - 1] == 0 ? line.cap : d + line.cap * spacing;
+      if (k > 0 && columns &&
+          (line.column || (t.columnHeight > 0 && next > t.columnHeight * fr.scaleUp))) {
+        ++col;
+        d = line.cap;
+      } else {
+        d = k == 0 ? line.cap : d + line.cap * spacing;
+      }
+      depth[k] = d;
+      column[k] = col;
+    }
+    double total = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (column[k] == 0) total = depth[k];
+    }
+    const double offset = t.vertical == 2 ? total / 2 : t.vertical == 1 ? total : 0;
+    const double share = std::clamp(t.horizontal, 0, 2) * 0.5;
+    const double columnStep = (t.columnWidth + t.columnGutter) * fr.scaleAlong;
+    // Lines read along the text's direction; a mirrored text's run the
+    // other way, each piece mirrored in its own box.
+    const Vec3 reading = fr.backwards ? fr.along * -1 : fr.along;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const Line& line = lines[k];
+      Vec3 start = fr.at - fr.up * (depth[k] - offset) +
+                   reading * (column[k] * columnStep - share * line.width);
+      for (const Piece& p : line.pieces) {
+        std::string bytes = p.bytes;
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+        EmitPiece(bytes, p.font, fr, start + reading * p.x, 0, measure_.Width(bytes, p.font), p.cap,
+                  p.color, p.underline, p.overline);
+      }
     }
   }
 
@@ -744,6 +1010,7 @@ class Emitter {
   std::map<Rgb, ULONG> shapes_;
   std::map<Rgb, ULONG> textColors_;
   TextMeasure measure_;
+  std::map<std::string, std::string> faces_;
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
   ULONG currentPen_ = 0;

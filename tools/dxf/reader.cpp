@@ -177,6 +177,24 @@ class Builder : public DL_CreationAdapter {
     linetypeIndex_[key] = static_cast<int>(d_.linetypes.size());
     d_.linetypes.push_back(std::move(lt));
   }
+  void addTextStyle(const DL_StyleData& data) override {
+    TextStyle style;
+    style.font = Decode(Str(3, ""));
+    // The family of a TrueType style is its extended data's first string.
+    bool acad = false;
+    for (const auto& g : raw_) {
+      if (g.code == 1001) acad = Trim(Value(g)) == "ACAD";
+      if (g.code == 1000 && acad && style.family.empty()) {
+        style.family = Decode(std::string(Trim(Value(g))));
+      }
+    }
+    if (data.widthFactor > 0 && std::isfinite(data.widthFactor)) {
+      style.widthFactor = data.widthFactor;
+    }
+    style.oblique = ObliqueAngle(Real(50, 0));
+    style.generation = static_cast<int>(Int(71, 0));
+    d_.textStyles[Upper(data.name)] = std::move(style);
+  }
   void addBlock(const DL_BlockData& data) override {
     Flush();
     block_ = static_cast<int>(d_.blocks.size());
@@ -299,21 +317,37 @@ class Builder : public DL_CreationAdapter {
     }
     value.append(Str(1, ""));
     Text text;
-    text.lines = PlainMText(Decode(value));
+    text.mtext = true;
+    text.value = Decode(value);
+    text.lines = PlainMText(text.value);
+    text.style = Upper(Str(7, "STANDARD"));
     text.at = {Real(10, 0), Real(20, 0), Real(30, 0)};
     text.height = Real(40, 1);
     text.lineSpacing = 5.0 / 3.0 * Real(44, 1);
+    text.columnWidth = std::max(0.0, MainReal(41, 0));
+    if (MainInt(75, 0) != 0) {
+      text.columns = static_cast<int>(std::clamp(MainInt(76, 1), 1L, 100L));
+      text.columnWidth = std::max(0.0, MainReal(48, text.columnWidth));
+      text.columnGutter = std::max(0.0, MainReal(49, 0));
+      text.columnHeight = std::max(0.0, MainReal(46, 0));
+    }
     text.plane = Plane{Normal(), 0};
+    if (auto s = d_.textStyles.find(text.style); s != d_.textStyles.end()) {
+      text.widthFactor = s->second.widthFactor;
+      text.oblique = s->second.oblique;
+    }
     // Attachment 1..9: top, middle, bottom rows of left, centre, right.
     int attach = std::clamp(static_cast<int>(Int(71, 1)), 1, 9);
     text.horizontal = (attach - 1) % 3;
     text.vertical = 3 - (attach - 1) / 3;
-    if (Has(11) || Has(21)) {
-      Vec3 dir{Real(11, 1), Real(21, 0), Real(31, 0)};
+    // The direction is in the entity's own groups; those after group 101
+    // belong to its embedded object and are positions.
+    if (FindMain(11) != nullptr || FindMain(21) != nullptr) {
+      Vec3 dir{MainReal(11, 1), MainReal(21, 0), MainReal(31, 0)};
       Affine ocs = OcsToWorld(text.plane);
       text.rotation = std::atan2(Dot(dir, ocs.y), Dot(dir, ocs.x));
     } else {
-      text.rotation = Real(50, 0) * kDegree;
+      text.rotation = MainReal(50, 0) * kDegree;
     }
     Add(std::move(text));
   }
@@ -434,6 +468,30 @@ class Builder : public DL_CreationAdapter {
     return nullptr;
   }
   bool Has(int code) const { return Find(code) != nullptr; }
+  // The entity's own groups: those before an embedded object (group 101).
+  const RawGroup* FindMain(int code) const {
+    for (const auto& g : raw_) {
+      if (g.code == 101) break;
+      if (g.code == code) return &g;
+    }
+    return nullptr;
+  }
+  long MainInt(int code, long fallback) const {
+    const RawGroup* g = FindMain(code);
+    long v = fallback;
+    if (g != nullptr && !ParseInt(Value(*g), v)) v = fallback;
+    return v;
+  }
+  double MainReal(int code, double fallback) const {
+    const RawGroup* g = FindMain(code);
+    return g != nullptr ? ParseReal(Value(*g), fallback) : fallback;
+  }
+  // An oblique angle of the file (degrees, 0..360 or signed) in radians,
+  // within a right angle either way.
+  static double ObliqueAngle(double degrees) {
+    double a = std::remainder(degrees, 360.0);
+    return std::clamp(a, -85.0, 85.0) * kDegree;
+  }
   long Int(int code, long fallback) const {
     const RawGroup* g = Find(code);
     long v = fallback;
@@ -571,7 +629,12 @@ class Builder : public DL_CreationAdapter {
     Text text;
     text.lines = {PlainText(Decode(t.text))};
     text.height = t.height;
-    text.widthFactor = t.xScaleFactor > 0 ? t.xScaleFactor : 1;
+    text.style = Upper(Str(7, "STANDARD"));
+    TextStyle style;
+    if (auto s = d_.textStyles.find(text.style); s != d_.textStyles.end()) style = s->second;
+    text.widthFactor = Has(41) ? (t.xScaleFactor > 0 ? t.xScaleFactor : 1) : style.widthFactor;
+    text.oblique = Has(51) ? ObliqueAngle(Real(51, 0)) : style.oblique;
+    text.generation = static_cast<int>(Has(71) ? Int(71, 0) : style.generation) & 6;
     text.rotation = t.angle;
     text.plane = Plane{Normal(), 0};
     Vec3 ip{t.ipx, t.ipy, t.ipz};

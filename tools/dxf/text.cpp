@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -103,7 +104,8 @@ std::string PlainText(std::string_view s) {
       } else if (c == 'p') {
         AppendUtf8(out, 0xB1);
       } else if (c == 'c') {
-        AppendUtf8(out, 0x2300);
+        // The diameter sign as every face has it (few have U+2300).
+        AppendUtf8(out, 0xD8);
       } else if (c == '%') {
         out += '%';
       } else if (std::isdigit(static_cast<unsigned char>(c))) {
@@ -133,96 +135,180 @@ std::string PlainText(std::string_view s) {
   return out;
 }
 
-std::vector<std::string> PlainMText(std::string_view s) {
-  std::vector<std::string> lines(1);
+std::vector<TextParagraph> ParseMText(std::string_view s) {
+  std::vector<TextParagraph> paragraphs(1);
+  std::vector<TextRun> formats(1);  // the format of each open brace
+  auto run = [&]() -> TextRun& {
+    auto& runs = paragraphs.back().runs;
+    const TextRun& f = formats.back();
+    if (runs.empty() || runs.back().stacked || runs.back().height != f.height ||
+        runs.back().width != f.width || runs.back().oblique != f.oblique ||
+        runs.back().font != f.font || runs.back().bold != f.bold ||
+        runs.back().italic != f.italic || runs.back().color != f.color ||
+        runs.back().trueColor != f.trueColor || runs.back().underline != f.underline ||
+        runs.back().overline != f.overline) {
+      runs.push_back(f);
+      runs.back().text.clear();
+    }
+    return runs.back();
+  };
+  auto value = [&](size_t from, size_t& next) {
+    size_t end = s.find(';', from);
+    if (end == std::string_view::npos) end = s.size();
+    next = end + 1;
+    return std::string(s.substr(from, end - from));
+  };
   for (size_t i = 0; i < s.size();) {
     char c = s[i];
-    if (c == '{' || c == '}') {
+    if (c == '{') {
+      formats.push_back(formats.back());
+      ++i;
+      continue;
+    }
+    if (c == '}') {
+      if (formats.size() > 1) formats.pop_back();
       ++i;
       continue;
     }
     if (c == '^' && i + 1 < s.size()) {
-      // Caret codes: ^I tab, ^J line feed, "^ " a caret.
+      // Caret codes: ^I tab, ^J line feed, "^ " a caret, ^X a control
+      // character (left out).
       char n = s[i + 1];
       if (n == 'J') {
-        lines.emplace_back();
+        paragraphs.emplace_back();
       } else if (n == 'I') {
-        lines.back() += ' ';
-      } else {
-        lines.back() += '^';
+        run().text += ' ';
+      } else if (n == ' ') {
+        run().text += '^';
       }
       i += 2;
       continue;
     }
     if (c != '\\' || i + 1 >= s.size()) {
-      lines.back() += c;
+      run().text += c;
       ++i;
       continue;
     }
-    if (size_t n = UnicodeEscape(s, i, lines.back())) {
+    if (size_t n = UnicodeEscape(s, i, run().text)) {
       i += n;
       continue;
     }
     char code = s[i + 1];
+    TextRun& f = formats.back();
+    size_t next = i + 2;
     switch (code) {
       case 'P':
       case 'X':
+        paragraphs.emplace_back();
+        break;
       case 'N':
-        lines.emplace_back();
-        i += 2;
+        paragraphs.emplace_back();
+        paragraphs.back().column = true;
         break;
       case '~':
-        lines.back() += ' ';
-        i += 2;
+        run().text += ' ';
         break;
       case '\\':
       case '{':
       case '}':
-        lines.back() += code;
-        i += 2;
+        run().text += code;
         break;
       case 'L':
       case 'l':
+        f.underline = code == 'L';
+        break;
       case 'O':
       case 'o':
+        f.overline = code == 'O';
+        break;
       case 'K':
       case 'k':
-        i += 2;
         break;
       case 'S': {
-        // Stacked text up to ';': "a^b", "a/b" and "a#b" read "a/b".
-        size_t end = s.find(';', i + 2);
-        if (end == std::string_view::npos) end = s.size();
-        for (size_t j = i + 2; j < end; ++j) {
-          char k = s[j];
-          lines.back() += (k == '^' || k == '#') ? '/' : k;
-        }
-        i = end + 1;
+        // Stacked text up to ';': "a^b", "a/b" and "a#b" read "a/b", on the
+        // line as one piece.
+        std::string stacked = value(i + 2, next);
+        for (char& k : stacked) k = (k == '^' || k == '#') ? '/' : k;
+        TextRun piece = f;
+        piece.stacked = true;
+        piece.text = stacked;
+        paragraphs.back().runs.push_back(std::move(piece));
         break;
       }
       case 'M':
         // \M+NXXXX: a multibyte character of another code page.
-        i = std::min(s.size(), i + 8);
-        lines.back() += '?';
+        next = std::min(s.size(), i + 8);
+        run().text += '?';
         break;
-      default: {
-        // Codes with a value up to ';' (\A1; \H2.5x; \C3; \fArial|b0;
-        // \pxqc; \T1.2; \Q15; \W0.8;).
-        size_t end = s.find(';', i + 2);
-        i = end == std::string_view::npos ? s.size() : end + 1;
+      case 'H':
+      case 'W': {
+        std::string v = value(i + 2, next);
+        bool relative = !v.empty() && (v.back() == 'x' || v.back() == 'X');
+        char* end = nullptr;
+        double x = std::strtod(v.c_str(), &end);
+        if (end != v.c_str() && std::isfinite(x) && x > 0 && x < 1000) {
+          double& field = code == 'H' ? f.height : f.width;
+          // An absolute \H is in drawing units: kept negative until the
+          // entity's height is known.
+          field = relative || code == 'W' ? (relative ? field * x : x) : -x;
+        }
         break;
       }
+      case 'Q': {
+        std::string v = value(i + 2, next);
+        double x = std::strtod(v.c_str(), nullptr);
+        if (std::isfinite(x)) f.oblique = x;
+        break;
+      }
+      case 'C':
+      case 'c': {
+        std::string v = value(i + 2, next);
+        long x = std::strtol(v.c_str(), nullptr, 10);
+        if (code == 'C') {
+          f.color = x > 0 && x < 256 ? static_cast<int>(x) : -1;
+          f.trueColor = -1;
+        } else if (x >= 0 && x <= 0xFFFFFF) {
+          // \c gives the colour as 0xBBGGRR.
+          f.trueColor = static_cast<int>(((x & 0xFF) << 16) | (x & 0xFF00) | ((x >> 16) & 0xFF));
+        }
+        break;
+      }
+      case 'f':
+      case 'F': {
+        // \fFamily|b1|i0|c134|p34; or \Ffile.shx;
+        std::string v = value(i + 2, next);
+        size_t bar = v.find('|');
+        f.font = v.substr(0, bar);
+        f.bold = v.find("|b1") != std::string::npos;
+        f.italic = v.find("|i1") != std::string::npos;
+        break;
+      }
+      default:
+        // Codes with a value up to ';' (\A1; \pxqc; \T1.2;).
+        value(i + 2, next);
+        break;
     }
+    i = next;
   }
+  for (TextParagraph& p : paragraphs) {
+    for (TextRun& r : p.runs) r.text = PlainText(r.text);
+    std::erase_if(p.runs, [](const TextRun& r) { return r.text.empty(); });
+  }
+  return paragraphs;
+}
+
+std::vector<std::string> PlainMText(std::string_view s) {
   std::vector<std::string> plain;
-  plain.reserve(lines.size());
-  for (const std::string& l : lines) plain.push_back(PlainText(l));
+  for (const TextParagraph& p : ParseMText(s)) {
+    plain.emplace_back();
+    for (const TextRun& r : p.runs) plain.back() += r.text;
+  }
   return plain;
 }
 
-std::string Utf8ToCp936(std::string_view utf8) {
+std::string Utf8ToGb18030(std::string_view utf8) {
   if (Ascii(utf8)) return std::string(utf8);
-  return Convert(utf8, "CP936", "UTF-8");
+  return Convert(utf8, "GB18030", "UTF-8");
 }
 
 }  // namespace dxf
