@@ -151,8 +151,10 @@ void DefaultHostMatrix(const double* position, float angle, double* out) {
   std::memcpy(out, m, sizeof m);
 }
 
-bool PlacementAt(const double* host, const double* position, double* out) {
+bool HostPlacement(const double* host, double* out) {
   if (host == nullptr) return false;
+  for (int i = 0; i < 16; ++i)
+    if (!std::isfinite(host[i])) return false;
   const double* r0 = host;
   const double* r1 = host + 4;
   const double* r2 = host + 8;
@@ -160,9 +162,7 @@ bool PlacementAt(const double* host, const double* position, double* out) {
                      r0[1] * (r1[0] * r2[2] - r1[2] * r2[0]) +
                      r0[2] * (r1[0] * r2[1] - r1[1] * r2[0]);
   if (!std::isfinite(det) || det == 0.0) return false;
-  const double m[16] = {r0[0], r0[1], r0[2], 0.0, r1[0],       r1[1],       r1[2],       0.0,
-                        r2[0], r2[1], r2[2], 0.0, position[0], position[1], position[2], 1.0};
-  std::memcpy(out, m, sizeof m);
+  std::memcpy(out, host, 16 * sizeof(double));
   return true;
 }
 
@@ -474,7 +474,7 @@ ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
   const double* matrix = request.matrix;
   if (glyphs) {
     double placed[16];
-    if (!PlacementAt(matrix, request.position, placed)) {
+    if (!HostPlacement(matrix, placed)) {
       // Without a placement the glyphs lie at the text's position, along
       // the font's angle in the host's ground plane.
       DefaultHostMatrix(request.position, t->angle, placed);

@@ -116,12 +116,14 @@ D3DMATRIX TextMatrix(LONG align, float h, LONG extent, const double* host, float
 // A host matrix placing glyphs at host point `position`, turned by `angle`
 // (tenths of a degree) about the host's z axis: for texts given no matrix.
 void DefaultHostMatrix(const double* position, float angle, double* out);
-// A text stands at its position on every renderer: the host's matrix (16
-// doubles, read only) turns and sizes the glyphs about it. Writes the turn
-// and size of `host` moved to host point `position` and returns true; false
-// for no matrix or one whose turn is singular or not finite (a buffer of
-// zeros places nothing), which the caller replaces by the default.
-bool PlacementAt(const double* host, const double* position, double* out);
+// The host's placement matrix (16 doubles, read only) of a text's glyphs,
+// its translation included: a host that places a text at its position
+// passes that position in the last row, and one that mirrors a text (a
+// backwards text of a drawing) moves the glyphs' origin with it. Copies
+// `host` and returns true; false for no matrix or one that is not finite
+// or whose turn is singular (a buffer of zeros places nothing), which the
+// caller replaces by the default.
+bool HostPlacement(const double* host, double* out);
 
 // worldMatrix := localMatrix moved so that glyphs scaled by s keep the
 // anchor Q and the aligned end of the text in place (P the position).

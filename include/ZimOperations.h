@@ -669,13 +669,14 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   /*   @param anchor [in] three doubles: the point that stays in place when zimShowSetTextScale */ \
   /*     scales the text (usually the position); null takes the position. */ \
   /*   @param matrix [in] null, or 16 doubles (never fewer, and not a box): a 4 x 4 matrix in */ \
-  /*     row order for row vectors that turns and sizes the glyph mesh on Direct3D about the */ \
-  /*     position (its own translation is not used), for texts standing in a plane of their */ \
-  /*     own: before it the glyphs lie in the x-y plane, the baseline along x; its first three */ \
-  /*     rows are where x, y and z go; the screen renderers (GDI, print) draw every text */ \
-  /*     upright along the font's angle. A matrix whose turn is singular or not finite, a */ \
-  /*     buffer of zeros among them, counts as null: the text lies in the ground plane along */ \
-  /*     the font's angle. Read, never written. */ \
+  /*     row order for row vectors that places the glyph mesh on Direct3D, for texts standing */ \
+  /*     in a plane of their own: before it the glyphs lie in the x-y plane, the baseline along */ \
+  /*     x from the origin; its first three rows are where x, y and z go and its last row */ \
+  /*     (m[12], m[13], m[14]) where the origin goes, usually the position (a mirrored text */ \
+  /*     moves it to the text's other end); the screen renderers (GDI, print) draw every text */ \
+  /*     upright along the font's angle from the position. A matrix that is not finite or */ \
+  /*     whose turn is singular, a buffer of zeros among them, counts as null: the text lies */ \
+  /*     at the position in the ground plane along the font's angle. Read, never written. */ \
   /*   @param type [in] 0 drawn both ways (glyph mesh on Direct3D, screen text on GDI and */ \
   /*     print), 1 screen text only (no glyph mesh and no matrix: nothing shows on Direct3D), 2 */ \
   /*     glyph mesh only (nothing on GDI and print). */ \

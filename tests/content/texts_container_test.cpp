@@ -3,6 +3,7 @@
 // screen layout, drawing and picking on both paths, and the section.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -396,8 +397,7 @@ TEST_F(TextTest, ScreenOnlyTextsHaveNoFigureAndNoMatrix) {
   EXPECT_EQ(texts->GetTextMatrix(t), nullptr);
   EXPECT_TRUE(texts->figureRecords.empty());
   EXPECT_GT(T(t).extent, 0);
-  // The glyphs stand at the text's position, whatever the matrix's own
-  // translation.
+  // The matrix places the glyphs, its translation included.
   double p[3] = {10, 20, 30};
   const ULONG u = texts->CreateText(1, "glyphs", p, 24, 0, p, m, 0);
   ASSERT_NE(texts->GetTextMatrix(u), nullptr);
@@ -406,7 +406,12 @@ TEST_F(TextTest, ScreenOnlyTextsHaveNoFigureAndNoMatrix) {
   EXPECT_EQ(texts->GetTextMatrix(u)[14], 20.0f);
   m[12] = -5;
   const ULONG v = texts->CreateText(1, "glyphs", p, 24, 0, p, m, 0);
-  EXPECT_EQ(texts->GetTextMatrix(v)[12], 10.0f);
+  EXPECT_EQ(texts->GetTextMatrix(v)[12], -5.0f);
+  // One that is not finite places nothing: the glyphs stand at the position.
+  m[13] = std::nan("");
+  const ULONG w = texts->CreateText(1, "glyphs", p, 24, 0, p, m, 0);
+  EXPECT_EQ(texts->GetTextMatrix(w)[12], 10.0f);
+  EXPECT_EQ(texts->GetTextMatrix(w)[14], 20.0f);
   EXPECT_EQ(texts->GetTextMatrix(99), nullptr);
 }
 

@@ -1,7 +1,8 @@
 // The font and placement arguments of zimShowCreateText on both screen
 // renderers: a font index that names no font is refused as the overlay sets
-// refuse it, and the placement matrix turns a text about its position on
-// Direct3D, so both renderers show it where its position projects.
+// refuse it, and the placement matrix places the glyph mesh on Direct3D (a
+// buffer of zeros counts as none), so a host that passes the position in it
+// sees both renderers show the text where the position projects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +98,7 @@ TEST_P(TextArguments, AFontThatIsNotThereIsRefused) {
   EXPECT_EQ(zimShowGetTextLength(1), 0) << "no second text";
 }
 
-TEST_P(TextArguments, TheMatrixPlacesTheTextAboutItsPosition) {
+TEST_P(TextArguments, TheMatrixPlacesTheGlyphMesh) {
   const Box plain = Shown(-40, 10, nullptr);
   ASSERT_FALSE(plain.Empty());
   LONG x = 0, y = 0;
@@ -105,13 +106,11 @@ TEST_P(TextArguments, TheMatrixPlacesTheTextAboutItsPosition) {
   EXPECT_NEAR(plain.left, x, 3);
   EXPECT_NEAR(plain.bottom, y, 2);
 
-  // The host's usual matrix carries the position; one that carries another
-  // point, and a buffer of zeros (no placement at all), leave the text at
-  // its position too.
+  // The host's usual matrix carries the position, and a buffer of zeros (no
+  // placement at all) leaves the text at its position.
   double atPosition[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -40, 10, 0, 1};
-  double elsewhere[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 50, -50, 0, 1};
   double zeros[16] = {};
-  for (double* m : {atPosition, elsewhere, zeros}) {
+  for (double* m : {atPosition, zeros}) {
     const Box b = Shown(-40, 10, m);
     ASSERT_FALSE(b.Empty());
     EXPECT_NEAR(b.left, plain.left, 1);
@@ -119,12 +118,26 @@ TEST_P(TextArguments, TheMatrixPlacesTheTextAboutItsPosition) {
     EXPECT_NEAR(b.top, plain.top, 1);
     EXPECT_NEAR(b.bottom, plain.bottom, 1);
   }
+  // A matrix that carries another point moves the glyph mesh there (as a
+  // drawing's mirrored texts need); screen texts stand at the position.
+  double elsewhere[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 20, -20, 0, 1};
+  const Box moved = Shown(-40, 10, elsewhere);
+  ASSERT_FALSE(moved.Empty());
+  if (GetParam() == 0) {
+    LONG ex = 0, ey = 0;
+    zimShowW2S(ex, ey, 20, -20, 0);
+    EXPECT_NEAR(moved.left, ex, 3);
+    EXPECT_NEAR(moved.bottom, ey, 2);
+  } else {
+    EXPECT_EQ(moved.left, plain.left);
+    EXPECT_EQ(moved.bottom, plain.bottom);
+  }
   EXPECT_EQ(zeros[0], 0.0) << "the matrix is read, never written";
 
   // A quarter turn about the host's z axis: Direct3D draws the glyph mesh
   // upwards from the position; the screen renderers draw texts along the
   // font's angle, from the same position.
-  double turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, -40, 10, 0, 1};
   const Box b = Shown(-40, 10, turned);
   ASSERT_FALSE(b.Empty());
   if (GetParam() == 0) {
