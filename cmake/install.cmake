@@ -68,7 +68,9 @@ function(vorerar_header_closure out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-set(VORERAR_HOST_HEADERS ZimGlobals.h platform/win/winhost.h platform/gdi/gdihost.h)
+# winbase.h: GetLastError, which the file operations set.
+set(VORERAR_HOST_HEADERS ZimGlobals.h platform/win/winhost.h platform/gdi/gdihost.h
+  platform/win/winbase.h)
 vorerar_header_closure(installed_headers ${VORERAR_HOST_HEADERS})
 foreach(header ${installed_headers})
   get_filename_component(folder ${header} DIRECTORY)
