@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const char* const kLibraries[] = {"libvorerar.so.1", "libZimGlobals.so.1",
                                   "libvorerar_platform.so.1"};
 const char* const kHostHeaders[] = {"ZimGlobals.h", "platform/win/winhost.h",
-                                    "platform/gdi/gdihost.h"};
+                                    "platform/gdi/gdihost.h", "platform/win/winbase.h"};
 
 std::vector<std::string> Split(const std::string& words) {
   std::istringstream in(words);
