@@ -18,7 +18,7 @@
 #include "png.h"
 #ifdef VORERAR_DEMO_DRAWING
 #include "tools/dxf/import.h"
-#include "tools/viewer/camera.h"
+#include "tools/common/camera.h"
 #endif
 
 namespace {

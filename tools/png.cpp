@@ -10,6 +10,13 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
   if (pixels == nullptr || width <= 0 || height <= 0) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
+  const bool ok = WritePngTo(file, pixels, width, height, pitchBytes);
+  // The last bytes reach the file on closing; a full disk shows there.
+  return std::fclose(file) == 0 && ok;
+}
+
+bool WritePngTo(FILE* file, const std::uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool ok = false;
@@ -36,6 +43,5 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     ok = true;
   }
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  // The last bytes reach the file on closing; a full disk shows there.
-  return std::fclose(file) == 0 && ok;
+  return std::fflush(file) == 0 && ok;
 }
