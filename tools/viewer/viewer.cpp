@@ -424,11 +424,16 @@ class Viewer {
            (1 / camera_.scale);
   }
   Vec3 PixelUp() const { return dxf::Normalized(camera_.up) * (1 / camera_.scale); }
-  // A polyline three pixels wide: itself and copies a pixel beside it.
+  // A polyline three pixels wide: itself and copies a pixel beside it, all
+  // a little nearer the eye than the entity, so that its own pixels do not
+  // hide the highlight's middle.
   void ThickPolyline(const std::vector<Vec3>& points) {
     if (points.size() < 2) return;
     const Vec3 r = PixelRight(), u = PixelUp();
-    for (Vec3 shift : {Vec3{0, 0, 0}, r, r * -1, u, u * -1}) {
+    const Vec3 near = dxf::Normalized(camera_.eye - camera_.target) *
+                      (1e-4 * static_cast<double>(std::max(camera_.farPlane, 1L)));
+    for (Vec3 side : {Vec3{0, 0, 0}, r, r * -1, u, u * -1}) {
+      const Vec3 shift = side + near;
       std::vector<double> xyz;
       for (Vec3 p : points) xyz.insert(xyz.end(), {p.x + shift.x, p.y + shift.y, p.z + shift.z});
       zimShowAppendTempPolylines(xyz.data(), static_cast<int>(points.size()), 0);

@@ -21,10 +21,10 @@ _vorerar() {
   local options
   case $sub in
     '') options="-q --quiet -v --verbose --help --version $subcommands" ;;
-    render) options="-o --output $view --saved-scale --help" ;;
+    render) options="-o --output $view --as-saved --help" ;;
     thumbnail) options="-o --output --help" ;;
     info) options="--json --help" ;;
-    pick) options="--rect --json $view --saved-scale --help" ;;
+    pick) options="--rect --json $view --as-saved --help" ;;
     import) options="-o --output $view --help" ;;
     view) options="$view --background --help" ;;
     help) COMPREPLY=($(compgen -W "$subcommands" -- "$cur")); return ;;
