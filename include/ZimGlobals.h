@@ -31,8 +31,14 @@ int ZimGLoadVorerar(const char* path);
 /// Number of operations registered so far (0 to 154).
 int ZimGRegisteredCount(void);
 
-/// For operation number 1..154: how many times its setter was called, and the
-/// position (1-based) of its latest call among all setter calls.
+/// How many times the setter of operation `number` (1 to 154) was called:
+/// 1 after one load; 0 for an operation the library did not register, and
+/// for a number outside 1 to 154.
 int ZimGSetterCalls(int number);
+
+/// Where the latest call of the setter of operation `number` (1 to 154)
+/// came among all setter calls, counted from 1: a library that registers in
+/// the order of the table gives each operation its own number. 0 for an
+/// operation not registered, and for a number outside 1 to 154.
 int ZimGSetterOrder(int number);
 }

@@ -608,6 +608,16 @@ TEST_F(Viewer, PreviousViewAndDoubleMiddleClick) {
   EXPECT_TRUE(Shows(topView)) << "fitted again";
 }
 
+// --view opens the drawing from that side: from the front line B (upright
+// in the plan) is edge on, and line A lies along the middle.
+TEST_F(Viewer, OpensWithTheViewAskedFor) {
+  Start("drawing.dxf", "--view front");
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return !s.Near(Px(150), Py(40), kWhite) && !s.Near(Px(150), Py(-15), kWhite) &&
+           s.Near(Px(50), kHeight / 2, kWhite);
+  }));
+}
+
 // --background white: a white window, and the drawing's colour 7 black.
 TEST_F(Viewer, LightBackground) {
   Start("drawing.dxf", "--background white");

@@ -68,7 +68,9 @@ void AddViewOptions(CLI::App& sub, ViewOptions& options,
     listed += (listed.empty() ? "" : ", ") + name;
   }
   sub.add_option("--renderer", options.renderer,
-                 listed + " (Direct3D, GDI, a printed page); default: the scene file's own")
+                 listed +
+                     " (Direct3D, GDI, a printed page); default: a scene file's own, GDI for "
+                     "a drawing")
       ->transform(CLI::CheckedTransformer(renderers))
       ->type_name(names)
       ->option_text(names);
