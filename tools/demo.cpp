@@ -17,8 +17,8 @@
 #include "platform/win/winhost.h"
 #include "png.h"
 #ifdef VORERAR_DEMO_DRAWING
-#include "tools/dxf/import.h"
 #include "tools/common/camera.h"
+#include "tools/dxf/import.h"
 #endif
 
 namespace {
@@ -297,7 +297,7 @@ void ImportDrawing() {
     zimShowSetRender(0);
     zimShowSetState(1);
     zimShowPresent();
-    view::ApplyCamera(view::Fit(report.extent, kWidth, kHeight), 0);
+    view::ApplyCamera(view::NamedView("top", kWidth, kHeight, view::Camera{}), 0);
     SaveWindow(window, "vorerar-usa.png", "the map of usa.dxf imported and drawn by Direct3D");
   }
   zimShowDeleteController(window);

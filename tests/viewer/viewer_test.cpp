@@ -205,6 +205,10 @@ class Viewer : public ::testing::Test {
     ASSERT_TRUE(OnPath("xwd")) << "xwd is missing (scripts/install-deps installs x11-apps)";
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // A viewer that ends by itself (Q) meets the leak checker of a sanitizer
+    // build, which should not take the system libraries' kept memory for
+    // the viewer's.
+    setenv("LSAN_OPTIONS", "suppressions=" VORERAR_SOURCE_DIR "/tests/viewer/lsan.supp", 1);
     char dir[] = "/tmp/vorerar-viewer-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
@@ -551,7 +555,8 @@ TEST_P(ViewerQuits, OnTheKey) {
   Xdo(std::string("key ") + GetParam());
   int status = -1;
   EXPECT_TRUE(WaitFor([&] { return waitpid(viewer_, &status, WNOHANG) == viewer_; }, 5000));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << ": " << Output("cat '" + dir_ + "/viewer.err'");
   viewer_ = -1;
 }
 

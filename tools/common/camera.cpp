@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "ZimGlobals.h"
@@ -17,20 +18,6 @@ namespace {
 
 void AddStored(std::vector<Vec3>& points, const float* v, unsigned long count) {
   for (unsigned long i = 0; i < count; ++i) points.push_back(ToHost(v + 3 * i));
-}
-
-// A text's box from its placement matrix (glyph space to stored world
-// space, row vectors): the baseline runs along the first row for the
-// text's measured length, one em of the font is the third row, and the
-// fourth row is where the text starts. Descenders reach below the baseline
-// and accents above the em.
-void AddTextBox(std::vector<Vec3>& points, const float* m, double length) {
-  const Vec3 along = ToHost(m), up = ToHost(m + 8), start = ToHost(m + 12);
-  const double em = Length(along);
-  const Vec3 run = em > 0 ? along * (std::max(length, 0.0) / em) : Vec3{0, 0, 0};
-  for (double a : {0.0, 1.0}) {
-    for (double b : {-0.3, 1.2}) points.push_back(start + run * a + up * b);
-  }
 }
 
 Vec3 Rotate(Vec3 v, Vec3 axis, double angle) {
@@ -123,17 +110,36 @@ std::vector<Vec3> ScenePoints() {
   }
   // Screen texts have no matrix; past the last text the length is 0 too.
   for (ULONG i = 0;; ++i) {
-    const float* m = zimShowGetTextMatrix(i);
-    const LONG length = zimShowGetTextLength(i);
-    if (m == nullptr) {
-      if (length <= 0) break;
-      continue;
+    Vec3 corners[4];
+    if (TextCorners(i, corners)) {
+      points.insert(points.end(), std::begin(corners), std::end(corners));
+    } else if (zimShowGetTextLength(i) <= 0) {
+      break;
     }
-    AddTextBox(points, m, length);
   }
   points.erase(std::remove_if(points.begin(), points.end(), [](Vec3 p) { return !dxf::Finite(p); }),
                points.end());
   return points;
+}
+
+// A text's box from its placement matrix (glyph space to stored world
+// space, row vectors): the baseline runs along the first row for the
+// text's measured length, one em of the font is the third row, and the
+// fourth row is where the text starts. Descenders reach below the baseline
+// and accents above the em.
+bool TextCorners(unsigned long text, Vec3 (&corners)[4]) {
+  const float* m = zimShowGetTextMatrix(text);
+  if (m == nullptr) return false;
+  const Vec3 along = ToHost(m), up = ToHost(m + 8), start = ToHost(m + 12);
+  const double em = Length(along);
+  const double length = std::max<double>(zimShowGetTextLength(text), 0);
+  const Vec3 run = em > 0 ? along * (length / em) : Vec3{0, 0, 0};
+  const Vec3 low = start + up * -0.3, high = start + up * 1.2;
+  corners[0] = low;
+  corners[1] = low + run;
+  corners[2] = high + run;
+  corners[3] = high;
+  return true;
 }
 
 Box SceneExtent() {

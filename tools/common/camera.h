@@ -30,6 +30,9 @@ inline Vec3 ToHost(const float* stored) { return {stored[0], stored[2], stored[1
 // box (texts drawn in the world; a text is as long as the library measures
 // it and a little more than its font's height tall).
 std::vector<Vec3> ScenePoints();
+// The corners of text `text`'s box, around from its start on the baseline's
+// side; false for a screen text or an index past the last text.
+bool TextCorners(unsigned long text, Vec3 (&corners)[4]);
 // Their bounds.
 Box SceneExtent();
 

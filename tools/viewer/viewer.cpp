@@ -112,14 +112,9 @@ std::vector<Vec3> MeshEdges(ULONG mesh) {
 
 // The box of a text as a closed outline.
 std::vector<Vec3> TextOutline(ULONG text) {
-  const float* m = zimShowGetTextMatrix(text);
-  if (m == nullptr) return {};
-  const Vec3 along = ToHost(m), up = ToHost(m + 8), start = ToHost(m + 12);
-  const double em = dxf::Length(along);
-  const double length = std::max<double>(zimShowGetTextLength(text), 0);
-  const Vec3 run = em > 0 ? along * (length / em) : Vec3{0, 0, 0};
-  const Vec3 low = start + up * -0.3, high = start + up * 1.2;
-  return {low, low + run, high + run, high, low};
+  Vec3 c[4];
+  if (!TextCorners(text, c)) return {};
+  return {c[0], c[1], c[2], c[3], c[0]};
 }
 
 std::string FontFile() {
