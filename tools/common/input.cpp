@@ -70,6 +70,10 @@ bool ReadInput(const std::string& path, Input& input, std::string& error) {
       error = path + " is not a regular file";
       return false;
     }
+    // A regular file's bytes in one block (a pipe's grow as they come).
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) < kLargest) {
+      input.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       error = path + " cannot be opened: " + std::strerror(errno);
