@@ -71,8 +71,9 @@ void AddImportCommand(CLI::App& app) {
   auto o = std::make_shared<ImportOptions>();
   CLI::App* sub = app.add_subcommand(
       "import",
-      "Imports a DXF drawing into a scene file, saved with the view of --view (top by\n"
-      "default) fitted to --size; prints what was read, made and left out.\n\n"
+      "Imports a DXF drawing into a scene file.\n"
+      "The scene is saved with the view of --view (top by default) fitted to --size; the\n"
+      "import prints what was read, made and left out.\n\n"
       "Examples:\n"
       "  vorerar import plan.dxf -o plan.kx\n"
       "  vorerar import plan.dxf -o plan.kx --view iso --shaded --renderer d3d\n"

@@ -203,7 +203,8 @@ void AddInfoCommand(CLI::App& app) {
   auto o = std::make_shared<InfoOptions>();
   CLI::App* sub = app.add_subcommand(
       "info",
-      "Tells a scene file's version and length, what each container holds, and its camera;\n"
+      "Tells what a scene file or a DXF drawing holds.\n"
+      "For a scene file its version and length, what each container holds, and its camera;\n"
       "for a DXF drawing its DXF version, its entities by kind, its extents and what the\n"
       "import makes of it and leaves out.\n\n"
       "Examples:\n"

@@ -129,6 +129,15 @@ void ReadGlobalOptions(int argc, char** argv, const CLI::App& app) {
       return;
     }
   }
+  // No subcommand: say which there are, unless help or the version was
+  // asked for.
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help" || a == "--version") return;
+  }
+  std::string names;
+  for (const std::string& n : subcommands) names += (names.empty() ? "" : ", ") + n;
+  throw CommandError(kUsage, "a subcommand is needed: " + names);
 }
 
 // What a subcommand left over: an option it does not have, or one argument
@@ -152,8 +161,9 @@ void AddHelpCommand(CLI::App& app) {
   sub->callback([&app, name] {
     if (name->empty()) {
       // The command's own help, not that of the subcommand chosen (help).
-      std::fputs(app.get_formatter()->make_help(&app, "vorerar", CLI::AppFormatMode::Normal).c_str(),
-                 stdout);
+      std::fputs(
+          app.get_formatter()->make_help(&app, "vorerar", CLI::AppFormatMode::Normal).c_str(),
+          stdout);
       return;
     }
     const std::vector<std::string> names = SubcommandNames(app);
@@ -179,13 +189,25 @@ int Run(int argc, char** argv) {
   app.add_flag("-q,--quiet")->description("no progress and no summaries on standard error");
   app.add_flag("-v,--verbose")->description("each step on a line of its own on standard error");
   app.require_subcommand(1);
-  app.footer(
-      "Exit status: 0 done, 1 a file that cannot be read, does not load or cannot be "
-      "written, 2 a command line that is not understood.\n");
   for (AddSubcommand add : kSubcommands) add(app);
   AddHelpCommand(app);
-  // A subcommand's callback runs after a check of what it left over.
+  const std::string status =
+      "Exit status: 0 done, 1 a file that cannot be read, does not load or cannot be written, "
+      "2 a command line that is not understood.\n";
+  app.footer(status);
   for (CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    // The first line of a subcommand's text sums it up in the command's
+    // list; the rest, with its examples, follows its options.
+    const std::string text = sub->get_description();
+    const std::size_t end = text.find('\n');
+    std::string footer;
+    if (end != std::string::npos) {
+      sub->description(text.substr(0, end));
+      const std::size_t rest = text.find_first_not_of('\n', end);
+      if (rest != std::string::npos) footer = text.substr(rest) + "\n\n";
+    }
+    sub->footer(footer + status);
+    // A subcommand's callback runs after a check of what it left over.
     sub->allow_extras();
     sub->parse_complete_callback([sub] { CheckLeftOver(*sub); });
   }

@@ -4,6 +4,7 @@
 
 #include "tools/common/camera.h"
 #include "tools/common/progress.h"
+#include "tools/common/renderer.h"
 #include "tools/vorerar/command.h"
 
 namespace vorerar::cli {
@@ -65,12 +66,12 @@ void AddViewOptions(CLI::App& sub, ViewOptions& options,
   std::string names, listed;
   for (const auto& [name, mode] : renderers) {
     names += (names.empty() ? "" : "|") + name;
-    listed += (listed.empty() ? "" : ", ") + name;
+    listed += (listed.empty() ? "" : ", ") + name + " (" +
+              (mode == tools::kPrint ? std::string("a printed page") : tools::RendererTitle(mode)) +
+              ")";
   }
   sub.add_option("--renderer", options.renderer,
-                 listed +
-                     " (Direct3D, GDI, a printed page); default: a scene file's own, GDI for "
-                     "a drawing")
+                 listed + "; default: a scene file's own, GDI for a drawing")
       ->transform(CLI::CheckedTransformer(renderers))
       ->type_name(names)
       ->option_text(names);

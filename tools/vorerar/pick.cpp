@@ -107,8 +107,8 @@ void AddPickCommand(CLI::App& app) {
   auto o = std::make_shared<PickOptions>();
   CLI::App* sub = app.add_subcommand(
       "pick",
-      "Prints what a scene shows at a window pixel, or what lies in a rectangle from there,\n"
-      "one entity per line (nothing when nothing is there): the host's id for a scene file;\n"
+      "Prints what a scene shows at a window pixel, or in a rectangle from there.\n"
+      "One entity per line (nothing when nothing is there): the host's id for a scene file;\n"
       "the id, the kind (mesh, polyline, text, point) and the handle for a DXF drawing.\n"
       "The window is drawn as render draws it.\n\n"
       "Examples:\n"
