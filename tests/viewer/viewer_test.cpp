@@ -362,8 +362,8 @@ TEST_F(Viewer, ClickPicksAndHighlightsAPolyline) {
   ASSERT_TRUE(WaitTitle("picked: none")) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(50), Py(0), kHighlight); }));
 
-  // The same on the GDI renderer, which draws highlights dashed in the
-  // highlight colour.
+  // The same on the GDI renderer, whose highlight is the same short-life
+  // data in the highlight colour.
   Key("g");
   ASSERT_TRUE(WaitTitle("GDI")) << Seen();
   Click(Px(150), Py(30));

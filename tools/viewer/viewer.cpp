@@ -657,9 +657,9 @@ class Viewer {
 
   // False when the viewer ends.
   bool Key(const SDL_Keysym& key) {
-    const bool ctrl = (key.mod & KMOD_CTRL) != 0, shift = (key.mod & KMOD_SHIFT) != 0;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
     switch (key.sym) {
-      case SDLK_q:
+      case SDLK_q:  // and Ctrl+Q
         return false;
       case SDLK_f:
         Fit();
@@ -728,7 +728,6 @@ class Viewer {
       default:
         break;
     }
-    (void)ctrl;  // Ctrl+Q quits as Q does
     return true;
   }
 
