@@ -1,12 +1,21 @@
-# make demo: set up, build, run the demo host.
-# make test: set up, build, run every test, then again under ASan and UBSan.
+# make demo: set up, build what the demo needs, run the demo host.
+# make test: set up, build everything, run every test, then again under ASan
+#   and UBSan.
 # make install [PREFIX=/usr/local]: build and install the libraries, headers,
-#   packages and the vorerar command.
+#   packages, the vorerar command with its manual page and bash completion,
+#   and the HTML documentation.
 # make docs: the API documentation as HTML in build/docs/html (Doxygen).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+
+# CMake's makefiles run make within make; without this every one of them
+# says where it enters and leaves.
+MAKEFLAGS += --no-print-directory
+
+# What `make install` puts under the prefix (cmake/install.cmake).
+INSTALLED = vorerar ZimGlobals vorerar_platform vorerar_cli
 
 .PHONY: demo test deps build build-asan bench format clean install docs
 
@@ -25,7 +34,9 @@ build: deps $(BUILD)/CMakeCache.txt
 build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-demo: build
+# Only the demo and what it links: no tests, no benchmarks.
+demo: deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target vorerar_demo
 	@$(BUILD)/tools/vorerar_demo
 
 test: build build-asan
@@ -33,10 +44,13 @@ test: build build-asan
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-install: build
+install: docs
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Configures again so that a Doxygen installed since is found.
 docs: deps $(BUILD)/CMakeCache.txt
+	@cmake -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) --target docs
 
 bench: build

@@ -18,7 +18,7 @@
 #include "platform/win/winhost.h"
 #include "tools/dxf/import.h"
 #include "tools/dxf/reader.h"
-#include "tools/viewer/camera.h"
+#include "tools/common/camera.h"
 #ifdef VORERAR_BENCH_SDL
 #include <SDL.h>
 #endif

@@ -15,7 +15,6 @@
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
 #include "ratio_reporter.h"
-#include "tools/vorerar/progress.h"
 #include "tools/vorerar/scene.h"
 
 namespace {
@@ -58,9 +57,9 @@ std::string SceneFile(int polylines) {
 
 void BM_VorerarOpen(benchmark::State& state) {
   const std::string path = SceneFile(static_cast<int>(state.range(0)));
-  vorerar::cli::Progress quiet("bench", false);
+  tools::Progress quiet("bench", false);
   for (auto _ : state) {
-    vorerar::cli::Scene scene(path, kSide, kSide, quiet);
+    vorerar::cli::Scene scene(vorerar::cli::ReadInputOrFail(path), kSide, kSide, quiet);
     benchmark::DoNotOptimize(scene.fileLength());
   }
   state.SetBytesProcessed(state.iterations() *

@@ -2,10 +2,12 @@
 #
 #   lib/       libvorerar.so.1, libZimGlobals.so.1, libvorerar_platform.so.1
 #              (with their development links), the CMake package in
-#              lib/cmake/vorerar, the pkg-config file in lib/pkgconfig
+#              lib/cmake/vorerar, the pkg-config files in lib/pkgconfig
 #   include/vorerar/
 #              the host headers and the platform headers they include
 #   bin/       the vorerar command
+#   share/     its manual page and bash completion, the HTML documentation
+#              (cmake/docs.cmake, tools/vorerar/CMakeLists.txt)
 #
 # Every installed path is relative to the prefix (the libraries find each
 # other through $ORIGIN, the package and the pkg-config file through their own
@@ -96,5 +98,9 @@ install(FILES ${PROJECT_BINARY_DIR}/package/vorerarConfig.cmake
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH VORERAR_PC_TO_PREFIX /${pkgconfig_dir} /)
 string(REGEX REPLACE "/$" "" VORERAR_PC_TO_PREFIX "${VORERAR_PC_TO_PREFIX}")
-configure_file(cmake/vorerar.pc.in ${PROJECT_BINARY_DIR}/package/vorerar.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/vorerar.pc DESTINATION ${pkgconfig_dir})
+# vorerar.pc links the display library; vorerar-globals.pc is for hosts
+# that load it at run time.
+foreach(module vorerar vorerar-globals)
+  configure_file(cmake/${module}.pc.in ${PROJECT_BINARY_DIR}/package/${module}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/${module}.pc DESTINATION ${pkgconfig_dir})
+endforeach()

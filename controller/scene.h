@@ -16,6 +16,9 @@
 // render factory and the view size are not stored.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "persist/scenefile.h"
 #include "persist/serialize.h"
 #include "platform/win/windef.h"
@@ -52,5 +55,43 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
 // bytes into `out`. False, `out` untouched, when the renderer has no saved
 // frame to give.
 bool MakeThumbnail(zimShowRender& r, unsigned char* out);
+
+// What the vorerar command asks of a scene beyond a host's operations, in
+// one place (controller/scene_check.cpp), so that the command reaches no
+// further into the library.
+//
+// What c holds, per container.
+struct SceneContents {
+  std::uint64_t pens = 0, polylines = 0, lineVertices = 0;
+  std::uint64_t materials = 0, meshes = 0, meshVertices = 0, triangles = 0;
+  std::uint64_t texts = 0;
+  std::uint64_t pointShapes = 0, points = 0;
+};
+SceneContents CountScene(zimShowController& c);
+
+// A whole scene file's bytes loaded into c as OpenScene loads a file, with
+// the question zimShowOpen leaves open: did the loader read the file to its
+// last byte and no further? `bytes` holds `length` bytes and one zero byte
+// after them (as a std::string's data() does): the loader runs over that
+// byte too, so the end of a file it wrote (all read, the extra byte left)
+// differs from a file whose data runs past its end.
+enum class SceneEnd { kWhole, kRunsPastEnd, kTrailingBytes };
+struct SceneLoad {
+  LONG version = 0;
+  SceneEnd end = SceneEnd::kWhole;
+  std::uint64_t readTo = 0;  // where the loader stopped
+};
+SceneLoad LoadSceneBytes(zimShowController& c, const unsigned char* bytes, std::uint64_t length);
+
+// The entities that carry one of `ids`, by container (kMeshContainer,
+// kLineContainer, kTextContainer, kPointContainer) and index there: what a
+// pick's ids name, for a viewer that shows and moves what was picked in any
+// scene through the host's operations.
+struct SceneEntity {
+  LONG id = 0;
+  int container = 0;
+  ULONG index = 0;
+};
+std::vector<SceneEntity> FindEntities(zimShowController& c, const std::vector<LONG>& ids);
 
 }  // namespace vorerar

@@ -17,8 +17,8 @@
 #include "platform/win/winhost.h"
 #include "png.h"
 #ifdef VORERAR_DEMO_DRAWING
+#include "tools/common/camera.h"
 #include "tools/dxf/import.h"
-#include "tools/viewer/camera.h"
 #endif
 
 namespace {
@@ -176,12 +176,22 @@ std::vector<LONG> Picks() {
   return ids;
 }
 
+// -1 is nothing there. The GDI renderer draws meshes as their wires (the
+// edges the host gave) and picks them by those wires alone, so a pick
+// inside a face of the box or the plate finds nothing on GDI; Direct3D
+// fills and picks the faces.
 void ReportPicks(const char* renderer) {
   std::vector<LONG> ids = Picks();
   for (std::size_t i = 0; i < ids.size(); ++i) {
     POINT at = Pixel(kProbes[i].x, kProbes[i].y);
     std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y,
                 kProbes[i].what, ids[i]);
+  }
+  if (std::string(renderer) == "GDI") {
+    std::printf(
+        "  (-1: nothing there. GDI draws meshes as their wires and picks them by their wires,\n"
+        "   so a pick inside the box's or the plate's faces finds nothing; Direct3D fills and\n"
+        "   picks the faces.)\n");
   }
 }
 
@@ -287,7 +297,7 @@ void ImportDrawing() {
     zimShowSetRender(0);
     zimShowSetState(1);
     zimShowPresent();
-    view::ApplyCamera(view::Fit(report.extent, kWidth, kHeight), 0);
+    view::ApplyCamera(view::NamedView("top", kWidth, kHeight, view::Camera{}), 0);
     SaveWindow(window, "vorerar-usa.png", "the map of usa.dxf imported and drawn by Direct3D");
   }
   zimShowDeleteController(window);

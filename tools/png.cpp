@@ -45,5 +45,5 @@ bool WritePngTo(std::FILE* file, const std::uint32_t* pixels, int width, int hei
     ok = true;
   }
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return ok && std::ferror(file) == 0;
+  return ok && std::fflush(file) == 0 && std::ferror(file) == 0;
 }

@@ -9,6 +9,7 @@
 // whatever was there left alone, when it cannot be.
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
               int pitchBytes);
-// The PNG into an open stream (not closed).
+// The PNG into an open file (standard output, or the safe writer's file),
+// flushed, left open.
 bool WritePngTo(std::FILE* file, const std::uint32_t* pixels, int width, int height,
                 int pitchBytes);

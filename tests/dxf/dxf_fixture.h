@@ -16,7 +16,7 @@
 #include "platform/win/winhost.h"
 #include "tools/dxf/import.h"
 #include "tools/png.h"
-#include "tools/viewer/camera.h"
+#include "tools/common/camera.h"
 
 namespace dxftest {
 

@@ -102,14 +102,19 @@ class Installed {
         if (name.find(".so.") == std::string::npos) continue;
         fs::copy(entry.path(), runtime / name, fs::copy_options::copy_symlinks, e);
       }
+      // Its flags from the pkg-config module for such hosts.
+      ProcessResult flags =
+          RunProcess({"pkg-config", "--cflags", "--libs", "vorerar-globals"}, {PkgConfigPath()});
+      if (flags.status != 0) {
+        error_ = "pkg-config vorerar-globals: " + Describe(flags);
+        return {};
+      }
       const std::string host = dir_ / "loading-host";
       std::vector<std::string> compile = {VORERAR_CXX, "-std=c++20"};
       for (const std::string& f : Split(VORERAR_SANITIZE_FLAGS)) compile.push_back(f);
-      compile.insert(compile.end(),
-                     {"-I" + (prefix_ / "include/vorerar").string(),
-                      VORERAR_SOURCE_DIR "/tests/install/hosts/loading_host.cpp",
-                      "-L" + (prefix_ / "lib").string(), "-lZimGlobals", "-lvorerar_platform",
-                      "-Wl,-rpath," + runtime.string(), "-o", host});
+      compile.push_back(VORERAR_SOURCE_DIR "/tests/install/hosts/loading_host.cpp");
+      for (const std::string& f : Split(flags.out)) compile.push_back(f);
+      compile.insert(compile.end(), {"-Wl,-rpath," + runtime.string(), "-o", host});
       if (!Step(compile)) return {};
       loadingHost_ = host;
     }
@@ -249,6 +254,14 @@ TEST(Install, CommandRunsFromThePrefix) {
   ProcessResult r = RunProcess({(installed.prefix() / "bin" / "vorerar").string(), "--version"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_NE(r.out.find("vorerar 0.1"), std::string::npos) << r.out;
+  // Its manual page and its bash completion come with it.
+  const fs::path share = installed.prefix() / "share";
+  EXPECT_TRUE(fs::is_regular_file(share / "man" / "man1" / "vorerar.1"));
+  EXPECT_TRUE(fs::is_regular_file(share / "bash-completion" / "completions" / "vorerar"));
+  // The HTML documentation, when `make docs` made it in this build.
+  if (fs::exists(fs::path(VORERAR_BUILD_DIR) / "docs" / "html" / "index.html")) {
+    EXPECT_TRUE(fs::is_regular_file(share / "doc" / "vorerar" / "html" / "index.html"));
+  }
 }
 
 // objdump -p: each library carries its soname, and a host needs the

@@ -2,6 +2,7 @@
 // into a scene file the other subcommands read, the failures that leave
 // nothing behind, and a drawing rendered directly.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "tests/tools/tool.h"
 
@@ -97,6 +98,210 @@ TEST_F(DxfCommand, RenderTakesADrawingDirectly) {
   long edges = 0;
   for (int x = 0; x < image.width; ++x) edges += !(image.At(x, 10) == image.At(0, 0));
   EXPECT_EQ(edges, 0);
+}
+
+// A red wire box 200 x 100 x 50 on the ground (its bottom, two uprights and
+// a diagonal of its top) and a point at a corner: each view shows a
+// different outline.
+const char kBoxDrawing[] =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n200\n21\n0\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n200\n20\n0\n30\n0\n11\n200\n21\n100\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n200\n20\n100\n30\n0\n11\n0\n21\n100\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n100\n30\n0\n11\n0\n21\n0\n31\n0\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n0\n21\n0\n31\n50\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n200\n20\n100\n30\n0\n11\n200\n21\n100\n31\n50\n"
+    "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n50\n11\n200\n21\n100\n31\n50\n"
+    "0\nPOINT\n8\n0\n62\n1\n10\n200\n20\n0\n30\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// The ink of a picture: pixels in colour, leaving out the background and
+// the grey and white axis indicator.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  long count = 0;
+};
+Ink InkOf(const PngImage& image) {
+  Ink ink;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.At(x, y);
+      if (p.r == p.g && p.g == p.b) continue;
+      ++ink.count;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+class DxfViews : public DxfCommand, public ::testing::WithParamInterface<const char*> {};
+
+// The scene import saves for a view is the one render draws of the drawing
+// for that view: the scene at its saved camera and the drawing rendered
+// directly give the same picture. Views other than the top one differ from
+// it (an import used to save the top view for iso and fit).
+TEST_P(DxfViews, ImportSavesTheViewRenderDraws) {
+  const std::string view = GetParam();
+  const std::string drawing = File("box.dxf"), scene = File("box.kx");
+  std::ofstream(drawing) << kBoxDrawing;
+  const std::vector<std::string> look = {"--size", "320x240", "--renderer", "gdi", "--view", view};
+  std::vector<std::string> import = {"import", drawing, "-o", scene};
+  import.insert(import.end(), look.begin(), look.end());
+  ProcessResult r = Vorerar(import);
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  auto render = [&](const std::string& input, const std::string& out,
+                    std::vector<std::string> options) {
+    std::vector<std::string> args = {"render", input,     "-o",         out,
+                                     "--size", "320x240", "--renderer", "gdi"};
+    args.insert(args.end(), options.begin(), options.end());
+    ProcessResult p = Vorerar(args);
+    EXPECT_EQ(p.status, 0) << Describe(p);
+    PngImage image;
+    EXPECT_TRUE(ReadPng(out, &image)) << out;
+    return image;
+  };
+  const PngImage saved = render(scene, File("saved.png"), {"--as-saved"});
+  const PngImage direct = render(drawing, File("direct.png"), {"--view", view});
+  const PngImage top = render(drawing, File("top.png"), {"--view", "top"});
+  ASSERT_EQ(saved.pixels.size(), direct.pixels.size());
+  long differing = 0;
+  for (std::size_t i = 0; i < saved.pixels.size(); ++i)
+    differing += saved.pixels[i] != direct.pixels[i];
+  EXPECT_EQ(differing, 0) << view;
+  const Ink ink = InkOf(direct);
+  EXPECT_GT(ink.count, 100) << view;
+  EXPECT_GT(ink.left, 0);
+  EXPECT_LT(ink.right, 319);
+  if (view != "top" && view != "bottom" && view != "fit") {
+    EXPECT_NE(direct.pixels, top.pixels) << view << " is not the top view";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DxfViews,
+                         ::testing::Values("top", "bottom", "front", "back", "left", "right", "iso",
+                                           "fit"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A drawing of texts alone is in view: its extent is the texts' boxes, not
+// their insertion points; a title beside a line lies inside the picture.
+TEST_F(DxfCommand, ExtentsTakeTheTextsBoxes) {
+  const std::string drawing = File("title.dxf");
+  std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n"
+                            "0\nTEXT\n8\n0\n62\n1\n10\n0\n20\n0\n40\n100\n1\nA LONG TITLE\n"
+                            "0\nENDSEC\n0\nEOF\n";
+  for (const char* view : {"top", "fit"}) {
+    const std::string out = File("title.png");
+    ProcessResult r = Vorerar({"render", drawing, "-o", out, "--size", "400x300", "--view", view});
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    PngImage image;
+    ASSERT_TRUE(ReadPng(out, &image));
+    const Ink ink = InkOf(image);
+    ASSERT_GT(ink.count, 200) << view;
+    EXPECT_GT(ink.left, 4) << view << ": the text starts inside the picture";
+    EXPECT_LT(ink.right, 395) << view << ": and ends inside it";
+    EXPECT_GT(ink.right - ink.left, 200) << view << ": filling most of its width";
+  }
+  // The saved view of an import too.
+  const std::string scene = File("title.kx"), out = File("saved.png");
+  ASSERT_EQ(Vorerar({"import", drawing, "-o", scene, "--size", "400x300"}).status, 0);
+  ASSERT_EQ(Vorerar({"render", scene, "-o", out, "--size", "400x300", "--as-saved"}).status, 0);
+  PngImage image;
+  ASSERT_TRUE(ReadPng(out, &image));
+  const Ink ink = InkOf(image);
+  EXPECT_GT(ink.left, 4);
+  EXPECT_LT(ink.right, 395);
+}
+
+// info on a drawing tells the drawing: its DXF version, its entities by
+// kind, its extents in its own units and what the import makes of it.
+TEST_F(DxfCommand, InfoTellsTheDrawing) {
+  const std::string drawing = File("box.dxf");
+  std::ofstream(drawing) << kBoxDrawing;
+  ProcessResult r = Vorerar({"info", drawing, "--json"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  const auto json = nlohmann::json::parse(r.out);
+  EXPECT_EQ(json["format"], "DXF");
+  EXPECT_EQ(json["dxfVersion"], "AC1015");
+  EXPECT_EQ(json["release"], "R2000");
+  EXPECT_EQ(json["entities"], 8);
+  EXPECT_EQ(json["entitiesByKind"]["LINE"], 7);
+  EXPECT_EQ(json["entitiesByKind"]["POINT"], 1);
+  EXPECT_EQ(json["made"]["polylines"], 7);
+  EXPECT_EQ(json["made"]["points"], 1);
+  ASSERT_TRUE(json["extents"].is_object()) << r.out;
+  const double low[3] = {0, 0, 0}, high[3] = {200, 100, 50};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(json["extents"]["min"][k].get<double>(), low[k], 1e-3) << k;
+    EXPECT_NEAR(json["extents"]["max"][k].get<double>(), high[k], 1e-3) << k;
+  }
+  EXPECT_TRUE(json["skipped"].is_object());
+  ProcessResult text = Vorerar({"info", drawing});
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("DXF AC1015 (R2000)"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("read 8 entities"), std::string::npos) << text.out;
+}
+
+// A drawing is told by its content: under another name, and on standard
+// input.
+TEST_F(DxfCommand, DrawingsAreToldByTheirContent) {
+  const std::string drawing = File("box.txt");
+  std::ofstream(drawing) << kBoxDrawing;
+  ProcessResult named = Vorerar({"info", drawing, "--json"});
+  ASSERT_EQ(named.status, 0) << Describe(named);
+  EXPECT_EQ(nlohmann::json::parse(named.out)["format"], "DXF");
+  ProcessResult piped = RunProcess({"/bin/sh", "-c",
+                                    std::string("'") + VORERAR_COMMAND + "' render - -o '" +
+                                        File("piped.png") + "' < '" + drawing + "'"});
+  ASSERT_EQ(piped.status, 0) << Describe(piped);
+  PngImage image;
+  ASSERT_TRUE(ReadPng(File("piped.png"), &image));
+  EXPECT_GT(InkOf(image).count, 100);
+  ProcessResult imported = RunProcess({"/bin/sh", "-c",
+                                       std::string("'") + VORERAR_COMMAND + "' import - -o '" +
+                                           File("piped.kx") + "' < '" + drawing + "'"});
+  EXPECT_EQ(imported.status, 0) << Describe(imported);
+  EXPECT_TRUE(fs::exists(File("piped.kx")));
+}
+
+// For a drawing, pick names the kind and handle each id stands for.
+TEST_F(DxfCommand, PickNamesKindAndHandle) {
+  const std::string drawing = File("box.dxf");
+  std::ofstream(drawing) << kBoxDrawing;
+  // Everything the top view shows, as JSON, then as lines.
+  ProcessResult r =
+      Vorerar({"pick", drawing, "0", "0", "--rect", "320", "240", "--size", "320x240", "--json"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  const auto json = nlohmann::json::parse(r.out);
+  ASSERT_FALSE(json.empty()) << r.out;
+  bool polyline = false, point = false;
+  for (const auto& item : json) {
+    const long id = item["id"];
+    EXPECT_EQ(item["handle"], id & ((1 << 22) - 1));
+    polyline = polyline || (item["kind"] == "polyline" && (id >> 22) == 1);
+    point = point || (item["kind"] == "point" && (id >> 22) == 3);
+  }
+  EXPECT_TRUE(polyline && point) << r.out;
+  ProcessResult lines =
+      Vorerar({"pick", drawing, "0", "0", "--rect", "320", "240", "--size", "320x240"});
+  EXPECT_NE(lines.out.find(" polyline "), std::string::npos) << lines.out;
+}
+
+// On a terminal the import's steps and its reading percentage share one
+// line, erased before the summary.
+TEST_F(DxfCommand, ImportProgressIsErased) {
+  ProcessResult r = RunOnTerminal({"import", Sample("usa.dxf"), "-o", File("usa.kx")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("vorerar import: reading"), std::string::npos) << r.out;
+  const std::size_t erased = r.out.rfind("\r\033[K");
+  ASSERT_NE(erased, std::string::npos) << r.out;
+  const std::string after = r.out.substr(erased);
+  EXPECT_EQ(after.find("reading"), std::string::npos) << "nothing of the line stays: " << after;
+  EXPECT_EQ(after.find('%'), std::string::npos) << after;
+  EXPECT_NE(after.find("wrote"), std::string::npos) << after;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vorerar pick and vorerar thumbnail: the ids the saving window picked, and
 // the picture stored in the file.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "tests/tools/tool.h"
 
@@ -17,8 +18,8 @@ TEST_F(ToolTest, PickFindsWhatTheSavingWindowPicked) {
     const Saved saved = SaveScene("plan.kx", s);
     std::vector<LONG> found;
     for (const Saved::Probe& p : saved.probes) {
-      ProcessResult r = Vorerar(
-          {"pick", saved.path, std::to_string(p.x), std::to_string(p.y), "--size", "200x150"});
+      ProcessResult r = Vorerar({"pick", saved.path, std::to_string(p.x), std::to_string(p.y),
+                                 "--size", "200x150", "--as-saved"});
       ASSERT_EQ(r.status, 0) << Describe(r);
       const std::vector<LONG> ids = Ids(r.out);
       if (p.picked == -1) {
@@ -39,12 +40,49 @@ TEST_F(ToolTest, PickFindsWhatTheSavingWindowPicked) {
   }
 }
 
+// A rectangle reaching left from X (a negative width) selects what it
+// crosses, as a crossing selection does; reaching right only what lies
+// inside. The frame round the drawing crosses the left half's rectangle
+// without lying inside it.
+TEST_F(ToolTest, PickWithANegativeWidthSelectsWhatTheRectangleCrosses) {
+  const Saved saved = SaveScene("plan.kx");
+  auto picks = [&](const char* x, const char* width) {
+    ProcessResult r = Vorerar(
+        {"pick", saved.path, x, "0", "--rect", width, "150", "--size", "200x150", "--as-saved"});
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    return Ids(r.out);
+  };
+  const std::vector<LONG> inside = picks("0", "95"), crossing = picks("95", "-95");
+  auto has = [](const std::vector<LONG>& ids, LONG id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  EXPECT_FALSE(has(inside, kFrame)) << ::testing::PrintToString(inside);
+  EXPECT_TRUE(has(crossing, kFrame)) << ::testing::PrintToString(crossing);
+  EXPECT_TRUE(has(crossing, kZigzag) && has(crossing, kCircle));
+  EXPECT_FALSE(has(crossing, kBox));
+}
+
+// --json: an array of the ids, each as an object.
+TEST_F(ToolTest, PickAsJson) {
+  const Saved saved = SaveScene("plan.kx");
+  const Saved::Probe zigzag = saved.probes[0];
+  ASSERT_EQ(zigzag.picked, kZigzag);
+  ProcessResult r = Vorerar({"pick", saved.path, std::to_string(zigzag.x), std::to_string(zigzag.y),
+                             "--size", "200x150", "--as-saved", "--json"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  const auto json = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(json.is_array());
+  ASSERT_EQ(json.size(), 1u) << r.out;
+  EXPECT_EQ(json[0]["id"], kZigzag);
+  EXPECT_FALSE(json[0].contains("kind")) << "a host's ids mean what the host says";
+}
+
 // A rectangle around the left half holds the zigzag, the circle and the
 // points, and nothing of the right half.
 TEST_F(ToolTest, PickInARectangle) {
   const Saved saved = SaveScene("plan.kx");
-  ProcessResult r =
-      Vorerar({"pick", saved.path, "0", "0", "--rect", "95", "150", "--size", "200x150"});
+  ProcessResult r = Vorerar(
+      {"pick", saved.path, "0", "0", "--rect", "95", "150", "--size", "200x150", "--as-saved"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   std::vector<LONG> ids = Ids(r.out);
   std::sort(ids.begin(), ids.end());

@@ -1,9 +1,5 @@
 // vorerar render: the picture of a saved scene, the views it can take, the
 // print renderer, and its progress on a terminal.
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "tests/tools/tool.h"
@@ -29,8 +25,9 @@ TEST_P(RenderGivesTheSavingWindowsPicture, PixelForPixel) {
   const Saved saved = SaveScene("plan.kx", c.save);
   const std::string out = File("plan.png");
   std::vector<std::string> args = {
-      "render", saved.path, "-o",
-      out,      "--size",   std::to_string(c.save.width) + "x" + std::to_string(c.save.height)};
+      "render",    saved.path, "-o",
+      out,         "--size",   std::to_string(c.save.width) + "x" + std::to_string(c.save.height),
+      "--as-saved"};
   args.insert(args.end(), c.options.begin(), c.options.end());
   ProcessResult r = Vorerar(args);
   ASSERT_EQ(r.status, 0) << Describe(r);
@@ -95,7 +92,8 @@ class RenderViews : public ToolTest, public ::testing::WithParamInterface<ViewCa
 
 // The file's camera looks far away from the drawing at a scale that would
 // show a corner of it at most; each view shows all of it, filling most of
-// the window on one axis, with room around it.
+// the window on one axis, with room around it. Without --view the file's
+// own view is fitted to the picture all the same.
 TEST_P(RenderViews, FitTheWholeDrawing) {
   SaveSettings away;
   away.targetX = 5000;
@@ -103,8 +101,11 @@ TEST_P(RenderViews, FitTheWholeDrawing) {
   away.scale = 20;
   const Saved saved = SaveScene("away.kx", away);
   const std::string out = File("view.png");
-  ProcessResult r = Vorerar({"render", saved.path, "-o", out, "--size", "300x200", "--renderer",
-                             "gdi", "--view", GetParam().view});
+  std::vector<std::string> args = {"render", saved.path, "-o",         out,
+                                   "--size", "300x200",  "--renderer", "gdi"};
+  if (std::string(GetParam().view) != "default")
+    args.insert(args.end(), {"--view", GetParam().view});
+  ProcessResult r = Vorerar(args);
   ASSERT_EQ(r.status, 0) << Describe(r);
   PngImage image;
   ASSERT_TRUE(ReadPng(out, &image));
@@ -124,13 +125,12 @@ TEST_P(RenderViews, FitTheWholeDrawing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, RenderViews,
-                         ::testing::Values(ViewCase{"top", false}, ViewCase{"front", true},
-                                           ViewCase{"right", true}, ViewCase{"iso", false},
-                                           ViewCase{"fit", false}),
-                         [](const ::testing::TestParamInfo<ViewCase>& i) {
-                           return std::string(i.param.view);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Views, RenderViews,
+    ::testing::Values(ViewCase{"top", false}, ViewCase{"bottom", false}, ViewCase{"front", true},
+                      ViewCase{"back", true}, ViewCase{"left", true}, ViewCase{"right", true},
+                      ViewCase{"iso", false}, ViewCase{"fit", false}, ViewCase{"default", false}),
+    [](const ::testing::TestParamInfo<ViewCase>& i) { return std::string(i.param.view); });
 
 bool Has(const std::vector<LONG>& ids, LONG id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -159,22 +159,30 @@ TEST_F(ToolTest, ViewsKeepTheDrawingsSides) {
   EXPECT_FALSE(Has(right, kZigzag));
 }
 
-// A scene saved in wire frame shows its faces with --shaded.
+// A scene saved in wire frame shows its faces with --shaded, and one saved
+// shaded shows them open with --wire.
 TEST_F(ToolTest, ShadedFillsTheFaces) {
-  SaveSettings wire;
-  wire.renderer = 0;
-  const Saved saved = SaveScene("plan.kx", wire);
-  const Saved::Probe box = saved.probes[3];
-  const Rgb background = saved.pixels[0];
-  for (bool shaded : {false, true}) {
-    const std::string out = File(shaded ? "shaded.png" : "wire.png");
-    std::vector<std::string> args = {"render", saved.path, "-o", out, "--size", "200x150"};
-    if (shaded) args.push_back("--shaded");
-    ASSERT_EQ(Vorerar(args).status, 0);
-    PngImage image;
-    ASSERT_TRUE(ReadPng(out, &image));
-    const Rgb centre = image.At(box.x, box.y);
-    EXPECT_EQ(centre == background, !shaded) << (shaded ? "shaded" : "wire frame");
+  for (USHORT savedState : {USHORT(0), USHORT(1)}) {
+    SaveSettings save;
+    save.renderer = 0;
+    save.state = savedState;
+    const Saved saved = SaveScene("plan.kx", save);
+    const Saved::Probe box = saved.probes[3];
+    const Rgb background = saved.pixels[0];
+    for (const char* option : {"", "--shaded", "--wire"}) {
+      const bool shaded =
+          std::string(option) == "--shaded" || (std::string(option).empty() && savedState == 1);
+      const std::string out = File("faces.png");
+      std::vector<std::string> args = {"render", saved.path, "-o",        out,
+                                       "--size", "200x150",  "--as-saved"};
+      if (*option != '\0') args.push_back(option);
+      ASSERT_EQ(Vorerar(args).status, 0);
+      PngImage image;
+      ASSERT_TRUE(ReadPng(out, &image));
+      const Rgb centre = image.At(box.x, box.y);
+      EXPECT_EQ(centre == background, !shaded)
+          << "saved " << (savedState == 1 ? "shaded" : "wire") << ", option " << option;
+    }
   }
 }
 
@@ -183,8 +191,8 @@ TEST_F(ToolTest, ShadedFillsTheFaces) {
 TEST_F(ToolTest, PrintRendererDrawsOnAWhitePage) {
   const Saved saved = SaveScene("plan.kx");
   const std::string out = File("page.png");
-  ProcessResult r =
-      Vorerar({"render", saved.path, "-o", out, "--size", "200x150", "--renderer", "print"});
+  ProcessResult r = Vorerar(
+      {"render", saved.path, "-o", out, "--size", "200x150", "--renderer", "print", "--as-saved"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   PngImage image;
   ASSERT_TRUE(ReadPng(out, &image));
@@ -202,32 +210,6 @@ TEST_F(ToolTest, PrintRendererDrawsOnAWhitePage) {
     }
   }
   EXPECT_TRUE(red);
-}
-
-// Runs the command with a terminal as its standard output and error; what
-// the terminal showed.
-ProcessResult RunOnTerminal(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string command = VORERAR_COMMAND;
-  argv.push_back(command.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  ProcessResult r;
-  if (pid < 0) return r;
-  char buffer[4096];
-  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) r.out.append(buffer, n);
-  close(terminal);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
 }
 
 // On a terminal the render tells its steps on one line that it erases at

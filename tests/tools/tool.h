@@ -5,6 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -29,6 +32,32 @@ using Bytes = std::vector<unsigned char>;
 inline ProcessResult Vorerar(std::vector<std::string> args) {
   args.insert(args.begin(), VORERAR_COMMAND);
   return RunProcess(args);
+}
+
+// Runs the command with a terminal as its standard output and error; what
+// the terminal showed.
+inline ProcessResult RunOnTerminal(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string command = VORERAR_COMMAND;
+  argv.push_back(command.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ProcessResult r;
+  if (pid < 0) return r;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) r.out.append(buffer, n);
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
 }
 
 // The ids `vorerar pick` printed, one per line.

@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "ZimGlobals.h"
+#include "platform/win/winhost.h"
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -156,6 +159,7 @@ const char kDrawing[] =
     "20\n50\n"
     "0\nENDSEC\n0\nEOF\n";
 constexpr long kLineA = 4194304, kLineB = 4194305, kBox = 4194306;
+constexpr LONG kHostLineA = 7, kHostLineB = 8, kHostBox = 9, kHostPlate = 12;
 
 class Viewer : public ::testing::Test {
  protected:
@@ -191,6 +195,8 @@ class Viewer : public ::testing::Test {
   static void TearDownTestSuite() {
     Stop(server_);
     server_ = -1;
+    display_.clear();
+    skip_.clear();
   }
 
   void SetUp() override {
@@ -199,6 +205,10 @@ class Viewer : public ::testing::Test {
     ASSERT_TRUE(OnPath("xwd")) << "xwd is missing (scripts/install-deps installs x11-apps)";
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // A viewer that ends by itself (Q) meets the leak checker of a sanitizer
+    // build, which should not take the system libraries' kept memory for
+    // the viewer's.
+    setenv("LSAN_OPTIONS", "suppressions=" VORERAR_SOURCE_DIR "/tests/viewer/lsan.supp", 1);
     char dir[] = "/tmp/vorerar-viewer-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
@@ -209,6 +219,44 @@ class Viewer : public ::testing::Test {
                "' import drawing.dxf -o drawing.scene --size " + std::to_string(kWidth) + "x" +
                std::to_string(kHeight) + " 2>&1; echo status $?");
     ASSERT_NE(out.find("status 0"), std::string::npos) << out;
+    SaveHostScene(dir_ + "/host.kx");
+  }
+  // A host's scene with ids of its own: the test drawing's two lines and
+  // box as polylines 7, 8 and 9 and a filled plate (id 12) in its box.
+  static void SaveHostScene(const std::string& path) {
+    HWND window = zimHostCreateWindow(kWidth, kHeight);
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    zimShowOnSize(window, kWidth, kHeight);
+    double eye[3] = {130, 20, 20000}, target[3] = {130, 20, 0}, up[3] = {0, 1, 0};
+    double scale = 2;
+    zimShowSetCameraData(eye, target, up, 0, 40000, kWidth, kHeight, scale, 0);
+    zimShowRefreshCamera(0);
+    USHORT yellow[3] = {255, 255, 0}, white[3] = {255, 255, 255};
+    zimShowCreatePen(nullptr, 0, 1.0f, 100, yellow, 0);
+    zimShowCreatePen(nullptr, 0, 1.0f, 100, white, 0);
+    double a[] = {0, 0, 0, 100, 0, 0}, b[] = {150, -20, 0, 150, 60, 0},
+           box[] = {200, 0, 0, 260, 0, 0, 260, 50, 0, 200, 50, 0};
+    zimShowAppendPolylines(zimShowCreatePolylines(kHostLineA, a, 2, 0));
+    zimShowAppendPolylines(zimShowCreatePolylines(kHostLineB, b, 2, 0));
+    zimShowAppendPolylines(zimShowCreatePolylines(kHostBox, box, 4, 0x10));
+    USHORT none[3] = {0, 0, 0}, slate[3] = {90, 120, 160};
+    float hi[4] = {1, 1, 0, 1}, black[4] = {0, 0, 0, 1}, slateA[4] = {0.3f, 0.4f, 0.5f, 1},
+          slateD[4] = {0.35f, 0.47f, 0.63f, 1};
+    zimShowCreateMaterial(0, none, hi, hi, black, black, 0.0f, 0);
+    zimShowAppendMaterial(zimShowCreateMaterial(0, slate, slateA, slateD, black, black, 0.0f, 0));
+    ULONG plate = zimShowCreateMesh(kHostPlate);
+    double corners[] = {210, 10, 0, 250, 10, 0, 250, 40, 0, 210, 40, 0};
+    zimShowAppendVertexs(corners, 4);
+    ULONG outline[] = {0, 1, 2, 3};
+    zimShowAppendPolygon(outline, nullptr, 4, 0);
+    zimShowAppendMesh(plate);
+    zimShowTrianglize();
+    zimShowSetRender(0);
+    zimShowSetState(1);
+    zimShowPresent();
+    zimShowSave(path.c_str());
+    zimShowDeleteController(window);
+    zimHostDestroyWindow(window);
   }
   void TearDown() override {
     Stop(viewer_);
@@ -217,10 +265,10 @@ class Viewer : public ::testing::Test {
 
   // Starts the viewer on a file of the test's folder and waits for its
   // window.
-  void Start(const std::string& file) {
+  void Start(const std::string& file, const std::string& options = "") {
     std::string command = "cd '" + dir_ + "' && exec '" + VORERAR_COMMAND + "' view '" + file +
                           "' --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          " >viewer.out 2>viewer.err";
+                          " " + options + " >viewer.out 2>viewer.err";
     viewer_ = Spawn({"/bin/sh", "-c", command});
     ASSERT_GT(viewer_, 0);
     // SDL may make and drop a window before the one it keeps: look until a
@@ -314,8 +362,8 @@ TEST_F(Viewer, ClickPicksAndHighlightsAPolyline) {
   ASSERT_TRUE(WaitTitle("picked: none")) << Seen();
   EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(50), Py(0), kHighlight); }));
 
-  // The same on the GDI renderer, which draws highlights dashed in the
-  // highlight colour.
+  // The same on the GDI renderer, whose highlight is the same short-life
+  // data in the highlight colour.
   Key("g");
   ASSERT_TRUE(WaitTitle("GDI")) << Seen();
   Click(Px(150), Py(30));
@@ -414,6 +462,191 @@ TEST_F(Viewer, UnreadableInputIsAnErrorWithoutAWindow) {
   std::string out =
       Output("cd '" + dir_ + "' && '" + VORERAR_COMMAND + "' view broken.dxf 2>&1; echo status $?");
   EXPECT_NE(out.find("truncated"), std::string::npos) << out;
+  EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+}
+
+// A host's scene, whose ids mean nothing to the viewer: a click still
+// highlights what it picked, three pixels wide, and Shift drags it.
+TEST_F(Viewer, HighlightsAndMovesInAHostsScene) {
+  Start("host.kx");
+  EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kWhite); }));
+  Click(Px(50), Py(0));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kHostLineA))) << Seen();
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    // Across the line: three pixels of the column are highlighted.
+    int across = 0;
+    for (int y = Py(0) - 4; y <= Py(0) + 4; ++y) across += s.At(Px(30), y) == kHighlight;
+    return across >= 3 && !s.Near(Px(150), Py(20), kHighlight);
+  })) << "line 7 is highlighted, three pixels wide: "
+      << [&] {
+           const Shot s = Screenshot();
+           std::ostringstream column;
+           for (int y = Py(0) - 4; y <= Py(0) + 4; ++y)
+             column << std::hex << s.At(Px(30), y) << " ";
+           return column.str();
+         }();
+  // The plate (a mesh) highlights by its outline.
+  Click(Px(230), Py(25));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kHostPlate))) << Seen();
+  EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(210), Py(25), kHighlight); }))
+      << "the plate's outline";
+  // Line 7 moved 30 units up with Shift.
+  Click(Px(50), Py(0));
+  ASSERT_TRUE(WaitTitle("picked: " + Id(kHostLineA))) << Seen();
+  MoveTo(Px(50), Py(0));
+  Xdo("keydown shift");
+  Xdo("mousedown 1");
+  for (int i = 1; i <= 4; ++i) MoveTo(Px(50), Py(30.0 * i / 4));
+  Xdo("mouseup 1");
+  Xdo("keyup shift");
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return s.Near(Px(50), Py(30), kHighlight) && !s.Near(Px(50), Py(0), kHighlight) &&
+           !s.Near(Px(50), Py(0), kWhite);
+  })) << "line 7 lies 30 units higher";
+  Key("Escape");
+  Click(Px(50), Py(30));
+  EXPECT_TRUE(WaitTitle("picked: " + Id(kHostLineA))) << "and is picked there: " << Seen();
+}
+
+// The status line under the drawing follows the cursor: what is under it
+// and where it is change the line's pixels.
+TEST_F(Viewer, StatusLineFollowsTheCursor) {
+  Start("drawing.scene");
+  auto bar = [](const Shot& s) {
+    std::vector<std::uint32_t> row;
+    for (int y = kHeight - 20; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) row.push_back(s.At(x, y));
+    }
+    return row;
+  };
+  MoveTo(Px(120), Py(40));  // nothing there
+  ASSERT_TRUE(Shows([&](const Shot& s) {
+    // A dark bar with light text on it.
+    long light = 0;
+    for (std::uint32_t p : bar(s)) light += (p & 0xFF) > 180 && ((p >> 8) & 0xFF) > 180;
+    return s.At(2, kHeight - 2) == 0x181820 && light > 50;
+  })) << "a status line";
+  const std::vector<std::uint32_t> empty = bar(Screenshot());
+  MoveTo(Px(50), Py(0));  // line A
+  EXPECT_TRUE(Shows([&](const Shot& s) { return bar(s) != empty; }))
+      << "the line says what is under the cursor";
+}
+
+// H, ? and F1 show and hide the keys over the middle of the window.
+TEST_F(Viewer, HelpOverlay) {
+  Start("drawing.scene");
+  constexpr std::uint32_t kPanel = 0x101018;
+  auto middle = [](const Shot& s) { return s.At(kWidth / 2, kHeight / 2 + 60); };
+  ASSERT_TRUE(Shows([&](const Shot& s) { return middle(s) != kPanel; }));
+  for (const char* key : {"h", "question", "F1"}) {
+    Key(key);
+    EXPECT_TRUE(Shows([&](const Shot& s) { return middle(s) == kPanel; })) << key << " shows";
+    Key(key);
+    EXPECT_TRUE(Shows([&](const Shot& s) { return middle(s) != kPanel; })) << key << " hides";
+  }
+}
+
+// Q and Ctrl+Q end the viewer with status 0.
+class ViewerQuits : public Viewer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ViewerQuits, OnTheKey) {
+  Start("drawing.scene");
+  // As typed (XTEST) on the window under the pointer, modifier and all.
+  Xdo(std::string("key ") + GetParam());
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(viewer_, &status, WNOHANG) == viewer_; }, 5000));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << ": " << Output("cat '" + dir_ + "/viewer.err'");
+  viewer_ = -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ViewerQuits, ::testing::Values("q", "ctrl+q"), [](const auto& info) {
+  return std::string(info.param) == "q" ? "Q" : "CtrlQ";
+});
+
+// L lists the pens; a click on pen 1 (layer 0 of the drawing) hides what
+// it draws, a second click shows it again.
+TEST_F(Viewer, PenListShowsAndHidesPens) {
+  Start("drawing.dxf");
+  ASSERT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kWhite); }));
+  Key("l");
+  constexpr int kRowX = 40, kPen1Y = 12 + 2 * 18 + 9;
+  Click(kRowX, kPen1Y);
+  EXPECT_TRUE(WaitFor([&] { return Said().find("pen 1 hidden") != std::string::npos; })) << Said();
+  EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(50), Py(0), kWhite); }))
+      << "line A is hidden with its pen";
+  Click(kRowX, kPen1Y);
+  EXPECT_TRUE(WaitFor([&] { return Said().find("pen 1 shown") != std::string::npos; }));
+  EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kWhite); }));
+}
+
+// M, then two clicks near line 7's ends: the distance between the vertices
+// they snap to, in world units, printed and drawn.
+TEST_F(Viewer, MeasuresBetweenTwoPoints) {
+  Start("host.kx");
+  Key("m");
+  Click(Px(0) + 3, Py(0) - 2);
+  Click(Px(100) - 2, Py(0) + 3);
+  EXPECT_TRUE(WaitFor([&] { return Said().find("distance 100 ") != std::string::npos; })) << Said();
+  constexpr std::uint32_t kMeasure = 0x5AE6FF;
+  EXPECT_TRUE(Shows([](const Shot& s) { return s.Near(Px(50), Py(0), kMeasure); }))
+      << "the measured line";
+}
+
+// U goes back to the view before; a double middle click fits.
+TEST_F(Viewer, PreviousViewAndDoubleMiddleClick) {
+  Start("drawing.scene");
+  auto topView = [](const Shot& s) {
+    return s.Near(Px(50), Py(0), kWhite) && s.Near(Px(150), Py(40), kWhite);
+  };
+  ASSERT_TRUE(Shows(topView));
+  Key("3");  // the front view: the drawing edge on
+  EXPECT_TRUE(Shows([](const Shot& s) { return !s.Near(Px(150), Py(40), kWhite); }));
+  Key("u");
+  EXPECT_TRUE(Shows(topView)) << "back to the top view";
+  // Zoomed in far about a corner, then fitted by a double middle click.
+  MoveTo(20, 20);
+  for (int i = 0; i < 6; ++i) Xdo("click 4");
+  EXPECT_TRUE(Shows([&](const Shot& s) { return !topView(s); }));
+  MoveTo(kWidth / 2, kHeight / 2);
+  Xdo("click --repeat 2 --delay 40 2");
+  EXPECT_TRUE(Shows(topView)) << "fitted again";
+}
+
+// --view opens the drawing from that side: from the front line B (upright
+// in the plan) is edge on, and line A lies along the middle.
+TEST_F(Viewer, OpensWithTheViewAskedFor) {
+  Start("drawing.dxf", "--view front");
+  EXPECT_TRUE(Shows([](const Shot& s) {
+    return !s.Near(Px(150), Py(40), kWhite) && !s.Near(Px(150), Py(-15), kWhite) &&
+           s.Near(Px(50), kHeight / 2, kWhite);
+  }));
+}
+
+// --background white: a white window, and the drawing's colour 7 black.
+TEST_F(Viewer, LightBackground) {
+  Start("drawing.dxf", "--background white");
+  EXPECT_TRUE(
+      Shows([](const Shot& s) { return s.At(5, 5) == kWhite && s.Near(Px(50), Py(0), 0x000000); }));
+}
+
+// P says the names of the picture and the page it wrote.
+TEST_F(Viewer, PrintsTheNamesOfWhatPWrites) {
+  Start("drawing.scene");
+  Key("p");
+  EXPECT_TRUE(WaitFor([&] {
+    return Said().find("wrote the picture vorerar-view.png") != std::string::npos &&
+           Said().find("wrote the printed page vorerar-page.png") != std::string::npos;
+  })) << Said();
+}
+
+// Without a display the viewer ends at once with one line.
+TEST_F(Viewer, WithoutADisplayItEndsAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string out = Output("cd '" + dir_ + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                           VORERAR_COMMAND + "' view drawing.dxf 2>&1; echo status $?");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_NE(out.find("no display: set DISPLAY or use vorerar render"), std::string::npos) << out;
   EXPECT_NE(out.find("status 1"), std::string::npos) << out;
 }
 

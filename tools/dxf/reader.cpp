@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -837,20 +836,6 @@ bool LibraryRead(const std::string& clean, Builder& builder, std::string& error)
 }
 
 }  // namespace
-
-Progress TerminalProgress(const std::string& name) {
-  if (isatty(STDERR_FILENO) == 0) return {};
-  auto start = std::chrono::steady_clock::now();
-  auto shown = std::make_shared<bool>(false);
-  return [name, start, shown](std::uint64_t done, std::uint64_t total) {
-    using namespace std::chrono_literals;
-    if (!*shown && std::chrono::steady_clock::now() - start < 500ms) return;
-    *shown = true;
-    int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
-    std::fprintf(stderr, "\r%s: %d%%%s", name.c_str(), percent, done >= total ? "\n" : "");
-    std::fflush(stderr);
-  };
-}
 
 bool ReadDxfText(std::string_view text, Drawing& drawing, std::string& error,
                  const Progress& progress) {

@@ -22,11 +22,6 @@ namespace dxf {
 // Called now and then with the bytes read so far and the file's size.
 using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// A progress report for a terminal: "name: 42%" rewritten in place on
-// standard error while a read takes longer than half a second, nothing when
-// standard error is not a terminal.
-Progress TerminalProgress(const std::string& name);
-
 // Reads the file into `drawing`. On failure returns false with a one-line
 // reason in `error` (the file cannot be read, is not DXF, is binary DXF, or
 // is truncated); `drawing` then holds what was read before the fault.

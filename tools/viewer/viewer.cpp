@@ -1,21 +1,31 @@
 #include "tools/viewer/viewer.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ZimGlobals.h"
 #include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
+#include "tools/common/camera.h"
+#include "tools/common/progress.h"
+#include "tools/common/renderer.h"
+#include "tools/common/window.h"
 #include "tools/dxf/import.h"
 #include "tools/png.h"
-#include "tools/viewer/camera.h"
 
 namespace view {
 
@@ -23,40 +33,116 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr dxf::Rgb kBackground{33, 40, 48};
 constexpr int kClickSlop = 3;  // pixels a click may move and stay a click
+constexpr int kSnap = 8;       // pixels within which a measured point takes a vertex
+constexpr int kStatusHeight = 20;
+constexpr int kRowHeight = 18;  // of the help and the pen list
+constexpr USHORT kHighlight[3] = {255, 170, 0};
+constexpr USHORT kMeasure[3] = {90, 230, 255};
 
-bool EndsWithDxf(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".dxf";
-}
+const char kKeys[] =
+    "Mouse: wheel zooms about the cursor, middle drag pans, right drag orbits,\n"
+    "  double middle click fits; left click picks (Ctrl: adds or removes), left drag\n"
+    "  selects what lies inside (to the right) or what it crosses (to the left),\n"
+    "  Shift + left drag moves the selection.\n"
+    "Keys: F fit   1-6 top, bottom, front, back, left, right   7 iso   U or Backspace\n"
+    "  previous view   W wire frame   S shaded   G GDI   D Direct3D   L pen list (click a\n"
+    "  pen to show or hide it)   M measure between two clicked points   P picture and\n"
+    "  printed page   Esc clear   H, ? or F1 this help   Q or Ctrl+Q quit\n";
 
 std::string BaseName(const std::string& path) {
+  if (path == "-") return "standard input";
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Host (x, y, z) points of a polyline's stored (x, z, y) floats.
-std::vector<double> PolylinePoints(ULONG polyline) {
+std::string Format(const char* format, double a, double b = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// Host (x, y, z) points of a polyline as it is drawn: a circle (type 1)
+// starts with its centre, a closed one (0x10) returns to its start.
+std::vector<Vec3> PolylinePoints(ULONG polyline) {
   void* v = nullptr;
   ULONG n = zimShowGetVertexsofLine(polyline, v);
-  std::vector<double> xyz;
+  std::vector<Vec3> points;
   const float* f = static_cast<const float*>(v);
-  for (ULONG i = 0; i < n && f != nullptr; ++i) {
-    xyz.insert(xyz.end(), {f[3 * i], f[3 * i + 2], f[3 * i + 1]});
+  const USHORT type = zimShowGetPolylineType(polyline);
+  for (ULONG i = type == 1 ? 1 : 0; i < n && f != nullptr; ++i) points.push_back(ToHost(f + 3 * i));
+  if ((type & 0x10) != 0 && !points.empty()) points.push_back(points.front());
+  return points;
+}
+
+// The edges of a mesh as point pairs: its wires, or where it has none the
+// outline of its triangles (the edges only one triangle has).
+std::vector<Vec3> MeshEdges(ULONG mesh) {
+  std::vector<Vec3> pairs;
+  const float* all = static_cast<const float*>(zimShowGetVertexBufofMesh());
+  if (all == nullptr) return pairs;
+  void* w = nullptr;
+  ULONG wires = zimShowGetWiresofMesh(mesh, w);
+  const ULONG* index = static_cast<const ULONG*>(w);
+  if (wires >= 2 && index != nullptr) {
+    for (ULONG i = 0; i + 1 < wires; i += 2) {
+      pairs.push_back(ToHost(all + 3 * index[i]));
+      pairs.push_back(ToHost(all + 3 * index[i + 1]));
+    }
+    return pairs;
   }
-  return xyz;
+  void* t = nullptr;
+  ULONG triangles = zimShowGetTriangleIndexsofMesh(mesh, t);
+  index = static_cast<const ULONG*>(t);
+  if (index == nullptr) return pairs;
+  std::map<std::pair<ULONG, ULONG>, int> edges;
+  for (ULONG i = 0; i + 2 < triangles; i += 3) {
+    for (int k = 0; k < 3; ++k) {
+      ULONG a = index[i + k], b = index[i + (k + 1) % 3];
+      ++edges[{std::min(a, b), std::max(a, b)}];
+    }
+  }
+  for (const auto& [edge, count] : edges) {
+    if (count != 1) continue;
+    pairs.push_back(ToHost(all + 3 * edge.first));
+    pairs.push_back(ToHost(all + 3 * edge.second));
+  }
+  return pairs;
+}
+
+// The box of a text as a closed outline.
+std::vector<Vec3> TextOutline(ULONG text) {
+  Vec3 c[4];
+  if (!TextCorners(text, c)) return {};
+  return {c[0], c[1], c[2], c[3], c[0]};
+}
+
+std::string FontFile() {
+  std::string file;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  if (pattern == nullptr) return file;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      file = reinterpret_cast<const char*>(path);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
 }
 
 class Viewer {
  public:
   explicit Viewer(const ViewerOptions& o) : o_(o), width_(o.width), height_(o.height) {}
   ~Viewer() {
-    zimShowClear();
-    if (hwnd_ != nullptr) zimHostDestroyWindow(hwnd_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_.reset();
+    if (font_ != nullptr) TTF_CloseFont(font_);
+    if (TTF_WasInit() != 0) TTF_Quit();
+    if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
     SDL_Quit();
   }
 
@@ -67,7 +153,9 @@ class Viewer {
   }
 
  private:
+  // ---- start ----
   bool Start() {
+    if (!HaveDisplay(error_)) return false;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error_ = std::string("no window can be opened: ") + SDL_GetError();
       return false;
@@ -80,24 +168,31 @@ class Viewer {
     if (driver != nullptr && std::string(driver) == "x11") {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    hwnd_ = zimHostCreateWindow(width_, height_);
-    if (hwnd_ == nullptr || zimShowAppendController(hwnd_) == nullptr) {
+    if (TTF_Init() == 0) {
+      const std::string file = FontFile();
+      if (!file.empty()) font_ = TTF_OpenFont(file.c_str(), 13);
+    }
+    window_ = std::make_unique<tools::HostWindow>(width_, height_);
+    if (!window_->ok()) {
       error_ = "the display library could not start";
       return false;
     }
-    zimShowOnSize(hwnd_, width_, height_);
-    zimShowSetColorofBackground(0, kBackground.r, kBackground.g, kBackground.b);
+    hwnd_ = window_->hwnd();
+    const dxf::Rgb& b = o_.background;
+    zimShowSetColorofBackground(0, b.r, b.g, b.b);
     if (!Load()) return false;
-    window_ = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               width_, height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (window_ == nullptr) {
+    sdl_ = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                            width_, height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (sdl_ == nullptr) {
       error_ = std::string("no window can be opened: ") + SDL_GetError();
       return false;
     }
-    // Everything in view, from the side the scene's camera looks.
+    if (o_.state >= 0) state_ = static_cast<USHORT>(o_.state);
+    SetRender(o_.renderer == tools::kGdi ? tools::kGdi : tools::kDirect3D);
+    // Everything in view, from the side asked for or the scene's own.
     camera_ = CurrentCamera();
-    SetRender(o_.gdi ? 1 : 0);
-    Fit();
+    SetCamera(NamedView(o_.view.empty() ? "fit" : o_.view, width_, height_, camera_), 0);
+    history_.clear();
     std::printf("ready\n");
     std::fflush(stdout);
     Loop();
@@ -105,26 +200,26 @@ class Viewer {
   }
 
   bool Load() {
-    std::string error;
-    if (EndsWithDxf(o_.input)) {
-      dxf::ImportReport report;
-      if (!dxf::ImportFile(o_.input, report, error, dxf::ImportOptions{},
-                           dxf::TerminalProgress(BaseName(o_.input)))) {
-        error_ = o_.input + ": " + error;
+    if (o_.input.drawing) {
+      dxf::Drawing drawing;
+      std::string error;
+      tools::Progress progress("vorerar view");
+      if (!dxf::ReadDxfText(o_.input.bytes, drawing, error,
+                            progress.Reporter("reading " + BaseName(o_.input.name)))) {
+        error_ = tools::DisplayName(o_.input.name) + ": " + error;
         return false;
       }
+      dxf::ImportOptions options;
+      options.background = o_.background;
+      options.highlight = dxf::Rgb{kHighlight[0], kHighlight[1], kHighlight[2]};
+      dxf::DrawInto(drawing, options);
+      imported_ = true;
       zimShowPresent();
       return true;
     }
-    std::FILE* f = std::fopen(o_.input.c_str(), "rb");
-    if (f == nullptr) {
-      error_ = o_.input + ": cannot be opened";
-      return false;
-    }
-    std::fclose(f);
-    zimShowOpen(o_.input.c_str());
+    zimShowOpen(o_.scenePath.c_str());
     if (zimShowDirEmpty() != 0 && SceneExtent().Empty()) {
-      error_ = o_.input + ": not a scene file";
+      error_ = tools::DisplayName(o_.input.name) + ": not a scene file";
       return false;
     }
     zimShowPresent();
@@ -132,11 +227,12 @@ class Viewer {
   }
 
   // ---- frames ----
-  // Shows what the library last put on its window.
+  // Shows what the library last put on its window, and the viewer's own
+  // panels over it.
   void Show() {
     int w = 0, h = 0, pitch = 0;
     const std::uint32_t* px = zimHostWindowPixels(hwnd_, &w, &h, &pitch);
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = SDL_GetWindowSurface(sdl_);
     if (px == nullptr || target == nullptr) return;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(px), w, h,
                                                              32, pitch, SDL_PIXELFORMAT_RGB888);
@@ -144,8 +240,9 @@ class Viewer {
       SDL_BlitSurface(source, nullptr, target, nullptr);
       SDL_FreeSurface(source);
     }
-    SDL_UpdateWindowSurface(window_);
-    SDL_SetWindowTitle(window_, Title().c_str());
+    DrawPanels(target);
+    SDL_UpdateWindowSurface(sdl_);
+    SDL_SetWindowTitle(sdl_, Title().c_str());
   }
   // Runs one library step and shows its frame, timing the step.
   template <typename Step>
@@ -161,40 +258,57 @@ class Viewer {
       zimShowRendering(hwnd_);
     });
   }
+  // A new view; `interactive` while a drag goes on. A finished change is
+  // remembered for U.
   void SetCamera(const Camera& c, int interactive) {
+    if (interactive == 0 && !dragging_) history_.push_back(camera_);
+    if (history_.size() > 100) history_.erase(history_.begin());
     camera_ = c;
     Frame([&] {
       ApplyCamera(c, interactive);
-      if (interactive != 0) zimShowRendering(hwnd_);
+      if (interactive == 0) BuildHighlights();
+      zimShowRendering(hwnd_);
     });
   }
-  void Fit() { SetCamera(view::Fit(SceneExtent(), width_, height_, Direction(), camera_.up), 0); }
-  Vec3 Direction() const {
-    Vec3 d = camera_.eye - camera_.target;
-    return dxf::Length(d) > 0 ? d : Vec3{0, 0, 1};
-  }
-  void SetRender(USHORT mode) {
+  void PreviousView() {
+    if (history_.empty()) return;
+    Camera c = history_.back();
+    history_.pop_back();
+    c.width = width_;
+    c.height = height_;
+    camera_ = c;
     Frame([&] {
-      zimShowSetRender(mode);
-      zimShowSetState(state_);
+      ApplyCamera(c, 0);
+      BuildHighlights();
+      zimShowRendering(hwnd_);
     });
-    camera_ = CurrentCamera();
+  }
+  void Fit() { SetCamera(NamedView("fit", width_, height_, camera_), 0); }
+  void SetRender(int mode) {
+    std::string error;
+    Frame([&] {
+      if (!tools::UseRenderer(mode, error))
+        std::fprintf(stderr, "vorerar view: %s\n", error.c_str());
+      zimShowSetState(state_);
+      BuildHighlights();
+      zimShowRendering(hwnd_);
+    });
   }
   void SetState(USHORT s) {
     state_ = s;
-    Frame([&] { zimShowSetState(s); });
+    Frame([&] {
+      zimShowSetState(s);
+      zimShowRendering(hwnd_);
+    });
   }
 
+  std::string RendererName() const {
+    return tools::RendererTitle(zimShowGetCurRender()) +
+           (state_ == 1 ? ", shaded" : ", wire frame");
+  }
   std::string Title() const {
-    USHORT render = zimShowGetCurRender();
-    std::string t = "vorerar view - " + BaseName(o_.input) + " - " +
-                    (render == 0   ? "Direct3D"
-                     : render == 1 ? "GDI"
-                                   : "print") +
-                    (state_ == 1 ? ", shaded" : ", wire frame");
-    char ms[32];
-    std::snprintf(ms, sizeof ms, " - %.1f ms", frameMs_);
-    t += ms;
+    std::string t = "vorerar view - " + BaseName(o_.input.name) + " - " + RendererName();
+    t += Format(" - %.1f ms", frameMs_);
     t += " - picked:";
     if (selection_.empty()) t += " none";
     int shown = 0;
@@ -209,51 +323,165 @@ class Viewer {
     return t;
   }
 
-  // ---- selection ----
-  void Highlight(LONG id, bool on) {
-    ULONG h = dxf::IdHandle(id);
-    switch (dxf::IdContainer(id)) {
-      case 0:
-        if (on) {
-          zimShowAppendMaterial(1);  // the first opaque material highlights
-          zimShowAppendMesh(h);
-        } else {
-          zimShowShowMesh(h, 1);
-        }
-        break;
-      case 1:
-        zimShowShowPolylines(h, on ? -1 : 1);
-        if (on) {
-          zimShowAppendPen(0);
-          zimShowAppendPolylines(h);
-        }
-        break;
-      case 2:
-        if (on) {
-          zimShowAppendTextColor(0);
-          zimShowAppendText(h);
-        } else {
-          zimShowShowText(h, 1);
-        }
-        break;
-      default:
-        if (on) {
-          zimShowAppendPointShape(0);
-          zimShowAppendPoint(h, 1);
-        }
-        break;
+  // ---- panels ----
+  int TextWidth(const std::string& s) const {
+    int w = 0, h = 0;
+    if (font_ == nullptr || TTF_SizeUTF8(font_, s.c_str(), &w, &h) != 0) return 7 * int(s.size());
+    return w;
+  }
+  void Text(SDL_Surface* target, const std::string& s, int x, int y, SDL_Color color) {
+    if (font_ == nullptr || s.empty()) return;
+    SDL_Surface* text = TTF_RenderUTF8_Blended(font_, s.c_str(), color);
+    if (text == nullptr) return;
+    SDL_Rect at{x, y, text->w, text->h};
+    SDL_BlitSurface(text, nullptr, target, &at);
+    SDL_FreeSurface(text);
+  }
+  void Box(SDL_Surface* target, SDL_Rect r, std::uint8_t shade) {
+    SDL_FillRect(target, &r, SDL_MapRGB(target->format, shade, shade, shade + 8));
+  }
+  std::string StatusText() const {
+    std::string s = "x " + Format("%.6g", cursor_.x) + "  y " + Format("%.6g", cursor_.y) + "  z " +
+                    Format("%.6g", cursor_.z);
+    s += "  |  under cursor: " + (hover_ >= 0 ? std::to_string(hover_) : std::string("nothing"));
+    s += "  |  " + RendererName() + Format(", %.1f ms", frameMs_);
+    s += "  |  " + std::to_string(selection_.size()) + " selected";
+    if (measuring_) {
+      s += "  |  measure: click " + std::string(measureFrom_ ? "the second point" : "a point");
+    } else if (distance_ >= 0) {
+      s += "  |  distance " + Format("%.6g", distance_);
+    }
+    s += "  |  H help";
+    return s;
+  }
+  void DrawPanels(SDL_Surface* target) {
+    const SDL_Color light{230, 232, 236, 255}, dim{150, 155, 165, 255};
+    Box(target, SDL_Rect{0, height_ - kStatusHeight, width_, kStatusHeight}, 24);
+    Text(target, StatusText(), 6, height_ - kStatusHeight + 3, light);
+    if (showPens_) {
+      const int w = 150;
+      Box(target, SDL_Rect{8, 8, w, kRowHeight * (1 + int(pens_)) + 8}, 40);
+      Text(target, "pens (click to show or hide)", 14, 12, dim);
+      for (unsigned long p = 0; p < pens_; ++p) {
+        const bool hidden = hiddenPens_.count(p) != 0;
+        const std::string row = "pen " + std::to_string(p) + (p == 0 ? " (highlight)" : "") +
+                                (hidden ? "  hidden" : "  shown");
+        Text(target, row, 14, 12 + kRowHeight * int(p + 1), hidden ? dim : light);
+      }
+    }
+    if (showHelp_) {
+      std::vector<std::string> lines;
+      std::istringstream in(kKeys);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      int w = 0;
+      for (const std::string& l : lines) w = std::max(w, TextWidth(l));
+      const int h = kRowHeight * int(lines.size()) + 12;
+      const SDL_Rect r{std::max(0, (width_ - w) / 2 - 10), std::max(0, (height_ - h) / 2), w + 20,
+                       h};
+      Box(target, r, 16);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        Text(target, lines[i], r.x + 10, r.y + 6 + kRowHeight * int(i), light);
+      }
     }
   }
+  // The pen a click on the pen list names, or -1.
+  long PenRowAt(int x, int y) const {
+    if (!showPens_ || x < 8 || x > 158) return -1;
+    const long row = (y - 12) / kRowHeight - 1;
+    return y >= 12 && row >= 0 && row < long(pens_) ? row : -1;
+  }
+  void TogglePen(unsigned long pen) {
+    const bool hide = hiddenPens_.count(pen) == 0;
+    if (hide) {
+      hiddenPens_.insert(pen);
+    } else {
+      hiddenPens_.erase(pen);
+    }
+    // The dir of that pen alone, shown (1) or hidden (0).
+    zimShowShowDir(0, 0xFFFFFFFFu, pen, 0xFFFFFFFFu, hide ? 0 : 1);
+    std::printf("pen %lu %s\n", pen, hide ? "hidden" : "shown");
+    std::fflush(stdout);
+    Redraw();
+  }
+
+  // ---- selection: highlighted as short-life data ----
+  std::vector<EntityRef> EntitiesOf(const std::set<LONG>& ids) const {
+    std::vector<LONG> list(ids.begin(), ids.end());
+    if (o_.host != nullptr) return o_.host->Entities(window_->controller(), list);
+    std::vector<EntityRef> found;
+    if (!imported_) return found;
+    for (LONG id : list) found.push_back({id, dxf::IdContainer(id), dxf::IdHandle(id)});
+    return found;
+  }
+  // One world unit per pixel along the view's right and up.
+  Vec3 PixelRight() const {
+    return dxf::Normalized(dxf::Cross(camera_.up, dxf::Normalized(camera_.eye - camera_.target))) *
+           (1 / camera_.scale);
+  }
+  Vec3 PixelUp() const { return dxf::Normalized(camera_.up) * (1 / camera_.scale); }
+  // A polyline three pixels wide: itself and copies a pixel beside it, all
+  // a little nearer the eye than the entity, so that its own pixels do not
+  // hide the highlight's middle.
+  void ThickPolyline(const std::vector<Vec3>& points) {
+    if (points.size() < 2) return;
+    const Vec3 r = PixelRight(), u = PixelUp();
+    const Vec3 near = dxf::Normalized(camera_.eye - camera_.target) *
+                      (1e-4 * static_cast<double>(std::max(camera_.farPlane, 1L)));
+    for (Vec3 side : {Vec3{0, 0, 0}, r, r * -1, u, u * -1}) {
+      const Vec3 shift = side + near;
+      std::vector<double> xyz;
+      for (Vec3 p : points) xyz.insert(xyz.end(), {p.x + shift.x, p.y + shift.y, p.z + shift.z});
+      zimShowAppendTempPolylines(xyz.data(), static_cast<int>(points.size()), 0);
+    }
+  }
+  void BuildHighlights() {
+    zimShowClearShortLifeData();
+    zimShowShortLifeDataTransFormby(nullptr);
+    if (selected_.empty()) return;
+    zimShowBeginCreateShortLifeData();
+    USHORT color[3] = {kHighlight[0], kHighlight[1], kHighlight[2]};
+    zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, color, 0);
+    zimShowSetTempPointShape(900, color);
+    for (const EntityRef& e : selected_) {
+      switch (e.container) {
+        case 0: {
+          const std::vector<Vec3> pairs = MeshEdges(e.index);
+          for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            ThickPolyline({pairs[i], pairs[i + 1]});
+          }
+          break;
+        }
+        case 1:
+          ThickPolyline(PolylinePoints(e.index));
+          break;
+        case 2:
+          ThickPolyline(TextOutline(e.index));
+          break;
+        default: {
+          void* v = nullptr;
+          zimShowGetVertexsofPoint(e.index, v);
+          if (v != nullptr) {
+            const Vec3 p = ToHost(static_cast<const float*>(v));
+            double xyz[3] = {p.x, p.y, p.z};
+            zimShowAppendTempPoints(xyz, 1);
+          }
+          break;
+        }
+      }
+    }
+    zimShowEndCreateShortLifeData();
+  }
   void Select(std::set<LONG> ids) {
-    zimShowClearDir(1, 0, 0, 0);
-    for (LONG id : selection_) Highlight(id, false);
     selection_ = std::move(ids);
-    for (LONG id : selection_) Highlight(id, true);
+    selected_ = EntitiesOf(selection_);
     std::printf("selected %zu:", selection_.size());
     for (LONG id : selection_) std::printf(" %d", id);
     std::printf("\n");
     std::fflush(stdout);
-    Redraw();
+    Frame([&] {
+      BuildHighlights();
+      zimShowRendering(hwnd_);
+    });
   }
   void Pick(int x, int y, bool add) {
     LONG id = zimShowPick(x, y);
@@ -283,46 +511,75 @@ class Viewer {
     zimShowS2W(wx, wy, wz, x, y);
     return {wx, wy, wz};
   }
-  void DrawBand(int x0, int y0, int x1, int y1) {
+
+  // ---- temporary data: the band and the measurement ----
+  void Overlay(const std::vector<Vec3>& band, bool crossing) {
     Frame([&] {
       zimShowClearTempData();
-      bool crossing = x1 < x0;
-      USHORT color[3] = {crossing ? USHORT(120) : USHORT(80), crossing ? USHORT(220) : USHORT(160),
-                         crossing ? USHORT(120) : USHORT(255)};
-      float dash = static_cast<float>(6 / camera_.scale);
-      float dashes[2] = {dash, -dash};
-      zimShowSetTempPen(0, 0, crossing ? dashes : nullptr, crossing ? 2 : 0, 1, 100, color, 0);
-      int xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
-      std::vector<double> xyz;
-      for (int i = 0; i < 5; ++i) {
-        Vec3 p = World(xs[i], ys[i]);
-        xyz.insert(xyz.end(), {p.x, p.y, p.z});
+      if (!band.empty()) {
+        USHORT color[3] = {crossing ? USHORT(120) : USHORT(80),
+                           crossing ? USHORT(220) : USHORT(160),
+                           crossing ? USHORT(120) : USHORT(255)};
+        float dash = static_cast<float>(6 / camera_.scale);
+        float dashes[2] = {dash, -dash};
+        zimShowSetTempPen(0, 0, crossing ? dashes : nullptr, crossing ? 2 : 0, 1, 100, color, 0);
+        std::vector<double> xyz;
+        for (Vec3 p : band) xyz.insert(xyz.end(), {p.x, p.y, p.z});
+        zimShowAppendTempPolylines(xyz.data(), static_cast<int>(band.size()), 0);
       }
-      zimShowAppendTempPolylines(xyz.data(), 5, 0);
+      if (measureFrom_) {
+        USHORT color[3] = {kMeasure[0], kMeasure[1], kMeasure[2]};
+        zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, color, 0);
+        zimShowSetTempPointShape(700, color);
+        const Vec3 a = *measureFrom_, b = measureTo_.value_or(cursor_);
+        double xyz[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+        zimShowAppendTempPolylines(xyz, 2, 0);
+        zimShowAppendTempPoints(xyz, 2);
+      }
       zimShowPresentTempData();
       zimShowRendering(hwnd_);
     });
   }
-  void EndBand() {
-    zimShowClearTempData();
-    zimShowRendering(hwnd_);
+  void DrawBand(int x0, int y0, int x1, int y1) {
+    std::vector<Vec3> band;
+    int xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
+    for (int i = 0; i < 5; ++i) band.push_back(World(xs[i], ys[i]));
+    Overlay(band, x1 < x0);
   }
-
-  // The selection as short-life data, moved while Shift drags it; on release
-  // the entities themselves move.
-  void BeginMove() {
-    zimShowBeginCreateShortLifeData();
-    USHORT color[3] = {255, 170, 0};
-    zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, color, 0);
-    for (LONG id : selection_) {
-      if (dxf::IdContainer(id) != 1) continue;
-      std::vector<double> xyz = PolylinePoints(dxf::IdHandle(id));
-      if (!xyz.empty()) {
-        zimShowAppendTempPolylines(xyz.data(), static_cast<int>(xyz.size() / 3), 0);
+  // The point a measuring click takes: the nearest vertex of the scene
+  // within a few pixels, else the point under the cursor.
+  Vec3 Snapped(int x, int y) const {
+    Vec3 best = World(x, y);
+    double nearest = kSnap * kSnap;
+    for (Vec3 p : ScenePoints()) {
+      LONG px = 0, py = 0;
+      zimShowW2S(px, py, p.x, p.y, p.z);
+      const double d = double(px - x) * (px - x) + double(py - y) * (py - y);
+      if (d <= nearest) {
+        nearest = d;
+        best = p;
       }
     }
-    zimShowEndCreateShortLifeData();
+    return best;
   }
+  void MeasureClick(int x, int y) {
+    const Vec3 p = Snapped(x, y);
+    if (!measureFrom_ || measureTo_) {
+      measureFrom_ = p;
+      measureTo_.reset();
+      distance_ = -1;
+    } else {
+      measureTo_ = p;
+      distance_ = dxf::Length(p - *measureFrom_);
+      measuring_ = false;
+      std::printf("distance %.6g from (%.6g, %.6g, %.6g) to (%.6g, %.6g, %.6g)\n", distance_,
+                  measureFrom_->x, measureFrom_->y, measureFrom_->z, p.x, p.y, p.z);
+      std::fflush(stdout);
+    }
+    Overlay({}, false);
+  }
+
+  // ---- moving the selection ----
   static std::vector<double> Translation(Vec3 d) {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, d.x, d.y, d.z, 1};
   }
@@ -333,26 +590,30 @@ class Viewer {
       zimShowRendering(hwnd_);
     });
   }
+  // The entities themselves move (texts cannot be moved: the library does
+  // not transform them).
   void EndMove(Vec3 delta) {
-    zimShowClearShortLifeData();
     std::vector<double> m = Translation(delta);
-    for (LONG id : selection_) {
-      ULONG h = dxf::IdHandle(id);
-      switch (dxf::IdContainer(id)) {
+    for (const EntityRef& e : selected_) {
+      switch (e.container) {
         case 0:
-          zimShowTransformMeshBy(0, h, m.data());
+          zimShowTransformMeshBy(0, e.index, m.data());
           break;
         case 1:
-          zimShowTransformPolylineBy(0, h, m.data());
+          zimShowTransformPolylineBy(0, e.index, m.data());
           break;
         case 3:
-          zimShowTransformPointBy(0, h, m.data());
+          zimShowTransformPointBy(0, e.index, m.data());
           break;
         default:
           break;
       }
     }
-    Redraw();
+    Frame([&] {
+      zimShowPresent();
+      BuildHighlights();
+      zimShowRendering(hwnd_);
+    });
   }
 
   // ---- output ----
@@ -360,24 +621,26 @@ class Viewer {
     int w = 0, h = 0, pitch = 0;
     const std::uint32_t* px = zimHostWindowPixels(hwnd_, &w, &h, &pitch);
     if (WritePng(o_.picturePath, px, w, h, pitch)) {
-      std::printf("wrote %s\n", o_.picturePath.c_str());
+      std::printf("wrote the picture %s\n", o_.picturePath.c_str());
     }
     // A landscape page of twice the window's size.
-    USHORT render = zimShowGetCurRender();
+    const int render = zimShowGetCurRender();
     HDC printer = zimHostCreatePrinterDC(2 * width_, 2 * height_);
     zimShowSetPrintInfo(printer, hwnd_, 0, 0);
     zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, 2 * width_, 2 * height_));
     zimShowSetPrintViewScale(camera_.scale * 2);
-    zimShowSetRender(2);
-    if (zimShowGetCurRender() == 2) {
+    zimShowSetRender(tools::kPrint);
+    if (zimShowGetCurRender() == tools::kPrint) {
       const std::uint32_t* page = zimHostPrinterPixels(printer, &w, &h, &pitch);
       if (WritePng(o_.pagePath, page, w, h, pitch)) {
-        std::printf("printed %s\n", o_.pagePath.c_str());
+        std::printf("wrote the printed page %s\n", o_.pagePath.c_str());
       }
     }
     zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
     zimHostDeletePrinterDC(printer);
     std::fflush(stdout);
+    // Printing leaves the view as a drag does.
+    ApplyCamera(camera_, 0);
     SetRender(render);
   }
 
@@ -385,14 +648,19 @@ class Viewer {
     if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
     width_ = w;
     height_ = h;
-    zimHostResizeWindow(hwnd_, w, h);
-    Frame([&] { zimShowOnSize(hwnd_, w, h); });
+    Frame([&] { window_->Resize(w, h); });
     camera_ = CurrentCamera();
+    dragging_ = true;  // not a view of its own for U
     SetCamera(camera_, 0);
+    dragging_ = false;
   }
 
-  void Key(SDL_Keycode key) {
-    switch (key) {
+  // False when the viewer ends.
+  bool Key(const SDL_Keysym& key) {
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    switch (key.sym) {
+      case SDLK_q:  // and Ctrl+Q
+        return false;
       case SDLK_f:
         Fit();
         break;
@@ -402,7 +670,12 @@ class Viewer {
       case SDLK_4:
       case SDLK_5:
       case SDLK_6:
-        SetCamera(StandardView(SceneExtent(), width_, height_, key - SDLK_0), 0);
+      case SDLK_7:
+        SetCamera(StandardView(key.sym - SDLK_0, width_, height_), 0);
+        break;
+      case SDLK_u:
+      case SDLK_BACKSPACE:
+        PreviousView();
         break;
       case SDLK_w:
         SetState(0);
@@ -411,19 +684,60 @@ class Viewer {
         SetState(1);
         break;
       case SDLK_g:
-        SetRender(1);
+        SetRender(tools::kGdi);
         break;
       case SDLK_d:
-        SetRender(0);
+        SetRender(tools::kDirect3D);
         break;
       case SDLK_p:
         WritePictures();
         break;
+      case SDLK_l:
+        showPens_ = !showPens_;
+        if (showPens_ && o_.host != nullptr) pens_ = o_.host->PenCount(window_->controller());
+        Show();
+        break;
+      case SDLK_m:
+        measuring_ = true;
+        measureFrom_.reset();
+        measureTo_.reset();
+        distance_ = -1;
+        Overlay({}, false);
+        break;
+      case SDLK_h:
+      case SDLK_F1:
+      case SDLK_QUESTION:
+        showHelp_ = !showHelp_;
+        Show();
+        break;
+      case SDLK_SLASH:
+        if (shift) {
+          showHelp_ = !showHelp_;
+          Show();
+        }
+        break;
       case SDLK_ESCAPE:
+        showHelp_ = false;
+        measuring_ = false;
+        measureFrom_.reset();
+        measureTo_.reset();
+        distance_ = -1;
+        Overlay({}, false);
         Select({});
         break;
       default:
         break;
+    }
+    return true;
+  }
+
+  void Hover(int x, int y) {
+    cursor_ = World(x, y);
+    hover_ = x >= 0 && y >= 0 && x < width_ && y < height_ ? zimShowPick(x, y) : -1;
+    if (measuring_ && measureFrom_ && !measureTo_) {
+      Overlay({}, false);
+    } else {
+      Show();
     }
   }
 
@@ -447,7 +761,7 @@ class Viewer {
           }
           break;
         case SDL_KEYDOWN:
-          if (drag == Drag::kNone) Key(e.key.keysym.sym);
+          if (drag == Drag::kNone && !Key(e.key.keysym)) return;
           break;
         case SDL_MOUSEWHEEL: {
           int mx = 0, my = 0;
@@ -465,22 +779,28 @@ class Viewer {
           start = camera_;
           moved = false;
           if (e.button.button == SDL_BUTTON_MIDDLE) {
-            drag = Drag::kPan;
+            if (e.button.clicks == 2) {
+              Fit();
+            } else {
+              drag = Drag::kPan;
+            }
           } else if (e.button.button == SDL_BUTTON_RIGHT) {
             drag = Drag::kOrbit;
           } else if (e.button.button == SDL_BUTTON_LEFT) {
             bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-            drag = shift && !selection_.empty() ? Drag::kMove : Drag::kBand;
-            if (drag == Drag::kMove) {
-              moveFrom = World(x0, y0);
-              BeginMove();
-            }
+            drag = shift && !selected_.empty() ? Drag::kMove : Drag::kBand;
+            if (drag == Drag::kMove) moveFrom = World(x0, y0);
           }
           break;
         case SDL_MOUSEMOTION: {
           int x = e.motion.x, y = e.motion.y;
+          if (drag == Drag::kNone) {
+            Hover(x, y);
+            break;
+          }
           if (std::abs(x - x0) > kClickSlop || std::abs(y - y0) > kClickSlop) moved = true;
           if (!moved) break;
+          dragging_ = true;
           switch (drag) {
             case Drag::kPan:
               SetCamera(Pan(start, x - x0, y - y0), 1);
@@ -503,15 +823,25 @@ class Viewer {
           int x = e.button.x, y = e.button.y;
           Drag was = drag;
           drag = Drag::kNone;
+          dragging_ = false;
           switch (was) {
             case Drag::kPan:
             case Drag::kOrbit:
-              if (moved) SetCamera(camera_, 0);
+              if (moved) {
+                history_.push_back(start);
+                dragging_ = true;
+                SetCamera(camera_, 0);
+                dragging_ = false;
+              }
               break;
             case Drag::kBand:
               if (moved) {
-                EndBand();
+                Overlay({}, false);
                 SelectBand(x0, y0, x, y);
+              } else if (PenRowAt(x, y) >= 0) {
+                TogglePen(static_cast<unsigned long>(PenRowAt(x, y)));
+              } else if (measuring_) {
+                MeasureClick(x, y);
               } else {
                 Pick(x, y, (SDL_GetModState() & KMOD_CTRL) != 0);
               }
@@ -533,15 +863,61 @@ class Viewer {
   const ViewerOptions& o_;
   std::string error_;
   int width_, height_;
+  std::unique_ptr<tools::HostWindow> window_;
   HWND hwnd_ = nullptr;
-  SDL_Window* window_ = nullptr;
+  SDL_Window* sdl_ = nullptr;
+  TTF_Font* font_ = nullptr;
+  bool imported_ = false;
   Camera camera_;
+  std::vector<Camera> history_;
+  bool dragging_ = false;
   USHORT state_ = 1;
   double frameMs_ = 0;
   std::set<LONG> selection_;
+  std::vector<EntityRef> selected_;
+  Vec3 cursor_;
+  LONG hover_ = -1;
+  bool showHelp_ = false, showPens_ = false;
+  unsigned long pens_ = 0;
+  std::set<unsigned long> hiddenPens_;
+  bool measuring_ = false;
+  std::optional<Vec3> measureFrom_, measureTo_;
+  double distance_ = -1;
 };
 
 }  // namespace
+
+bool HaveDisplay(std::string& error) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  error = "no display: set DISPLAY or use vorerar render";
+  return false;
+}
+
+bool ParseBackground(const std::string& text, dxf::Rgb& color, std::string& error) {
+  static const std::map<std::string, dxf::Rgb> kNamed = {{"dark", {33, 40, 48}},
+                                                         {"light", {235, 235, 230}},
+                                                         {"white", {255, 255, 255}},
+                                                         {"black", {0, 0, 0}}};
+  if (auto it = kNamed.find(text); it != kNamed.end()) {
+    color = it->second;
+    return true;
+  }
+  int r = -1, g = -1, b = -1;
+  char rest = 0;
+  if (std::sscanf(text.c_str(), "%3d,%3d,%3d%c", &r, &g, &b, &rest) == 3 && r >= 0 && r <= 255 &&
+      g >= 0 && g <= 255 && b >= 0 && b <= 255 &&
+      text.find_first_not_of("0123456789,") == std::string::npos) {
+    color = dxf::Rgb{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+    return true;
+  }
+  error = "expects dark, light, white, black or R,G,B (0 to 255 each)";
+  return false;
+}
+
+std::string KeysHelp() { return kKeys; }
 
 bool RunViewer(const ViewerOptions& options, std::string& error) {
   Viewer viewer(options);

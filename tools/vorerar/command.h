@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -25,19 +26,36 @@ class CommandError : public std::runtime_error {
   ExitStatus status_;
 };
 
+// One default window size for every subcommand that draws, imports or
+// views.
+constexpr int kDefaultWidth = 1280, kDefaultHeight = 800;
+
 // How a scene is shown: the window size, the renderer, the display state
-// and the view. Empty strings keep what the scene file holds.
+// and the view. Unset values keep what the scene file holds.
 struct ViewOptions {
-  int width = 640;
-  int height = 480;
-  std::string renderer;  // "gdi", "d3d" or "print"
-  bool shaded = false;
-  std::string view;  // "top", "front", "right", "iso" or "fit"
+  int width = kDefaultWidth;
+  int height = kDefaultHeight;
+  int renderer = -1;  // a tools::RenderMode; -1 keeps the file's
+  bool shaded = false, wire = false;
+  std::string view;      // one of view::ViewNames(); empty: fitted along the file's view
+  bool asSaved = false;  // the file's camera as saved, not fitted
 };
 
-// Adds --size, --renderer (one of `renderers`), --shaded and --view to a
+// "WIDTHxHEIGHT" into its two numbers, each 1 to 16384; false with the
+// reason when the text is not such a size.
+bool ParseSize(const std::string& text, int& width, int& height, std::string& error);
+
+// Adds --size, --renderer (the names of `renderers`, mapped to render
+// modes), --shaded, --wire, --view and, with `asSaved`, --as-saved to a
 // subcommand.
-void AddViewOptions(CLI::App& sub, ViewOptions& options, const std::vector<std::string>& renderers);
+void AddViewOptions(CLI::App& sub, ViewOptions& options,
+                    const std::map<std::string, int>& renderers, bool asSaved);
+
+// The quiet flag of the command line (-q): no summaries either.
+bool Quiet();
+
+// Checks that a picture's name is PNG's (or "-", standard output).
+CLI::Validator PictureName();
 
 // The subcommands. Each function adds its sub-app to the command line, binds
 // its options and sets the callback that runs it; main.cpp calls them in

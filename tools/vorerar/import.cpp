@@ -1,4 +1,4 @@
-// vorerar import DRAWING.dxf -o SCENE: a DXF drawing into a scene file.
+// vorerar import DRAWING -o SCENE: a DXF drawing into a scene file.
 #include "tools/dxf/import.h"
 
 #include <sys/stat.h>
@@ -8,10 +8,11 @@
 #include <string>
 
 #include "ZimGlobals.h"
-#include "platform/win/winhost.h"
-#include "tools/viewer/camera.h"
+#include "tools/common/camera.h"
+#include "tools/common/renderer.h"
+#include "tools/common/window.h"
 #include "tools/vorerar/command.h"
-#include "tools/vorerar/progress.h"
+#include "tools/vorerar/scene.h"
 
 namespace vorerar::cli {
 
@@ -23,52 +24,31 @@ struct ImportOptions {
   ViewOptions view;
 };
 
-// A window and controller of the command's own for the time of the import.
-class Window {
- public:
-  Window(int width, int height) : hwnd_(zimHostCreateWindow(width, height)) {
-    if (hwnd_ == nullptr || zimShowAppendController(hwnd_) == nullptr) {
-      throw CommandError(kFileFailed, "no display controller");
-    }
-    zimShowOnSize(hwnd_, width, height);
-  }
-  ~Window() {
-    zimShowClear();
-    if (hwnd_ != nullptr) zimHostDestroyWindow(hwnd_);
-  }
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
-
- private:
-  HWND hwnd_;
-};
-
 void Import(const ImportOptions& o) {
-  Window window(o.view.width, o.view.height);
-  dxf::ImportReport report;
+  tools::HostWindow window(o.view.width, o.view.height);
+  if (!window.ok()) throw CommandError(kFileFailed, "no display controller");
+  tools::Progress progress("vorerar import");
+  const std::string name = tools::DisplayName(o.drawing);
+  const tools::Input input = ReadInputOrFail(o.drawing);
+  if (!input.drawing) throw CommandError(kFileFailed, name + ": not a DXF file");
+  dxf::Drawing drawing;
   std::string error;
-  if (!dxf::ImportFile(o.drawing, report, error, dxf::ImportOptions{},
-                       dxf::TerminalProgress("vorerar import: reading " + o.drawing))) {
-    throw CommandError(kFileFailed, o.drawing + ": " + error);
+  if (!dxf::ReadDxfText(input.bytes, drawing, error, progress.Reporter("reading " + name))) {
+    throw CommandError(kFileFailed, name + ": " + error);
   }
-  Progress progress("vorerar import");
-  if (o.view.renderer == "d3d" || o.view.renderer == "gdi") {
-    USHORT mode = o.view.renderer == "d3d" ? 0 : 1;
-    zimShowSetRender(mode);
-    if (zimShowGetCurRender() != mode) {
-      throw CommandError(kFileFailed, "the " + std::string(mode == 0 ? "Direct3D" : "GDI") +
-                                          " renderer is not available");
-    }
+  progress.Step("importing " + name);
+  const dxf::ImportReport report = dxf::DrawInto(drawing);
+  if (o.view.renderer == tools::kDirect3D || o.view.renderer == tools::kGdi) {
+    if (!tools::UseRenderer(o.view.renderer, error)) throw CommandError(kFileFailed, error);
   }
   if (o.view.shaded) zimShowSetState(1);
+  if (o.view.wire) zimShowSetState(0);
   progress.Step("drawing");
   zimShowPresent();
-  static const char* const kViews[] = {"top", "front", "right"};
-  int standard = 1;
-  for (int i = 0; i < 3; ++i) {
-    if (o.view.view == kViews[i]) standard = i == 0 ? 1 : i == 1 ? 3 : 6;
-  }
-  view::ApplyCamera(view::StandardView(report.extent, o.view.width, o.view.height, standard), 0);
+  // The view the scene is saved with: the named one (top by default) with
+  // everything in it, texts included, fitted to the window's size.
+  const std::string look = o.view.view.empty() ? "top" : o.view.view;
+  view::ApplyCamera(view::NamedView(look, o.view.width, o.view.height, view::CurrentCamera()), 0);
   progress.Step("writing " + o.scene);
   // The scene is written beside its target and renamed over it: a target
   // that is there afterwards and newer than before is the new scene.
@@ -82,21 +62,29 @@ void Import(const ImportOptions& o) {
     throw CommandError(kFileFailed, o.scene + " could not be written");
   }
   progress.Clear();
-  std::printf("%s\nwrote %s\n", report.Summary().c_str(), o.scene.c_str());
+  if (!Quiet()) std::printf("%s\nwrote %s\n", report.Summary().c_str(), o.scene.c_str());
 }
 
 }  // namespace
 
 void AddImportCommand(CLI::App& app) {
   auto o = std::make_shared<ImportOptions>();
-  o->view.width = 1280;
-  o->view.height = 800;
-  CLI::App* sub = app.add_subcommand("import", "Imports a DXF drawing into a scene file.");
-  sub->add_option("DRAWING", o->drawing, "the drawing (ASCII DXF, R12 to current)")->required();
+  CLI::App* sub = app.add_subcommand(
+      "import",
+      "Imports a DXF drawing into a scene file.\n"
+      "The scene is saved with the view of --view (top by default) fitted to --size; the\n"
+      "import prints what was read, made and left out.\n\n"
+      "Examples:\n"
+      "  vorerar import plan.dxf -o plan.kx\n"
+      "  vorerar import plan.dxf -o plan.kx --view iso --shaded --renderer d3d\n"
+      "  vorerar import - -o plan.kx < plan.dxf");
+  sub->add_option("DRAWING", o->drawing,
+                  "the drawing (ASCII DXF, R12 to current); - for standard input")
+      ->required();
   sub->add_option("-o,--output", o->scene, "the scene file to write")
       ->required()
       ->type_name("SCENE");
-  AddViewOptions(*sub, o->view, {"gdi", "d3d"});
+  AddViewOptions(*sub, o->view, tools::ScreenRendererNames(), false);
   sub->callback([o] { Import(*o); });
 }
 

@@ -1,19 +1,23 @@
-// vorerar info SCENE [--json]: what a scene file holds.
+// vorerar info INPUT [--json]: what a scene file holds, or what a DXF
+// drawing is and what its import makes of it.
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tools/common/camera.h"
+#include "tools/dxf/import.h"
 #include "tools/vorerar/command.h"
-#include "tools/vorerar/progress.h"
 #include "tools/vorerar/scene.h"
 
 namespace vorerar::cli {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 struct InfoOptions {
-  std::string scene;
+  std::string input;
   bool json = false;
 };
 
@@ -26,6 +30,104 @@ std::string Point(const double* p) {
   std::snprintf(text, sizeof text, "(%g, %g, %g)", p[0], p[1], p[2]);
   return text;
 }
+
+std::string Point(dxf::Vec3 p) {
+  const double xyz[3] = {p.x, p.y, p.z};
+  return Point(xyz);
+}
+
+#ifdef VORERAR_HAVE_DXF
+// The release a $ACADVER names.
+std::string Release(const std::string& version) {
+  static const std::pair<const char*, const char*> kReleases[] = {
+      {"AC1006", "R10"},   {"AC1009", "R11/R12"}, {"AC1012", "R13"},   {"AC1014", "R14"},
+      {"AC1015", "R2000"}, {"AC1018", "R2004"},   {"AC1021", "R2007"}, {"AC1024", "R2010"},
+      {"AC1027", "R2013"}, {"AC1032", "R2018"}};
+  for (const auto& [code, release] : kReleases) {
+    if (version == code) return release;
+  }
+  return "";
+}
+
+// The drawing's extents in its own units, texts' boxes included: the
+// scene's, taken back from world units.
+dxf::Box DrawingExtents(const dxf::ImportReport& r) {
+  dxf::Box world = view::SceneExtent(), box;
+  if (world.Empty() || !(r.scale > 0)) return box;
+  box.Add(world.lo * (1 / r.scale) + r.origin);
+  box.Add(world.hi * (1 / r.scale) + r.origin);
+  return box;
+}
+
+Json Counts(const std::map<std::string, long>& counts) {
+  Json j = Json::object();
+  for (const auto& [kind, n] : counts) j[kind] = n;
+  return j;
+}
+
+void PrintDrawing(const std::string& file, const Scene& scene) {
+  const dxf::ImportReport& r = *scene.report();
+  const std::string release = Release(scene.dxfVersion());
+  std::printf("%s\n", file.c_str());
+  std::printf("  format       DXF %s%s\n",
+              scene.dxfVersion().empty() ? "(no $ACADVER)" : scene.dxfVersion().c_str(),
+              release.empty() ? "" : (" (" + release + ")").c_str());
+  std::printf("  file length  %s\n", Plural(scene.fileLength(), "byte", "bytes").c_str());
+  const dxf::Box e = DrawingExtents(r);
+  if (e.Empty()) {
+    std::printf("  extents      none\n");
+  } else {
+    std::printf("  extents      %s to %s (drawing units, texts included)\n", Point(e.lo).c_str(),
+                Point(e.hi).c_str());
+  }
+  // What was read, made and left out, one line each, as the import says.
+  std::string summary = r.Summary();
+  for (std::size_t at = summary.find('\n'); at != std::string::npos;
+       at = summary.find('\n', at + 3)) {
+    summary.replace(at, 1, "\n  ");
+  }
+  std::printf("  %s\n", summary.c_str());
+}
+
+void PrintDrawingJson(const std::string& file, const Scene& scene) {
+  const dxf::ImportReport& r = *scene.report();
+  auto vector = [](dxf::Vec3 p) { return Json::array({p.x, p.y, p.z}); };
+  long total = 0;
+  for (const auto& [kind, n] : r.read) total += n;
+  const dxf::Box e = DrawingExtents(r);
+  Json info = {
+      {"file", file},
+      {"format", "DXF"},
+      {"dxfVersion", scene.dxfVersion()},
+      {"release", Release(scene.dxfVersion())},
+      {"fileLength", scene.fileLength()},
+      {"entities", total},
+      {"entitiesByKind", Counts(r.read)},
+      {"extents", e.Empty() ? Json(nullptr) : Json{{"min", vector(e.lo)}, {"max", vector(e.hi)}}},
+      {"made",
+       {{"polylines", r.polylines},
+        {"meshes", r.meshes},
+        {"texts", r.texts},
+        {"points", r.points},
+        {"pens", r.pens},
+        {"materials", r.materials},
+        {"textColors", r.textColors},
+        {"pointShapes", r.pointShapes},
+        {"blockReferencesExpanded", r.insertsExpanded}}},
+      {"worldUnits", {{"origin", vector(r.origin)}, {"scale", r.scale}}},
+      // What the import leaves out. The per-entity reasons of skipped
+      // entities belong here, beside these counts, once the importer
+      // reports them.
+      {"skipped",
+       {{"kindsNotDrawn", Counts(r.unknown)},
+        {"paperSpace", r.paperSpace},
+        {"hiddenLayers", r.hiddenLayers},
+        {"missingBlocks", r.missingBlocks},
+        {"tooLargeForOneMesh", r.tooLarge}}}};
+  std::printf("%s\n", info.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+}
+
+#endif
 
 void PrintText(const std::string& file, const Scene& scene) {
   const SceneCounts n = scene.Counts();
@@ -54,8 +156,8 @@ void PrintText(const std::string& file, const Scene& scene) {
 void PrintJson(const std::string& file, const Scene& scene) {
   const SceneCounts n = scene.Counts();
   const SceneCamera c = scene.Camera();
-  auto vector = [](const double* p) { return nlohmann::ordered_json::array({p[0], p[1], p[2]}); };
-  nlohmann::ordered_json info = {
+  auto vector = [](const double* p) { return Json::array({p[0], p[1], p[2]}); };
+  Json info = {
       {"file", file},
       {"version", scene.version()},
       {"fileLength", scene.fileLength()},
@@ -76,20 +178,23 @@ void PrintJson(const std::string& file, const Scene& scene) {
         {"scale", c.scale},
         {"projection", c.perspective ? "perspective" : "orthographic"}}}};
   // A file name need not be UTF-8: bytes that are not are replaced.
-  std::printf("%s\n",
-              info.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  std::printf("%s\n", info.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
 void Info(const InfoOptions& o) {
-  Progress progress("vorerar info");
+  tools::Progress progress("vorerar info");
+  const tools::Input input = ReadInputOrFail(o.input);
   // A small window: only the data is looked at.
-  Scene scene(o.scene, 64, 64, progress);
+  Scene scene(input, 64, 64, progress);
   progress.Clear();
-  if (o.json) {
-    PrintJson(o.scene, scene);
-  } else {
-    PrintText(o.scene, scene);
+  const std::string name = tools::DisplayName(o.input);
+#ifdef VORERAR_HAVE_DXF
+  if (scene.drawing()) {
+    o.json ? PrintDrawingJson(name, scene) : PrintDrawing(name, scene);
+    return;
   }
+#endif
+  o.json ? PrintJson(name, scene) : PrintText(name, scene);
 }
 
 }  // namespace
@@ -98,8 +203,16 @@ void AddInfoCommand(CLI::App& app) {
   auto o = std::make_shared<InfoOptions>();
   CLI::App* sub = app.add_subcommand(
       "info",
-      "Tells a scene file's version and length, what each container holds, and its camera.");
-  sub->add_option("SCENE", o->scene, "the scene file")->required();
+      "Tells what a scene file or a DXF drawing holds.\n"
+      "For a scene file its version and length, what each container holds, and its camera;\n"
+      "for a DXF drawing its DXF version, its entities by kind, its extents and what the\n"
+      "import makes of it and leaves out.\n\n"
+      "Examples:\n"
+      "  vorerar info plan.kx\n"
+      "  vorerar info plan.dxf --json\n"
+      "  vorerar info - < plan.kx");
+  sub->add_option("INPUT", o->input, "the scene file or DXF drawing; - for standard input")
+      ->required();
   sub->add_flag("--json", o->json, "as a JSON object");
   sub->callback([o] { Info(*o); });
 }

@@ -13,4 +13,11 @@ namespace vorerar::cli {
 // Throws CommandError (kFileFailed) when the file cannot be written.
 void WritePicture(const std::string& path, const Frame& frame);
 
+// "-" is standard output; any other path is written as WritePicture does.
+void WritePictureOrOutput(const std::string& path, const Frame& frame);
+
+// Whether a picture's name promises a format other than PNG (OUT.jpg):
+// the reason to refuse it, or nothing.
+std::string NotAPngName(const std::string& path);
+
 }  // namespace vorerar::cli

@@ -1,10 +1,10 @@
-// vorerar render SCENE|DRAWING.dxf -o OUT.png: the scene, or the drawing
-// imported, drawn in a window of its own.
+// vorerar render INPUT -o OUT.png: a scene file, or a drawing imported,
+// drawn in a window of its own.
 #include <memory>
 
+#include "tools/common/renderer.h"
 #include "tools/vorerar/command.h"
 #include "tools/vorerar/picture.h"
-#include "tools/vorerar/progress.h"
 #include "tools/vorerar/scene.h"
 
 namespace vorerar::cli {
@@ -12,31 +12,48 @@ namespace vorerar::cli {
 namespace {
 
 struct RenderOptions {
-  std::string scene;
+  std::string input;
   std::string output;
   ViewOptions view;
 };
 
 void Render(const RenderOptions& o) {
-  Progress progress("vorerar render");
-  Scene scene(o.scene, o.view.width, o.view.height, progress);
+  tools::Progress progress("vorerar render");
+  const tools::Input input = ReadInputOrFail(o.input);
+  Scene scene(input, o.view.width, o.view.height, progress);
   scene.Show(o.view);
   progress.Step("drawing");
   const Frame frame = scene.Draw();
-  progress.Step("writing " + o.output);
-  WritePicture(o.output, frame);
+  progress.Step("writing " + tools::DisplayName(o.output));
+  WritePictureOrOutput(o.output, frame);
 }
 
 }  // namespace
 
+// The picture's name: PNG, or "-" for standard output.
+CLI::Validator PictureName() {
+  return CLI::Validator([](const std::string& path) { return NotAPngName(path); }, "");
+}
+
 void AddRenderCommand(CLI::App& app) {
   auto o = std::make_shared<RenderOptions>();
-  CLI::App* sub = app.add_subcommand("render", "Draws a scene file into a PNG picture.");
-  sub->add_option("SCENE", o->scene, "the scene file, or a DXF drawing ending in .dxf")->required();
-  sub->add_option("-o,--output", o->output, "the picture to write (PNG)")
+  CLI::App* sub = app.add_subcommand(
+      "render",
+      "Draws a scene file or a DXF drawing into a PNG picture.\n"
+      "A scene file is drawn with its own renderer, state and view direction, fitted to the\n"
+      "picture (--as-saved: at its saved scale); a drawing is seen from above, fitted.\n\n"
+      "Examples:\n"
+      "  vorerar render plan.kx -o plan.png\n"
+      "  vorerar render plan.dxf -o plan.png --size 1920x1080 --view iso --shaded\n"
+      "  vorerar render plan.kx -o page.png --renderer print\n"
+      "  vorerar render - -o - < plan.kx > plan.png");
+  sub->add_option("INPUT", o->input, "the scene file or DXF drawing; - for standard input")
+      ->required();
+  sub->add_option("-o,--output", o->output, "the picture to write (PNG); - for standard output")
       ->required()
+      ->check(PictureName())
       ->type_name("OUT.png");
-  AddViewOptions(*sub, o->view, {"gdi", "d3d", "print"});
+  AddViewOptions(*sub, o->view, tools::RendererNames(), true);
   sub->callback([o] { Render(*o); });
 }
 

@@ -1,26 +1,27 @@
-// The part every scene subcommand shares: a scene file opened into a
-// headless window of its own, checked to have loaded whole, then shown the
-// way the command line asks and drawn or picked through the host's
-// operations.
+// The part every scene subcommand shares: an input (a scene file, or a DXF
+// drawing where the command has the importer) opened into a headless window
+// of its own, a scene file checked to have loaded whole, then shown the way
+// the command line asks and drawn or picked through the host's operations.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "controller/scene.h"
 #include "platform/win/windef.h"
+#include "tools/common/input.h"
+#include "tools/common/progress.h"
+#include "tools/common/window.h"
 #include "tools/vorerar/command.h"
+
+namespace dxf {
+struct ImportReport;
+}
 
 namespace vorerar::cli {
 
-class Progress;
-
-// What a scene holds, per container.
-struct SceneCounts {
-  std::uint64_t pens = 0, polylines = 0, lineVertices = 0;
-  std::uint64_t materials = 0, meshes = 0, meshVertices = 0, triangles = 0;
-  std::uint64_t texts = 0;
-  std::uint64_t pointShapes = 0, points = 0;
-};
+using SceneCounts = vorerar::SceneContents;
 
 // The camera as the host's operations give it.
 struct SceneCamera {
@@ -36,52 +37,58 @@ struct Frame {
   int width = 0, height = 0, pitch = 0;
 };
 
-// Whether a path names a DXF drawing (it ends in .dxf, in any case) rather
-// than a scene file.
-bool IsDrawing(const std::string& path);
+// Reads an input whole ("-": standard input); throws CommandError
+// (kFileFailed) when it cannot be read.
+tools::Input ReadInputOrFail(const std::string& path);
 
 class Scene {
  public:
-  // Opens the scene file at `path` in a window of width x height; a DXF
-  // drawing (where the command has the importer) is imported there and seen
-  // from above, fitted to the window. Throws
-  // CommandError (kFileFailed) when the file cannot be read, or does not
-  // load to its last byte: a truncated or damaged file, or one that is no
-  // scene file at all.
-  Scene(const std::string& path, int width, int height, Progress& progress);
+  // Opens the input in a window of width x height: a scene file is loaded
+  // and must load to its last byte; a DXF drawing is imported there and
+  // seen from above, fitted to the window. Throws CommandError
+  // (kFileFailed) when it does not load: a truncated or damaged file, one
+  // that is no scene file at all, a drawing that cannot be read.
+  Scene(const tools::Input& input, int width, int height, tools::Progress& progress);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
+  bool drawing() const { return drawing_; }
   LONG version() const { return version_; }
   std::uint64_t fileLength() const { return fileLength_; }
+  // The import's report, for a drawing (null for a scene file).
+  const dxf::ImportReport* report() const { return report_.get(); }
+  // Its $ACADVER ("AC1015"), for a drawing.
+  const std::string& dxfVersion() const { return dxfVersion_; }
   SceneCounts Counts() const;
   SceneCamera Camera() const;
 
   // Sets the renderer, the display state and the view of `options`; throws
-  // CommandError when the renderer cannot be had.
+  // CommandError when the renderer cannot be had. A scene file without
+  // --view is fitted to the window along its own view, unless --as-saved.
   void Show(const ViewOptions& options);
   // Builds the display data and paints the window (or prints the page,
   // with the print renderer); the picture.
   Frame Draw();
 
  private:
-  void Look(const std::string& view);
   Frame Print();
 
-  // The window with its controller, and the printer page; released when
-  // the scene goes, also when opening it failed part-way.
-  struct Surfaces {
-    HWND window = nullptr;
-    HDC printer = nullptr;
-    Surfaces() = default;
-    Surfaces(const Surfaces&) = delete;
-    Surfaces& operator=(const Surfaces&) = delete;
-    ~Surfaces();
+  // Declared first: the window and its controller go last, after the page.
+  tools::HostWindow window_;
+  // The printer page, released before the window.
+  struct Page {
+    HDC dc = nullptr;
+    Page() = default;
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    ~Page();
   };
-
-  Surfaces surfaces_;
+  Page page_;
+  std::unique_ptr<dxf::ImportReport> report_;
+  std::string dxfVersion_;
   bool print_ = false;
+  bool drawing_ = false;
   int width_, height_;
   LONG version_ = 0;
   std::uint64_t fileLength_ = 0;

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "ZimGlobals.h"
-#include "persist/scenefile.h"
+#include "controller/scene.h"
 #include "tools/vorerar/command.h"
 #include "tools/vorerar/picture.h"
-#include "tools/vorerar/progress.h"
 #include "tools/vorerar/scene.h"
 
 namespace vorerar::cli {
@@ -28,11 +27,13 @@ void Thumbnail(const ThumbnailOptions& o) {
                                         " has no extension, so no scene file NAME.kx goes "
                                         "with it");
   }
-  Progress progress("vorerar thumbnail");
-  // The picture is taken only from a file that loads.
+  tools::Progress progress("vorerar thumbnail");
+  // The picture is taken only from a file that loads as a scene file.
   std::optional<Scene> scene;
   try {
-    scene.emplace(sceneFile, kThumbnailSide, kThumbnailSide, progress);
+    tools::Input input = ReadInputOrFail(sceneFile);
+    input.drawing = false;
+    scene.emplace(input, kThumbnailSide, kThumbnailSide, progress);
   } catch (const CommandError& e) {
     if (sceneFile == o.file) throw;
     throw CommandError(e.status(), std::string(e.what()) + " (the scene file of " + o.file + ")");
@@ -43,7 +44,7 @@ void Thumbnail(const ThumbnailOptions& o) {
   frame.pixels = reinterpret_cast<const std::uint32_t*>(pixels.data());
   frame.width = frame.height = kThumbnailSide;
   frame.pitch = kThumbnailSide * 4;
-  WritePicture(o.output, frame);
+  WritePictureOrOutput(o.output, frame);
 }
 
 }  // namespace
@@ -51,13 +52,18 @@ void Thumbnail(const ThumbnailOptions& o) {
 void AddThumbnailCommand(CLI::App& app) {
   auto o = std::make_shared<ThumbnailOptions>();
   CLI::App* sub = app.add_subcommand(
-      "thumbnail", "Writes the 256 x 256 thumbnail stored in a scene file as a PNG picture.");
+      "thumbnail",
+      "Writes the 256 x 256 thumbnail stored in a scene file as a PNG picture.\n\n"
+      "Examples:\n"
+      "  vorerar thumbnail plan.kx -o plan-small.png\n"
+      "  vorerar thumbnail plan.dwg -o plan-small.png   # the thumbnail of plan.kx");
   sub->add_option("FILE", o->file,
                   "the scene file NAME.kx, or a drawing NAME.EXT with its scene file NAME.kx "
                   "beside it")
       ->required();
-  sub->add_option("-o,--output", o->output, "the picture to write (PNG)")
+  sub->add_option("-o,--output", o->output, "the picture to write (PNG); - for standard output")
       ->required()
+      ->check(PictureName())
       ->type_name("OUT.png");
   sub->callback([o] { Thumbnail(*o); });
 }

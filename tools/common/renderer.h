@@ -1,0 +1,26 @@
+// The renderers by the names the tools' command lines and titles use.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/win/windef.h"
+
+namespace tools {
+
+// The library's render modes.
+enum RenderMode : USHORT { kDirect3D = 0, kGdi = 1, kPrint = 2 };
+
+// Command-line names to render modes ("d3d", "gdi", "print"), for CLI11's
+// CheckedTransformer.
+const std::map<std::string, int>& RendererNames();
+// The screen renderers alone.
+const std::map<std::string, int>& ScreenRendererNames();
+// "Direct3D", "GDI" or "print".
+std::string RendererTitle(int mode);
+
+// Switches the current controller to a screen renderer; false with the
+// reason when the library cannot have it.
+bool UseRenderer(int mode, std::string& error);
+
+}  // namespace tools
