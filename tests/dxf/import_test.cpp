@@ -285,3 +285,66 @@ TEST_F(Texts, SitInTheBoxesTheirAlignmentsGive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Block references that would make far more than a drawing can hold: an
+// array of 32767 x 32767 copies of a line, and 16 levels of blocks each
+// inserting the next ten times. The import ends at its limit, names the
+// reference it stopped in and keeps what it made before.
+struct Hostile {
+  const char* file;
+  const char* named;  // what the message names
+};
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.file; }
+
+class HostileExpansion : public DxfWindow, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileExpansion, StopsAtItsLimitAndKeepsWhatFits) {
+  dxf::ImportReport r = Import(GetParam().file);
+  EXPECT_NE(r.stopped.find(GetParam().named), std::string::npos) << r.stopped;
+  EXPECT_EQ(r.stopped.find('\n'), std::string::npos) << r.stopped;
+  EXPECT_NE(r.Summary().find(r.stopped), std::string::npos);
+  EXPECT_GT(r.polylines, 100000);
+  EXPECT_LE(r.polylines, dxf::ImportReport::kMaxExpandedEntities);
+  EXPECT_EQ(PolylineCount(), r.polylines);
+  EXPECT_EQ(r.skipped.count({"INSERT", "past the limit of block expansion"}), 1u);
+  // The first copy is there: the line from the origin one unit along x.
+  auto v = PolylineVertices(0);
+  ASSERT_EQ(v.size(), 2u);
+  dxf::Vec3 a = r.ToWorld({0, 0, 0}), b = r.ToWorld({1, 0, 0});
+  EXPECT_NEAR(v[0].x, a.x, 1e-3 * r.scale);
+  EXPECT_NEAR(v[1].x, b.x, 1e-3 * r.scale);
+  EXPECT_NEAR(v[1].y, b.y, 1e-3 * r.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, HostileExpansion,
+                         ::testing::Values(Hostile{"hostile_array.dxf", "INSERT 2A (block L"},
+                                           Hostile{"hostile_nested.dxf", "INSERT 3F (block B0"}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// The extent of an array is that of its corner copies, also for arrays of
+// one column or one row, and for an array of an empty block nothing is made.
+TEST_F(Imported, ArraysSpanTheirCornerCopies) {
+  std::string blocks =
+      "0\nBLOCK\n8\n0\n2\nL\n70\n0\n10\n0\n20\n0\n30\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nE\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n";
+  std::string entities =
+      "0\nINSERT\n8\n0\n2\nL\n10\n0\n20\n0\n70\n1\n71\n300\n44\n0\n45\n10\n"
+      "0\nINSERT\n8\n0\n2\nL\n10\n0\n20\n0\n70\n200\n71\n1\n44\n5\n45\n0\n"
+      "0\nINSERT\n8\n0\n2\nE\n10\n0\n20\n0\n70\n32767\n71\n32767\n";
+  dxf::ImportReport r = DrawText(Dxf(entities, blocks));
+  EXPECT_EQ(r.polylines, 500);
+  dxf::Vec3 lo = r.ToWorld({0, 0, 0}), hi = r.ToWorld({199 * 5 + 1, 299 * 10, 0});
+  EXPECT_NEAR(r.extent.lo.x, lo.x, 1e-6 * r.scale);
+  EXPECT_NEAR(r.extent.lo.y, lo.y, 1e-6 * r.scale);
+  EXPECT_NEAR(r.extent.hi.x, hi.x, 1e-6 * r.scale);
+  EXPECT_NEAR(r.extent.hi.y, hi.y, 1e-6 * r.scale);
+  EXPECT_FALSE(r.stopped.empty()) << "the empty block's copies count too";
+}
+
+}  // namespace

@@ -172,7 +172,8 @@ struct Insert {
 using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert>;
 
 struct Entity {
-  std::string type;  // the file's name for it: "LINE", "LWPOLYLINE", ...
+  std::string type;    // the file's name for it: "LINE", "LWPOLYLINE", ...
+  std::string handle;  // group 5, as the file spells it (may be empty)
   Style style;
   Geometry geometry;
 };
@@ -182,6 +183,9 @@ struct Block {
   Vec3 base;
   std::vector<Entity> entities;
 };
+
+// How many handles of entities left out a drawing and a report keep per kind.
+constexpr size_t kHandlesKept = 8;
 
 struct Drawing {
   std::vector<Layer> layers;  // layer 0 ("0") always exists
@@ -195,7 +199,9 @@ struct Drawing {
   // sections; those the importer has no drawing for are in `unknown` too.
   std::map<std::string, long> read;
   std::map<std::string, long> unknown;
-  long paperSpace = 0;  // entities left out because they belong to a layout
+  std::map<std::string, std::vector<std::string>> unknownHandles;  // the first few of each
+  long paperSpace = 0;                          // entities left out because they belong to a layout
+  std::map<std::string, long> paperSpaceKinds;  // the same by type name
 };
 
 }  // namespace dxf

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 
 #include "ZimGlobals.h"
@@ -18,6 +19,15 @@ namespace {
 constexpr int kMeshContainer = 0, kLineContainer = 1, kTextContainer = 2, kPointContainer = 3;
 constexpr int kMaxDepth = 16;       // nesting of block references
 constexpr int kDefaultWeight = 25;  // hundredths of a millimetre
+// Why an entity is left out, as the report says it.
+constexpr const char* kNoDrawing = "no drawing for this kind";
+constexpr const char* kPaperSpace = "in a paper space layout";
+constexpr const char* kHiddenLayer = "on a layer that is off or frozen";
+constexpr const char* kMissingBlock = "its block does not exist";
+constexpr const char* kTooDeep = "blocks nested more than 16 deep";
+constexpr const char* kInsideItself = "its block holds a reference to itself";
+constexpr const char* kTooLarge = "too large for one mesh";
+constexpr const char* kPastLimit = "past the limit of block expansion";
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
 // bits.
 constexpr unsigned kMeshLimit = 65535;
@@ -31,7 +41,8 @@ struct Context {
   int linetype = kLinetypeContinuous;
   int lineweight = kWeightDefault;
   double linetypeScale = 1;
-  std::vector<int> blocks;  // being expanded, against cycles
+  std::vector<int> blocks;            // being expanded, against cycles
+  const Entity* reference = nullptr;  // the model space INSERT being expanded
 };
 
 double Stretch(const Affine& m) {
@@ -123,6 +134,13 @@ class Emitter {
     r_.read = d_.read;
     r_.unknown = d_.unknown;
     r_.paperSpace = d_.paperSpace;
+    for (const auto& [kind, n] : d_.unknown) {
+      auto& s = r_.skipped[{kind, kNoDrawing}];
+      s.count = n;
+      auto it = d_.unknownHandles.find(kind);
+      if (it != d_.unknownHandles.end()) s.handles = it->second;
+    }
+    for (const auto& [kind, n] : d_.paperSpaceKinds) r_.skipped[{kind, kPaperSpace}].count = n;
     Context top;
     Box drawing = Bounds(d_.entities, top.m, 0);
     if (o_.normalizeUnits) Normalize(drawing);
@@ -253,18 +271,15 @@ class Emitter {
             if (it == d_.blockIndex.end() || depth >= kMaxDepth) return;
             Box local = BlockBounds(it->second, depth + 1);
             if (local.Empty()) return;
-            for (int c = 0; c < g.columns; ++c) {
-              for (int r = 0; r < g.rows; ++r) {
+            // The copies of an array differ by a translation: the box
+            // of the corner copies holds them all.
+            for (int c : {0, g.columns - 1}) {
+              for (int r : {0, g.rows - 1}) {
                 Affine im = m * InsertMatrix(g, it->second, c, r);
                 for (int k = 0; k < 8; ++k) {
                   box.Add(im.Apply({(k & 1) ? local.hi.x : local.lo.x,
                                     (k & 2) ? local.hi.y : local.lo.y,
                                     (k & 4) ? local.hi.z : local.lo.z}));
-                }
-                if (g.columns * g.rows > 64) {
-                  // Large arrays: the corners of the array are enough.
-                  c = c == 0 ? g.columns - 2 : c;
-                  r = r == 0 ? g.rows - 2 : r;
                 }
               }
             }
@@ -410,6 +425,7 @@ class Emitter {
     }
     ULONG handle = static_cast<ULONG>(r_.polylines);
     LONG id = EntityId(kLineContainer, handle);
+    if (depth_ > 0) expandedVertices_ += static_cast<long>(local.size());
     ULONG made = zimShowCreatePolylines(id, xyz.data(), static_cast<int>(local.size()), 0);
     if (made == 0xFFFFFFFFu) return;
     if (made != handle) zimShowCreatePolylines(EntityId(kLineContainer, made), nullptr, made, 0);
@@ -422,6 +438,7 @@ class Emitter {
   }
   void EmitMesh(const MeshPiece& piece, LONG material) {
     if (piece.Empty()) return;
+    if (depth_ > 0) expandedVertices_ += static_cast<long>(piece.VertexCount());
     ULONG handle = static_cast<ULONG>(r_.meshes);
     ULONG mesh = zimShowCreateMesh(EntityId(kMeshContainer, handle));
     if (mesh == 0xFFFFFFFFu) return;
@@ -538,6 +555,7 @@ class Emitter {
         piece = MeshPiece{};
         if (!piece.Fits(vertices, 2 * vertices, indices)) {
           ++r_.tooLarge;
+          if (current_ != nullptr) Skip(*current_, kTooLarge);
           continue;
         }
       }
@@ -565,9 +583,12 @@ class Emitter {
     for (const Entity& e : list) One(e, ctx);
   }
   void One(const Entity& e, const Context& ctx) {
+    if (ctx.reference != nullptr && !Spend(ctx)) return;
+    current_ = &e;
     int layer = EffectiveLayer(e, ctx);
     if (d_.layers[layer].hidden) {
       ++r_.hiddenLayers;
+      Skip(e, kHiddenLayer);
       return;
     }
     Rgb color = ColorOf(e.style, layer, ctx);
@@ -711,13 +732,24 @@ class Emitter {
 
   void Expand(const Insert& ins, const Entity& e, int layer, Rgb color, const Context& ctx) {
     auto it = d_.blockIndex.find(ins.block);
-    if (it == d_.blockIndex.end() || ctx.blocks.size() >= kMaxDepth ||
-        std::find(ctx.blocks.begin(), ctx.blocks.end(), it->second) != ctx.blocks.end()) {
+    const char* refused =
+        it == d_.blockIndex.end()        ? kMissingBlock
+        : ctx.blocks.size() >= kMaxDepth ? kTooDeep
+        : std::find(ctx.blocks.begin(), ctx.blocks.end(), it->second) != ctx.blocks.end()
+            ? kInsideItself
+            : nullptr;
+    if (refused != nullptr) {
       ++r_.missingBlocks;
+      Skip(e, refused);
+      return;
+    }
+    if (stopped_) {
+      Skip(e, kPastLimit);
       return;
     }
     ++r_.insertsExpanded;
     Context inner = ctx;
+    if (inner.reference == nullptr) inner.reference = &e;
     inner.blocks.push_back(it->second);
     inner.layer = layer;
     inner.color = color;
@@ -725,12 +757,51 @@ class Emitter {
     inner.lineweight = WeightOf(e.style, layer, ctx);
     double s = (std::fabs(ins.scale.x) + std::fabs(ins.scale.y)) / 2;
     inner.linetypeScale = ctx.linetypeScale * (s > 0 ? s : 1) * e.style.linetypeScale;
-    for (int c = 0; c < ins.columns; ++c) {
-      for (int r = 0; r < ins.rows; ++r) {
+    ++depth_;
+    for (int c = 0; c < ins.columns && !stopped_; ++c) {
+      for (int r = 0; r < ins.rows && !stopped_; ++r) {
+        // Each copy costs one, so that arrays of empty blocks end too.
+        if (!Spend(inner)) break;
         inner.m = ctx.m * InsertMatrix(ins, it->second, c, r);
         inner.scale = Stretch(inner.m);
         Entities(d_.blocks[it->second].entities, inner);
       }
+    }
+    --depth_;
+  }
+
+  // One more entity (or copy of a block) made by a block reference: false,
+  // with the reference named in the report, once the expansion is past its
+  // limit.
+  bool Spend(const Context& ctx) {
+    if (stopped_) return false;
+    if (++expandedEntities_ <= ImportReport::kMaxExpandedEntities &&
+        expandedVertices_ <= ImportReport::kMaxExpandedVertices) {
+      return true;
+    }
+    stopped_ = true;
+    const Entity& ref = *ctx.reference;
+    const auto& ins = std::get<Insert>(ref.geometry);
+    std::ostringstream line;
+    line << "stopped expanding " << ref.type << (ref.handle.empty() ? "" : " ") << ref.handle
+         << " (block " << ins.block;
+    if (ins.columns > 1 || ins.rows > 1) line << ", " << ins.columns << " x " << ins.rows;
+    line << "): its block references would make more than "
+         << (expandedVertices_ > ImportReport::kMaxExpandedVertices
+                 ? std::to_string(ImportReport::kMaxExpandedVertices) + " vertices"
+                 : std::to_string(ImportReport::kMaxExpandedEntities) + " entities")
+         << "; what was made before is kept";
+    r_.stopped = line.str();
+    Skip(ref, kPastLimit);
+    return false;
+  }
+
+  void Skip(const Entity& e, const char* reason) {
+    auto& s = r_.skipped[{e.type, reason}];
+    ++s.count;
+    if (s.handles.size() < kHandlesKept && !e.handle.empty() &&
+        std::find(s.handles.begin(), s.handles.end(), e.handle) == s.handles.end()) {
+      s.handles.push_back(e.handle);
     }
   }
 
@@ -747,6 +818,12 @@ class Emitter {
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
   ULONG currentPen_ = 0;
+  // The expansion of block references: how deep it is under way, what it
+  // made, and whether it stopped at its limit.
+  int depth_ = 0;
+  const Entity* current_ = nullptr;  // the entity being drawn
+  long expandedEntities_ = 0, expandedVertices_ = 0;
+  bool stopped_ = false;
 };
 
 void AppendCounts(std::ostringstream& s, const std::map<std::string, long>& counts) {
@@ -784,6 +861,51 @@ std::string ImportReport::Summary() const {
       << " block references to missing blocks, nested too deep or to themselves";
   }
   if (tooLarge > 0) s << "\nleft out: " << tooLarge << " outlines too large for one mesh";
+  if (!stopped.empty()) s << "\n" << stopped;
+  return s.str();
+}
+
+std::string ImportReport::NothingToDraw() const {
+  std::ostringstream s;
+  s << "nothing to draw:";
+  // The kinds without a drawing first, the largest count first; then what
+  // was left out for other reasons.
+  std::vector<std::pair<long, std::string>> kinds;
+  for (const auto& [name, n] : unknown) kinds.push_back({-n, name});
+  std::sort(kinds.begin(), kinds.end());
+  const char* sep = " ";
+  for (const auto& [n, name] : kinds) {
+    s << sep << -n << ' ' << name;
+    sep = ", ";
+  }
+  if (paperSpace > 0) s << sep << paperSpace << " in paper space", sep = ", ";
+  if (hiddenLayers > 0) s << sep << hiddenLayers << " on layers off or frozen", sep = ", ";
+  if (missingBlocks > 0) {
+    s << sep << missingBlocks
+      << " block references to missing blocks, nested too deep or to themselves";
+    sep = ", ";
+  }
+  if (tooLarge > 0) s << sep << tooLarge << " too large for one mesh", sep = ", ";
+  long total = 0;
+  for (const auto& [name, n] : read) total += n;
+  if (std::string_view(sep) == " ")
+    s << (total == 0 ? " the drawing has no entities" : " every entity is empty");
+  return s.str();
+}
+
+std::string ImportReport::SkippedLines() const {
+  std::ostringstream s;
+  for (const auto& [key, skip] : skipped) {
+    s << skip.count << ' ' << key.first << ": " << key.second;
+    if (!skip.handles.empty()) {
+      s << (skip.handles.size() == 1 ? " (handle" : " (handles");
+      for (size_t i = 0; i < skip.handles.size(); ++i)
+        s << (i == 0 ? " " : ", ") << skip.handles[i];
+      if (static_cast<long>(skip.handles.size()) < skip.count) s << ", ...";
+      s << ')';
+    }
+    s << '\n';
+  }
   return s.str();
 }
 

@@ -93,7 +93,11 @@ class Builder : public DL_CreationAdapter {
     if ((section_ == Section::kEntities || section_ == Section::kBlocks) && !name_.empty() &&
         !Structural(name_)) {
       ++d_.read[name_];
-      if (!consumed_) ++d_.unknown[name_];
+      if (!consumed_) {
+        ++d_.unknown[name_];
+        auto& handles = d_.unknownHandles[name_];
+        if (handles.size() < kHandlesKept && Has(5)) handles.push_back(Str(5, ""));
+      }
     }
     if (name_ == "ENDSEC") section_ = Section::kNone;
     name_.assign(nextName_);
@@ -494,21 +498,23 @@ class Builder : public DL_CreationAdapter {
   void Begin() {
     consumed_ = true;
     pendingType_ = name_;
+    pendingHandle_ = Str(5, "");
     pendingStyle_ = CurrentStyle();
     pendingPaper_ = section_ == Section::kEntities && Int(67, 0) == 1;
   }
-  void Store(std::string type, const Style& style, bool paper, Geometry g) {
+  void Store(std::string type, std::string handle, const Style& style, bool paper, Geometry g) {
     if (paper) {
       ++d_.paperSpace;
+      ++d_.paperSpaceKinds[type];
       return;
     }
     auto& list = block_ >= 0 ? d_.blocks[block_].entities : d_.entities;
-    list.push_back(Entity{std::move(type), style, std::move(g)});
+    list.push_back(Entity{std::move(type), std::move(handle), style, std::move(g)});
   }
   void Add(Geometry g) {
     consumed_ = true;
     bool paper = section_ == Section::kEntities && Int(67, 0) == 1;
-    Store(name_, CurrentStyle(), paper, std::move(g));
+    Store(name_, Str(5, ""), CurrentStyle(), paper, std::move(g));
   }
   void Flush() {
     Pending p = pending_;
@@ -520,7 +526,7 @@ class Builder : public DL_CreationAdapter {
       case Pending::kLeader:
         if (path_.bulges.size() != path_.points.size()) path_.bulges.clear();
         if (!path_.points.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(path_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(path_));
         }
         return;
       case Pending::kGrid:
@@ -534,19 +540,19 @@ class Builder : public DL_CreationAdapter {
                              [n](int c) { return c < 0 || c >= n; });
         });
         if (!mesh_.faces.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(mesh_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(mesh_));
         }
         return;
       }
       case Pending::kSpline:
         if (!spline_.control.empty() || !spline_.fit.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(spline_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(spline_));
         }
         return;
       case Pending::kHatch:
         std::erase_if(hatch_.loops, [](const auto& loop) { return loop.empty(); });
         if (!hatch_.loops.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(hatch_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(hatch_));
         }
         return;
     }
@@ -631,7 +637,7 @@ class Builder : public DL_CreationAdapter {
   std::string codepage_;
 
   Pending pending_ = Pending::kNone;
-  std::string pendingType_;
+  std::string pendingType_, pendingHandle_;
   Style pendingStyle_;
   bool pendingPaper_ = false;
   Path path_;

@@ -12,6 +12,7 @@
 #include "tools/viewer/camera.h"
 #include "tools/vorerar/command.h"
 #include "tools/vorerar/progress.h"
+#include "tools/vorerar/report.h"
 
 namespace vorerar::cli {
 
@@ -21,7 +22,24 @@ struct ImportOptions {
   std::string drawing;
   std::string scene;
   ViewOptions view;
+  bool json = false;
 };
+
+// The summary, as text or as a JSON object, on standard output.
+void PrintSummary(const ImportOptions& o, const dxf::ImportReport& report, bool wrote) {
+  if (o.json) {
+    nlohmann::ordered_json out = {{"drawing", o.drawing}};
+    out["scene"] = wrote ? nlohmann::ordered_json(o.scene) : nlohmann::ordered_json(nullptr);
+    out.update(ImportJson(report));
+    // File names and texts need not be UTF-8: bytes that are not are replaced.
+    std::printf("%s\n",
+                out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  } else {
+    std::printf("%s\n", report.Summary().c_str());
+    if (wrote) std::printf("wrote %s\n", o.scene.c_str());
+  }
+  std::fflush(stdout);
+}
 
 // A window and controller of the command's own for the time of the import.
 class Window {
@@ -50,6 +68,12 @@ void Import(const ImportOptions& o) {
   if (!dxf::ImportFile(o.drawing, report, error, dxf::ImportOptions{},
                        dxf::TerminalProgress("vorerar import: reading " + o.drawing))) {
     throw CommandError(kFileFailed, o.drawing + ": " + error);
+  }
+  // A drawing that makes nothing writes no scene: the target stays as it
+  // was (saving an empty scene would remove it).
+  if (report.Made() == 0) {
+    PrintSummary(o, report, false);
+    throw CommandError(kFileFailed, o.drawing + ": " + report.NothingToDraw());
   }
   Progress progress("vorerar import");
   if (o.view.renderer == "d3d" || o.view.renderer == "gdi") {
@@ -82,7 +106,7 @@ void Import(const ImportOptions& o) {
     throw CommandError(kFileFailed, o.scene + " could not be written");
   }
   progress.Clear();
-  std::printf("%s\nwrote %s\n", report.Summary().c_str(), o.scene.c_str());
+  PrintSummary(o, report, true);
 }
 
 }  // namespace
@@ -97,6 +121,9 @@ void AddImportCommand(CLI::App& app) {
       ->required()
       ->type_name("SCENE");
   AddViewOptions(*sub, o->view, {"gdi", "d3d"});
+  sub->add_flag("--json", o->json,
+                "the summary as a JSON object: what was read, made and left out (by kind and "
+                "reason)");
   sub->callback([o] { Import(*o); });
 }
 

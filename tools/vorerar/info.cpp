@@ -7,6 +7,9 @@
 #include "tools/vorerar/command.h"
 #include "tools/vorerar/progress.h"
 #include "tools/vorerar/scene.h"
+#ifdef VORERAR_HAVE_DXF
+#include "tools/vorerar/report.h"
+#endif
 
 namespace vorerar::cli {
 
@@ -75,6 +78,9 @@ void PrintJson(const std::string& file, const Scene& scene) {
         {"far", c.farDistance},
         {"scale", c.scale},
         {"projection", c.perspective ? "perspective" : "orthographic"}}}};
+#ifdef VORERAR_HAVE_DXF
+  if (scene.drawingReport() != nullptr) info["skipped"] = SkippedJson(*scene.drawingReport());
+#endif
   // A file name need not be UTF-8: bytes that are not are replaced.
   std::printf("%s\n",
               info.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
@@ -89,6 +95,9 @@ void Info(const InfoOptions& o) {
     PrintJson(o.scene, scene);
   } else {
     PrintText(o.scene, scene);
+#ifdef VORERAR_HAVE_DXF
+    if (scene.drawingReport() != nullptr) PrintSkipped(*scene.drawingReport());
+#endif
   }
 }
 

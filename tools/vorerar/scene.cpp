@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -24,9 +25,11 @@
 #include "store/container.h"
 #include "store/line.h"
 #include "store/mesh.h"
+// The import's report is a complete type also where the importer is not
+// built (the scene owns one for drawings).
+#include "tools/dxf/import.h"
 #include "tools/vorerar/progress.h"
 #ifdef VORERAR_HAVE_DXF
-#include "tools/dxf/import.h"
 #include "tools/viewer/camera.h"
 #endif
 
@@ -143,9 +146,13 @@ Scene::Scene(const std::string& path, int width, int height, Progress& progress)
   if (c == nullptr) FileFailed("no display controller");
 #ifdef VORERAR_HAVE_DXF
   if (IsDrawing(path)) {
-    dxf::ImportReport report;
+    drawingReport_ = std::make_unique<dxf::ImportReport>();
+    const dxf::ImportReport& report = *drawingReport_;
     std::string error;
-    if (!dxf::ImportFile(path, report, error)) FileFailed(path + ": " + error);
+    if (!dxf::ImportFile(path, *drawingReport_, error)) FileFailed(path + ": " + error);
+    // An expansion cut at its limit is not a failure, but is said.
+    if (!report.stopped.empty())
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), report.stopped.c_str());
     zimShowPresent();
     view::ApplyCamera(view::Fit(report.extent, width, height), 0);
     return;

@@ -5,10 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/win/windef.h"
 #include "tools/vorerar/command.h"
+
+namespace dxf {
+struct ImportReport;
+}
 
 namespace vorerar::cli {
 
@@ -57,6 +62,9 @@ class Scene {
   std::uint64_t fileLength() const { return fileLength_; }
   SceneCounts Counts() const;
   SceneCamera Camera() const;
+  // What the import of a DXF drawing read, made and left out; null for a
+  // scene file.
+  const dxf::ImportReport* drawingReport() const { return drawingReport_.get(); }
 
   // Sets the renderer, the display state and the view of `options`; throws
   // CommandError when the renderer cannot be had.
@@ -85,6 +93,7 @@ class Scene {
   int width_, height_;
   LONG version_ = 0;
   std::uint64_t fileLength_ = 0;
+  std::unique_ptr<dxf::ImportReport> drawingReport_;
 };
 
 }  // namespace vorerar::cli
