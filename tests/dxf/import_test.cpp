@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "tests/dxf/dxf_fixture.h"
 #include "tools/dxf/colors.h"
@@ -345,6 +347,43 @@ TEST_F(Imported, ArraysSpanTheirCornerCopies) {
   EXPECT_NEAR(r.extent.hi.x, hi.x, 1e-6 * r.scale);
   EXPECT_NEAR(r.extent.hi.y, hi.y, 1e-6 * r.scale);
   EXPECT_FALSE(r.stopped.empty()) << "the empty block's copies count too";
+}
+
+}  // namespace
+
+namespace {
+
+// cube.dxf: a white cube of six 3DFACEs, 10 on a side, wound both ways. Shaded
+// on Direct3D, the faces seen in an iso view show three different shades of
+// the light, and the top seen from above shows its full colour.
+TEST_F(Imported, ShadedFacesShowTheLight) {
+  dxf::ImportReport r = Import("cube.dxf");
+  ASSERT_EQ(r.meshes, 6);
+  Show(0, 1);
+  view::ApplyCamera(view::Fit(r.extent, kWidth, kHeight, {-1, -1, 1}, {0, 0, 1}), 0);
+  SavePicture("cube-iso-d3d.png");
+  // The middle of each face, and what the window shows and picks there.
+  const double middles[6][3] = {{5, 5, 0},  {5, 5, 10}, {5, 0, 5},
+                                {10, 5, 5}, {5, 10, 5}, {0, 5, 5}};
+  std::map<LONG, std::uint32_t> seen;
+  for (const auto& m : middles) {
+    POINT p = DrawingPixel(m[0], m[1], m[2]);
+    LONG id = zimShowPick(p.x, p.y);
+    if (dxf::IdContainer(id) == 0) seen[id] = Pixel(p.x, p.y);
+  }
+  ASSERT_EQ(seen.size(), 3u) << "an iso view shows three faces";
+  std::set<std::uint32_t> shades;
+  for (const auto& [id, color] : seen) {
+    shades.insert(color);
+    EXPECT_GT(color & 0xFF, 0x90u) << "face " << id << " is lit, not only ambient";
+  }
+  EXPECT_EQ(shades.size(), 3u) << "each face its own shade";
+  EXPECT_EQ(seen.count(dxf::EntityId(0, 1)), 1u) << "the top is one of them";
+  EXPECT_EQ(seen[dxf::EntityId(0, 1)], 0xFFFFFFu) << "the top takes the most light";
+
+  view::ApplyCamera(view::Fit(r.extent, kWidth, kHeight), 0);
+  POINT top = DrawingPixel(5, 5, 10);
+  EXPECT_EQ(Pixel(top.x, top.y), 0xFFFFFFu) << "seen from above, the full colour";
 }
 
 }  // namespace

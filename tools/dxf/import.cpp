@@ -97,6 +97,13 @@ class TextMeasure {
   HDC dc_;
 };
 
+// The library's light: the way towards it in world coordinates (z up), the
+// part of it a face looking straight up takes, and the ambient part of a
+// face's colour.
+const Vec3 kTowardsLight = Normalized({1.5, -2.0, 2.5});
+constexpr float kLightOnTop = 0.7071f;
+constexpr float kAmbient = 0.4f;
+
 // One mesh as the library takes it: vertices, wires as index pairs, and
 // polygons with holes as vertex index lists.
 struct MeshPiece {
@@ -124,6 +131,23 @@ struct MeshPiece {
     return VertexCount() - 1;
   }
   bool Empty() const { return polygons.empty() && wires.empty(); }
+  Vec3 At(ULONG i) const { return {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}; }
+  // Drawings do not keep a winding, and the library lights one side of a
+  // face: each face is turned to the light, so that whatever side is seen
+  // shows the light it faces (both sides of a face shade alike).
+  void TurnToLight(Polygon& p) const {
+    Vec3 n;  // Newell's normal of the outline
+    for (size_t i = 0, j = p.outer.size() - 1; i < p.outer.size(); j = i++) {
+      Vec3 a = At(p.outer[j]), b = At(p.outer[i]);
+      n = n + Vec3{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    if (Dot(n, kTowardsLight) * kLibraryWinding >= 0) return;
+    std::reverse(p.outer.begin(), p.outer.end());
+    for (auto& h : p.holes) std::reverse(h.begin(), h.end());
+  }
+  // The sign that makes a counter-clockwise outline (seen from its
+  // normal's side) lit from that side in the library.
+  static constexpr double kLibraryWinding = 1;
 };
 
 class Emitter {
@@ -319,12 +343,14 @@ class Emitter {
     ++r_.textColors;
   }
   static void MaterialColors(Rgb c, float* ambient, float* diffuse) {
-    // Faces of a drawing keep their colour in plan view: most of it comes
-    // from the ambient part.
+    // The library's light falls at about 45 degrees from above (a face
+    // looking up takes 0.71 of it): a face seen from above shows its full
+    // colour, faces turned from the light fall to 0.4 of it, so that the
+    // sides of a solid differ.
     float v[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
     for (int i = 0; i < 3; ++i) {
-      ambient[i] = v[i];
-      diffuse[i] = v[i] * 0.6f;
+      ambient[i] = v[i] * kAmbient;
+      diffuse[i] = v[i] * (1 - kAmbient) / kLightOnTop;
     }
     ambient[3] = diffuse[3] = 1.0f;
   }
@@ -449,7 +475,8 @@ class Emitter {
       zimShowAppendWires(const_cast<ULONG*>(piece.wires.data()),
                          static_cast<int>(piece.wires.size()));
     }
-    for (const auto& poly : piece.polygons) {
+    for (auto poly : piece.polygons) {
+      piece.TurnToLight(poly);
       ULONG p = zimShowAppendPolygon(const_cast<ULONG*>(poly.outer.data()), nullptr,
                                      static_cast<int>(poly.outer.size()), 0);
       for (const auto& hole : poly.holes) {
