@@ -387,3 +387,46 @@ TEST_F(Imported, ShadedFacesShowTheLight) {
 }
 
 }  // namespace
+
+namespace {
+
+// pattern_hatch.dxf: a green hatch over the square (0, 0)-(100, 100) with a
+// square island (40, 40)-(60, 60); its pattern: lines along x every 10,
+// dashed 5 on, 5 off from x = 0, and continuous lines along y at x = 5, 15,
+// ... The lines show where the pattern puts them, inside the boundary and
+// outside the island; the boundary itself is not drawn.
+TEST_F(Imported, PatternHatchesDrawTheirLinesClippedToTheBoundary) {
+  dxf::ImportReport r = Import("pattern_hatch.dxf");
+  EXPECT_GT(r.polylines, 50);
+  constexpr std::uint32_t kGreen = 0x00FF00;
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "pattern_hatch-d3d.png" : "pattern_hatch-gdi.png");
+    struct Probe {
+      double x, y;
+      bool drawn;
+    } probes[] = {
+        {22, 10, true},    // a dash along x
+        {27, 10, false},   // the gap after it
+        {2, 90, true},     // a dash from the boundary on
+        {15, 33, true},    // a line along y
+        {20, 33, false},   // between two lines along y
+        {45, 50, false},   // the island: a dash of y = 50 would be here
+        {55, 47, false},   // the island: the line x = 55
+        {110, 50, false},  // outside: y = 50 goes on no further
+        {55, 110, false},  // outside: x = 55 neither
+        {0, 25, false},    // the boundary
+        {65, 50, true},    // past the island, y = 50 again
+    };
+    for (const Probe& p : probes) {
+      POINT px = DrawingPixel(p.x, p.y);
+      bool drawn = false;
+      for (int d = -1; d <= 1; ++d) {
+        drawn = drawn || Pixel(px.x + d, px.y) == kGreen || Pixel(px.x, px.y + d) == kGreen;
+      }
+      EXPECT_EQ(drawn, p.drawn) << p.x << "," << p.y << " render " << render;
+    }
+  }
+}
+
+}  // namespace

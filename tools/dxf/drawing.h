@@ -151,8 +151,18 @@ struct HatchEdge {
   std::vector<double> bulges;  // polyline bulges
   bool closed = true;
 };
+// One line family of a hatch pattern, in the hatch plane's coordinates with
+// the hatch's angle and scale applied (as the file keeps them): lines through
+// `base` along `angle`, each next one moved by `offset`, dashed by `dashes`
+// (positive drawn, negative gap, 0 a dot; empty: continuous).
+struct PatternLine {
+  double angle = 0;  // radians
+  Vec3 base, offset;
+  std::vector<double> dashes;
+};
 struct Hatch {
   std::vector<std::vector<HatchEdge>> loops;
+  std::vector<PatternLine> pattern;
   bool solid = true;
   int style = 0;  // 0 normal (alternate), 1 outermost, 2 ignore islands
   Plane plane;

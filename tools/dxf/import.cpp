@@ -712,18 +712,6 @@ class Emitter {
       for (Vec3& p : pts) p = toWorld.Apply({p.x, p.y, h.plane.elevation});
       return pts;
     };
-    if (!h.solid) {
-      // Pattern fills: their boundaries.
-      ULONG p = pen();
-      Context flat = ctx;
-      flat.m = Affine{};
-      for (const auto& loop : loops) {
-        std::vector<Vec3> w = world(loop);
-        w.push_back(w.front());
-        EmitPolyline(w, flat, p);
-      }
-      return;
-    }
     // Islands: a loop inside an odd number of others is a hole of the loop
     // just around it; one inside an even number is filled again (style 0),
     // left out (style 1 beyond the first islands) or every loop but the
@@ -740,9 +728,32 @@ class Emitter {
         if (i != j && depth[j] == depth[i] - 1 && Contains(loops[j], loops[i][0])) parent[i] = j;
       }
     }
+    int maxDepth = h.style == 2 ? 0 : h.style == 1 ? 1 : 1 << 30;
+    if (!h.solid) {
+      Context flat = ctx;
+      flat.m = Affine{};
+      ULONG p = pen();
+      std::vector<std::vector<Vec3>> kept;
+      for (size_t i = 0; i < n; ++i) {
+        if (depth[i] <= maxDepth) kept.push_back(loops[i]);
+      }
+      std::vector<std::pair<Vec3, Vec3>> segments;
+      if (!PatternSegments(h.pattern, kept, segments)) {
+        // No pattern, or one too fine to draw: the boundaries.
+        for (const auto& loop : loops) {
+          std::vector<Vec3> w = world(loop);
+          w.push_back(w.front());
+          EmitPolyline(w, flat, p);
+        }
+        return;
+      }
+      for (const auto& [a, b] : segments) {
+        EmitPolyline(world({a, b}), flat, p);
+      }
+      return;
+    }
     std::vector<std::pair<std::vector<Vec3>, std::vector<std::vector<Vec3>>>> polys;
     std::vector<int> slot(n, -1);
-    int maxDepth = h.style == 2 ? 0 : h.style == 1 ? 1 : 1 << 30;
     for (size_t i = 0; i < n; ++i) {
       if (depth[i] % 2 == 0 && depth[i] <= maxDepth) {
         slot[i] = static_cast<int>(polys.size());
@@ -755,6 +766,81 @@ class Emitter {
       }
     }
     Polygons(polys, Material(color));
+  }
+
+  // The pieces of the pattern's lines inside the loops (by the even-odd
+  // rule, so islands stay empty), dashed, in the hatch plane's coordinates.
+  // False when there is no pattern or it would take more lines than a
+  // hatch may have (a pattern too fine for its area).
+  static bool PatternSegments(const std::vector<PatternLine>& pattern,
+                              const std::vector<std::vector<Vec3>>& loops,
+                              std::vector<std::pair<Vec3, Vec3>>& out) {
+    constexpr long kMostLines = 20000, kMostSegments = 200000, kMostCuts = 20000000;
+    if (pattern.empty() || loops.empty()) return false;
+    long lines = 0, edges = 0;
+    for (const auto& loop : loops) edges += static_cast<long>(loop.size());
+    std::vector<double> cuts;
+    for (const PatternLine& pl : pattern) {
+      Vec3 d{std::cos(pl.angle), std::sin(pl.angle), 0}, nrm{-d.y, d.x, 0};
+      double spacing = Dot(pl.offset, nrm);
+      if (!(std::fabs(spacing) > 0) || !std::isfinite(spacing)) continue;
+      double lo = INFINITY, hi = -INFINITY;
+      for (const auto& loop : loops) {
+        for (const Vec3& p : loop) {
+          double v = Dot(p - pl.base, nrm) / spacing;
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+      }
+      double first = std::ceil(lo), last = std::floor(hi);
+      // Each line is cut by every edge: the work is lines x edges.
+      if (!(last - first < kMostLines) ||
+          (lines += static_cast<long>(last - first) + 1) > kMostLines ||
+          lines * edges > kMostCuts) {
+        out.clear();
+        return false;
+      }
+      double period = 0;
+      for (double dash : pl.dashes) period += std::fabs(dash);
+      for (double k = first; k <= last; ++k) {
+        Vec3 origin = pl.base + pl.offset * k;
+        cuts.clear();
+        for (const auto& loop : loops) {
+          for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            double da = Dot(loop[j] - origin, nrm), db = Dot(loop[i] - origin, nrm);
+            if ((da > 0) == (db > 0)) continue;
+            Vec3 at = loop[j] + (loop[i] - loop[j]) * (da / (da - db));
+            cuts.push_back(Dot(at - origin, d));
+          }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t c = 0; c + 1 < cuts.size(); c += 2) {
+          double t0 = cuts[c], t1 = cuts[c + 1];
+          auto piece = [&](double a, double b) { out.push_back({origin + d * a, origin + d * b}); };
+          if (!(period > 0)) {
+            piece(t0, t1);
+          } else {
+            // The dashes repeat from the line's origin.
+            double pos = std::floor(t0 / period) * period;
+            for (size_t q = 0; pos < t1; q = (q + 1) % pl.dashes.size()) {
+              double dash = pl.dashes[q];
+              // A dot becomes a short dash, so that it shows.
+              double len = dash == 0 ? period * 0.02 : std::fabs(dash);
+              double a = std::max(pos, t0), b = std::min(pos + len, t1);
+              if (dash >= 0 && b > a) piece(a, b);
+              pos += dash == 0 ? 0 : std::fabs(dash);
+              if (dash == 0 && pl.dashes.size() == 1) break;
+              if (static_cast<long>(out.size()) > kMostSegments) break;
+            }
+          }
+          if (static_cast<long>(out.size()) > kMostSegments) {
+            out.clear();
+            return false;
+          }
+        }
+      }
+    }
+    return !out.empty();
   }
 
   void Expand(const Insert& ins, const Entity& e, int layer, Rgb color, const Context& ctx) {

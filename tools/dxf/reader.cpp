@@ -338,6 +338,42 @@ class Builder : public DL_CreationAdapter {
     hatch_.solid = data.solid;
     hatch_.style = static_cast<int>(Int(75, 0));
     hatch_.plane = EntityPlane(30);
+    if (!hatch_.solid) HatchPattern();
+  }
+  // The pattern's line families follow group 78 (their number): each
+  // begins with its angle (53), then base (43, 44), offset (45, 46) and
+  // dashes (79 of them, 49 each).
+  void HatchPattern() {
+    bool in = false;
+    for (const auto& g : raw_) {
+      if (g.code == 78) in = true;
+      if (!in) continue;
+      if (g.code == 53) {
+        hatch_.pattern.emplace_back();
+        hatch_.pattern.back().angle = ParseReal(Value(g), 0) * kDegree;
+      }
+      if (hatch_.pattern.empty()) continue;
+      PatternLine& line = hatch_.pattern.back();
+      switch (g.code) {
+        case 43:
+          line.base.x = ParseReal(Value(g), 0);
+          break;
+        case 44:
+          line.base.y = ParseReal(Value(g), 0);
+          break;
+        case 45:
+          line.offset.x = ParseReal(Value(g), 0);
+          break;
+        case 46:
+          line.offset.y = ParseReal(Value(g), 0);
+          break;
+        case 49:
+          line.dashes.push_back(ParseReal(Value(g), 0));
+          break;
+        default:
+          break;
+      }
+    }
   }
   void addHatchLoop(const DL_HatchLoopData&) override {
     if (pending_ == Pending::kHatch) hatch_.loops.emplace_back();
