@@ -430,3 +430,56 @@ TEST_F(Imported, PatternHatchesDrawTheirLinesClippedToTheBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+// widths.dxf: a red LWPOLYLINE 4 wide from (0, 0) to (50, 0) to (50, 30), a
+// green one tapering from 0 at (0, 50) to 10 at (60, 50), and a blue R12
+// POLYLINE 2 wide from (70, 0) to (100, 0), then 6 wide up to (100, 40).
+// Direct3D fills the strips; GDI draws their outlines.
+TEST_F(Imported, PolylineWidthsAreStripsFilledOnDirect3DAndOutlinedOnGdi) {
+  dxf::ImportReport r = Import("widths.dxf");
+  EXPECT_EQ(r.polylines, 0);
+  EXPECT_EQ(r.meshes, 3);
+  constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+  struct Probe {
+    double x, y;
+    std::uint32_t d3d, gdi;  // 0: the background
+  } probes[] = {
+      {25, 1.5, kRed, 0},     // inside the strip, off its middle
+      {25, 0, kRed, 0},       // its middle: filled, or between the outlines
+      {25, 2, kRed, kRed},    // its edge
+      {25, 2.6, 0, 0},        // outside
+      {51.5, 15, kRed, 0},    // the second segment, mitred on
+      {30, 52, kGreen, 0},    // tapered: 2.5 each side at x = 30
+      {30, 53.2, 0, 0},       //
+      {6, 50.8, 0, 0},        // 0.5 each side at x = 6
+      {58, 54.2, kGreen, 0},  // 4.8 each side at x = 58
+      {85, 0.7, kBlue, 0},    // the R12 polyline's default width
+      {85, 1.4, 0, 0},        //
+      {102.5, 20, kBlue, 0},  // its vertex's own width, 6
+  };
+  for (USHORT render : {USHORT(0), USHORT(1)}) {
+    Show(render, 1);
+    SavePicture(render == 0 ? "widths-d3d.png" : "widths-gdi.png");
+    for (const Probe& p : probes) {
+      POINT px = DrawingPixel(p.x, p.y);
+      std::uint32_t want = render == 0 ? p.d3d : p.gdi;
+      if (want == 0) {
+        EXPECT_TRUE(IsBackground(px.x, px.y)) << p.x << "," << p.y << " render " << render;
+      } else if (render == 0) {
+        // The library lifts a material's components of 0 a little.
+        std::uint32_t got = Pixel(px.x, px.y);
+        for (int shift : {0, 8, 16}) {
+          bool on = (want >> shift & 0xFF) != 0;
+          int v = static_cast<int>(got >> shift & 0xFF);
+          EXPECT_TRUE(on ? v > 0xE0 : v < 0x40) << p.x << "," << p.y << ": " << std::hex << got;
+        }
+      } else {
+        EXPECT_TRUE(Covered(px.x, px.y)) << p.x << "," << p.y << " outline";
+      }
+    }
+  }
+}
+
+}  // namespace

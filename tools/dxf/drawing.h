@@ -70,6 +70,9 @@ struct Path {
   bool closed = false;
   bool planar = false;  // points are in the plane's coordinates
   Plane plane;
+  // Widths of the segment that starts at each point, at its start and its
+  // end (2-D kinds); empty when the path has no width.
+  std::vector<double> startWidths, endWidths;
 };
 
 // CIRCLE and ARC, in the plane's coordinates; angles in radians.

@@ -628,7 +628,11 @@ class Emitter {
         [&](const auto& g) {
           using T = std::decay_t<decltype(g)>;
           if constexpr (std::is_same_v<T, Path>) {
-            EmitPolyline(FlattenPath(g, tol), ctx, pen());
+            if (!g.startWidths.empty()) {
+              WidePath(g, ctx, tol, color);
+            } else {
+              EmitPolyline(FlattenPath(g, tol), ctx, pen());
+            }
           } else if constexpr (std::is_same_v<T, Arc>) {
             EmitPolyline(FlattenArc(g, tol), ctx, pen());
           } else if constexpr (std::is_same_v<T, Ellipse>) {
@@ -652,6 +656,79 @@ class Emitter {
           }
         },
         e.geometry);
+  }
+
+  // A polyline with widths as a strip of quadrilaterals, mitred at its
+  // corners, with its outline as wires: filled where meshes are filled, an
+  // outline where they are drawn as wires.
+  void WidePath(const Path& path, const Context& ctx, double tol, Rgb color) {
+    struct Station {
+      Vec3 at;
+      double width;
+    };
+    std::vector<Station> st;
+    size_t n = path.points.size();
+    size_t segments = path.closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+      Vec3 a = path.points[i], b = path.points[(i + 1) % n];
+      double w0 = path.startWidths[i], w1 = path.endWidths[i];
+      std::vector<Vec3> sub;
+      double bulge = path.bulges.empty() ? 0 : path.bulges[i];
+      AppendBulge(sub, a, b, bulge, tol);
+      st.push_back({a, w0});
+      for (size_t k = 0; k < sub.size(); ++k) {
+        st.push_back({sub[k], w0 + (w1 - w0) * double(k + 1) / double(sub.size())});
+      }
+    }
+    if (st.size() < 2) return;
+    // The direction of the strip at each station: from the last station
+    // elsewhere to the next one elsewhere.
+    size_t m = st.size();
+    auto direction = [&](size_t j, int step) {
+      for (size_t k = 1; k < m; ++k) {
+        long q = static_cast<long>(j) + step * static_cast<long>(k);
+        if (!path.closed && (q < 0 || q >= static_cast<long>(m))) break;
+        const Vec3& p = st[(q % static_cast<long>(m) + m) % m].at;
+        Vec3 d = step > 0 ? p - st[j].at : st[j].at - p;
+        if (Length(d) > 0) return Normalized(Vec3{d.x, d.y, 0});
+      }
+      return Vec3{0, 0, 0};
+    };
+    Affine toWorld = ctx.m * OcsToWorld(path.plane);
+    std::vector<Vec3> left(m), right(m);
+    for (size_t j = 0; j < m; ++j) {
+      Vec3 in = direction(j, -1), out = direction(j, 1);
+      if (Length(in) == 0) in = out;
+      if (Length(out) == 0) out = in;
+      Vec3 nIn{-in.y, in.x, 0}, nOut{-out.y, out.x, 0};
+      Vec3 miter = nIn + nOut;
+      miter = Length(miter) > 1e-9 ? Normalized(miter) : nOut;
+      double c = Dot(miter, nOut);
+      double reach = st[j].width / 2 / std::max(c, 0.25);
+      left[j] = toWorld.Apply(st[j].at + miter * reach);
+      right[j] = toWorld.Apply(st[j].at - miter * reach);
+    }
+    LONG material = Material(color);
+    MeshPiece piece;
+    size_t quads = path.closed ? m : m - 1;
+    for (size_t j = 0; j < quads; ++j) {
+      size_t k = (j + 1) % m;
+      if (Length(st[k].at - st[j].at) == 0) continue;
+      if (!piece.Fits(4, 8, 6)) {
+        EmitMesh(piece, material);
+        piece = MeshPiece{};
+      }
+      ULONG a = piece.Add(left[j]), b = piece.Add(left[k]), c = piece.Add(right[k]),
+            d = piece.Add(right[j]);
+      piece.wires.insert(piece.wires.end(), {a, b, d, c});
+      if (!path.closed && j == 0) piece.wires.insert(piece.wires.end(), {a, d});
+      if (!path.closed && j + 1 == quads) piece.wires.insert(piece.wires.end(), {b, c});
+      MeshPiece::Polygon poly;
+      poly.outer = {a, b, c, d};
+      piece.triangleIndices += MeshPiece::Indices(poly);
+      piece.polygons.push_back(std::move(poly));
+    }
+    EmitMesh(piece, material);
   }
 
   void FaceMesh(const Face& f, const Context& ctx, Rgb color) {

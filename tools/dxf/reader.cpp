@@ -222,6 +222,16 @@ class Builder : public DL_CreationAdapter {
       path_ = Path{};
       path_.planar = true;
       path_.plane = EntityPlane(38);
+      // Widths: 43 for every segment, or 40 and 41 after a vertex's 10.
+      double constant = Real(43, 0);
+      for (const auto& g : raw_) {
+        if (g.code == 10) {
+          path_.startWidths.push_back(constant);
+          path_.endWidths.push_back(constant);
+        } else if ((g.code == 40 || g.code == 41) && !path_.startWidths.empty()) {
+          (g.code == 40 ? path_.startWidths : path_.endWidths).back() = ParseReal(Value(g), 0);
+        }
+      }
     } else if (flags & 64) {
       pending_ = Pending::kPolyface;
       mesh_ = Mesh{};
@@ -237,6 +247,9 @@ class Builder : public DL_CreationAdapter {
       path_.planar = !(flags & 8);
       // The elevation of a 2-D polyline is the z of its dummy point.
       path_.plane = EntityPlane(30);
+      // Default widths of its vertices.
+      polylineWidths_[0] = Real(40, 0);
+      polylineWidths_[1] = Real(41, 0);
     }
     path_.closed = flags & 1;
   }
@@ -247,6 +260,10 @@ class Builder : public DL_CreationAdapter {
         if (flags & 16) return;  // a control point of a spline-fit polyline's frame
         path_.points.push_back({v.x, v.y, path_.planar ? path_.plane.elevation : v.z});
         path_.bulges.push_back(std::isfinite(v.bulge) ? v.bulge : 0);
+        if (name_ == "VERTEX") {
+          path_.startWidths.push_back(Real(40, polylineWidths_[0]));
+          path_.endWidths.push_back(Real(41, polylineWidths_[1]));
+        }
         break;
       case Pending::kPolyface:
       case Pending::kGrid:
@@ -561,6 +578,16 @@ class Builder : public DL_CreationAdapter {
       case Pending::kPath:
       case Pending::kLeader:
         if (path_.bulges.size() != path_.points.size()) path_.bulges.clear();
+        {
+          auto wide = [](double w) { return w > 0 && std::isfinite(w); };
+          bool any = std::any_of(path_.startWidths.begin(), path_.startWidths.end(), wide) ||
+                     std::any_of(path_.endWidths.begin(), path_.endWidths.end(), wide);
+          if (!any || !path_.planar || path_.startWidths.size() != path_.points.size() ||
+              path_.endWidths.size() != path_.points.size()) {
+            path_.startWidths.clear();
+            path_.endWidths.clear();
+          }
+        }
         if (!path_.points.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(path_));
         }
@@ -679,6 +706,7 @@ class Builder : public DL_CreationAdapter {
   Path path_;
   Mesh mesh_;
   int gridM_ = 0, gridN_ = 0, gridFlags_ = 0;
+  double polylineWidths_[2] = {0, 0};  // a POLYLINE's default start and end widths
   Spline spline_;
   Hatch hatch_;
 };
