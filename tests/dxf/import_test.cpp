@@ -483,3 +483,36 @@ TEST_F(Imported, PolylineWidthsAreStripsFilledOnDirect3DAndOutlinedOnGdi) {
 }
 
 }  // namespace
+
+namespace {
+
+// rays.dxf: a LINE from (0, 0) to (100, 60) gives the extent; an XLINE
+// through (50, 30) at 45 degrees, a RAY from (10, 10) along +x and one from
+// (10, 50) along -x are cut to that extent; an XLINE far outside is left out.
+TEST_F(Imported, XlinesAndRaysAreCutToTheDrawingsExtent) {
+  dxf::ImportReport r = Import("rays.dxf");
+  ASSERT_EQ(r.polylines, 4);
+  dxf::Vec3 lo = r.ToWorld({0, 0, 0}), hi = r.ToWorld({100, 60, 0});
+  EXPECT_NEAR(r.extent.lo.x, lo.x, 1e-6 * r.scale) << "the rays do not widen the extent";
+  EXPECT_NEAR(r.extent.hi.y, hi.y, 1e-6 * r.scale);
+  auto ends = [&](ULONG polyline, double x0, double y0, double x1, double y1) {
+    auto v = PolylineVertices(polyline);
+    ASSERT_EQ(v.size(), 2u) << polyline;
+    dxf::Vec3 a = r.ToWorld({x0, y0, 0}), b = r.ToWorld({x1, y1, 0});
+    EXPECT_NEAR(v[0].x, a.x, 1e-2 * r.scale) << polyline;
+    EXPECT_NEAR(v[0].y, a.y, 1e-2 * r.scale) << polyline;
+    EXPECT_NEAR(v[1].x, b.x, 1e-2 * r.scale) << polyline;
+    EXPECT_NEAR(v[1].y, b.y, 1e-2 * r.scale) << polyline;
+  };
+  ends(1, 20, 0, 80, 60);
+  ends(2, 10, 10, 100, 10);
+  ends(3, 10, 50, 0, 50);
+  const auto& outside = r.skipped[{"XLINE", "outside the drawing's extent"}];
+  EXPECT_EQ(outside.handles, std::vector<std::string>({"64"}));
+  Show(1);
+  POINT p = DrawingPixel(65, 45);
+  EXPECT_EQ(Pixel(p.x, p.y), 0xFF0000u) << "the XLINE is drawn in its colour";
+  EXPECT_EQ(zimShowPick(p.x, p.y), dxf::EntityId(1, 1));
+}
+
+}  // namespace

@@ -182,7 +182,14 @@ struct Insert {
   Plane plane;
 };
 
-using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert>;
+// XLINE (infinite both ways) and RAY (from its base on), world coordinates.
+struct Ray {
+  Vec3 base, direction;
+  bool both = false;
+};
+
+using Geometry =
+    std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert, Ray>;
 
 struct Entity {
   std::string type;    // the file's name for it: "LINE", "LWPOLYLINE", ...

@@ -28,6 +28,7 @@ constexpr const char* kTooDeep = "blocks nested more than 16 deep";
 constexpr const char* kInsideItself = "its block holds a reference to itself";
 constexpr const char* kTooLarge = "too large for one mesh";
 constexpr const char* kPastLimit = "past the limit of block expansion";
+constexpr const char* kOutsideExtent = "outside the drawing's extent";
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
 // bits.
 constexpr unsigned kMeshLimit = 65535;
@@ -653,9 +654,42 @@ class Emitter {
             HatchMesh(g, ctx, color, pen);
           } else if constexpr (std::is_same_v<T, Insert>) {
             Expand(g, e, layer, color, ctx);
+          } else if constexpr (std::is_same_v<T, Ray>) {
+            ClippedRay(g, e, ctx, pen);
           }
         },
         e.geometry);
+  }
+
+  // XLINE and RAY: the part inside the drawing's extent (which they do not
+  // widen).
+  template <typename PenFn>
+  void ClippedRay(const Ray& ray, const Entity& e, const Context& ctx, PenFn pen) {
+    Vec3 base = ctx.m.Apply(ray.base), dir = ctx.m.ApplyLinear(ray.direction);
+    const Box& box = r_.extent;
+    double pad = std::max(box.Diagonal() * 1e-9, 1e-9);
+    double t0 = ray.both ? -INFINITY : 0, t1 = INFINITY;
+    const double b[3] = {base.x, base.y, base.z}, d[3] = {dir.x, dir.y, dir.z};
+    const double lo[3] = {box.lo.x - pad, box.lo.y - pad, box.lo.z - pad};
+    const double hi[3] = {box.hi.x + pad, box.hi.y + pad, box.hi.z + pad};
+    bool inside = !box.Empty() && Length(dir) > 0 && Finite(base) && Finite(dir);
+    for (int k = 0; k < 3 && inside; ++k) {
+      if (d[k] == 0) {
+        inside = b[k] >= lo[k] && b[k] <= hi[k];
+        continue;
+      }
+      double ta = (lo[k] - b[k]) / d[k], tb = (hi[k] - b[k]) / d[k];
+      t0 = std::max(t0, std::min(ta, tb));
+      t1 = std::min(t1, std::max(ta, tb));
+      inside = t0 < t1;
+    }
+    if (!inside) {
+      Skip(e, kOutsideExtent);
+      return;
+    }
+    Context flat = ctx;
+    flat.m = Affine{};
+    EmitPolyline({base + dir * t0, base + dir * t1}, flat, pen());
   }
 
   // A polyline with widths as a strip of quadrilaterals, mitred at its

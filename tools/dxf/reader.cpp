@@ -199,6 +199,12 @@ class Builder : public DL_CreationAdapter {
     path.points = {{l.x1, l.y1, l.z1}, {l.x2, l.y2, l.z2}};
     Add(std::move(path));
   }
+  void addXLine(const DL_XLineData& l) override {
+    Add(Ray{{l.bx, l.by, l.bz}, {l.dx, l.dy, l.dz}, true});
+  }
+  void addRay(const DL_RayData& l) override {
+    Add(Ray{{l.bx, l.by, l.bz}, {l.dx, l.dy, l.dz}, false});
+  }
   void addArc(const DL_ArcData& a) override {
     Add(Arc{{a.cx, a.cy, a.cz},
             a.radius,
