@@ -516,3 +516,129 @@ TEST_F(Imported, XlinesAndRaysAreCutToTheDrawingsExtent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds libdxflib does not read, each from a small drawing: where each
+// draws, and where it leaves the window empty.
+class Kinds : public Imported {
+ protected:
+  struct Probe {
+    double x, y, z;
+    bool drawn;
+  };
+  void ExpectProbes(const std::vector<Probe>& probes, USHORT render) {
+    for (const Probe& p : probes) {
+      POINT px = DrawingPixel(p.x, p.y, p.z);
+      EXPECT_EQ(Covered(px.x, px.y), p.drawn) << p.x << "," << p.y << " render " << render;
+    }
+  }
+  // Shows a box of the drawing (drawing units) in the window.
+  void ShowBox(double x0, double y0, double x1, double y1) {
+    dxf::Box box;
+    box.Add(report_.ToWorld({x0, y0, 0}));
+    box.Add(report_.ToWorld({x1, y1, 0}));
+    FitAll(box);
+    zimShowRendering(window);
+  }
+};
+
+// mesh.dxf: a MESH whose base cage is a cube from (0, 0, 0) to (20, 20, 20).
+TEST_F(Kinds, MeshShowsItsBaseCage) {
+  dxf::ImportReport r = Import("mesh.dxf");
+  ASSERT_EQ(r.meshes, 1);
+  void* wires = nullptr;
+  EXPECT_EQ(zimShowGetWiresofMesh(0, wires), 48u) << "four edges of each of six faces";
+  Show(0, 1);
+  POINT top = DrawingPixel(10, 10, 20);
+  EXPECT_FALSE(IsBackground(top.x, top.y));
+  EXPECT_EQ(zimShowPick(top.x, top.y), dxf::EntityId(0, 0));
+  Show(1, 0);
+  ExpectProbes({{10, 0, 20, true}, {0, 10, 20, true}, {10, 10, 20, false}}, 1);
+}
+
+// table.dxf: an ACAD_TABLE at (100, 50) whose block *T1 is a grid of two by
+// two cells 40 by 10, the text A1 in the first.
+TEST_F(Kinds, TableShowsItsBlock) {
+  dxf::ImportReport r = Import("table.dxf");
+  EXPECT_EQ(r.polylines, 6);
+  EXPECT_EQ(r.texts, 1);
+  EXPECT_TRUE(r.unknown.empty());
+  Show(1);
+  ExpectProbes({{120, 50, 0, true}, {140, 45, 0, true}, {170, 30, 0, true}, {160, 35, 0, false}},
+               1);
+}
+
+// mline.dxf: an MLINE of two elements, the first through (0, 0), (50, 0)
+// and (50, 30), the second 5 to its right.
+TEST_F(Kinds, MlineDrawsEachElement) {
+  dxf::ImportReport r = Import("mline.dxf");
+  EXPECT_EQ(r.polylines, 2);
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    ExpectProbes({{25, 0, 0, true},
+                  {25, -5, 0, true},
+                  {25, -2.5, 0, false},
+                  {50, 15, 0, true},
+                  {55, 15, 0, true},
+                  {52.5, 15, 0, false}},
+                 render);
+  }
+}
+
+// wipeout.dxf: a red SOLID over (0, 0)-(100, 100), then a WIPEOUT over
+// (25, 25)-(75, 75): the middle shows the background.
+TEST_F(Kinds, WipeoutHidesWhatLiesUnderIt) {
+  dxf::ImportReport r = Import("wipeout.dxf");
+  ASSERT_EQ(r.meshes, 2);
+  Show(0, 1);
+  SavePicture("wipeout-d3d.png");
+  POINT hidden = DrawingPixel(50, 50), shown = DrawingPixel(10, 10);
+  std::uint32_t bg = Bgr(dxftest::kBackground), got = Pixel(hidden.x, hidden.y);
+  for (int shift : {0, 8, 16}) {
+    EXPECT_NEAR(int(got >> shift & 0xFF), int(bg >> shift & 0xFF), 2) << std::hex << got;
+  }
+  EXPECT_EQ(zimShowPick(hidden.x, hidden.y), dxf::EntityId(0, 1));
+  EXPECT_EQ(Pixel(shown.x, shown.y) >> 16, 0xFFu) << "the SOLID around it";
+}
+
+// image.dxf: an IMAGE of 640 x 480 pixels of 0.1 at (10, 10), its file
+// C:\pictures\site photo.png: its frame, and the file's name inside.
+TEST_F(Kinds, ImageShowsItsFrameAndFileName) {
+  dxf::ImportReport r = Import("image.dxf");
+  EXPECT_EQ(r.polylines, 1);
+  EXPECT_EQ(r.texts, 1);
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    ExpectProbes({{42, 10, 0, true}, {10, 34, 0, true}, {74, 40, 0, true}, {42, 34, 0, false}},
+                 render);
+    // The name along the bottom, in the image's colour (green).
+    long green = 0;
+    POINT a = DrawingPixel(11, 15), b = DrawingPixel(40, 10.5);
+    for (int y = a.y; y <= b.y; ++y) {
+      for (int x = a.x; x <= b.x; ++x) green += Pixel(x, y) == 0x00FF00u;
+    }
+    EXPECT_GT(green, 100) << "render " << render;
+  }
+}
+
+// multileader.dxf: a MULTILEADER from (20, 20) to (50, 50), a dogleg of 2
+// along x, and two lines of MTEXT 2.5 high hanging from (52, 53).
+TEST_F(Kinds, MultileaderIsALeaderAndAnMtext) {
+  dxf::ImportReport r = Import("multileader.dxf");
+  EXPECT_EQ(r.polylines, 2);
+  EXPECT_EQ(r.texts, 2);
+  Show(1);
+  ShowBox(15, 15, 70, 60);
+  ExpectProbes({{35, 35, 0, true}, {51, 50, 0, true}, {40, 30, 0, false}}, 1);
+  long red = 0;
+  POINT a = DrawingPixel(52, 53), b = DrawingPixel(60, 47);
+  for (int y = a.y; y <= b.y; ++y) {
+    for (int x = a.x; x <= b.x; ++x) red += Pixel(x, y) == 0xFF0000u;
+  }
+  EXPECT_GT(red, 30) << "the text below and right of its point";
+  POINT above = DrawingPixel(55, 55);
+  EXPECT_FALSE(Covered(above.x, above.y, 3));
+}
+
+}  // namespace

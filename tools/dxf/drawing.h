@@ -188,8 +188,20 @@ struct Ray {
   bool both = false;
 };
 
-using Geometry =
-    std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert, Ray>;
+// WIPEOUT: an outline that hides what lies under it, world coordinates.
+struct Wipeout {
+  std::vector<Vec3> outline;
+};
+
+// IMAGE: the frame of a raster picture (its corner and its two edges, world
+// coordinates) and the handle of the IMAGEDEF object that names its file.
+struct Image {
+  Vec3 at, u, v;
+  std::string definition;
+};
+
+using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert,
+                              Ray, Wipeout, Image>;
 
 struct Entity {
   std::string type;    // the file's name for it: "LINE", "LWPOLYLINE", ...
@@ -220,6 +232,7 @@ struct Drawing {
   std::map<std::string, long> read;
   std::map<std::string, long> unknown;
   std::map<std::string, std::vector<std::string>> unknownHandles;  // the first few of each
+  std::map<std::string, std::string> imageFiles;                   // IMAGEDEF handle -> file name
   long paperSpace = 0;                          // entities left out because they belong to a layout
   std::map<std::string, long> paperSpaceKinds;  // the same by type name
 };

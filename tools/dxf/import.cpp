@@ -274,6 +274,11 @@ class Emitter {
             add(g.at);
           } else if constexpr (std::is_same_v<T, Face>) {
             for (const Vec3& p : g.corners) add(p);
+          } else if constexpr (std::is_same_v<T, Wipeout>) {
+            for (const Vec3& p : g.outline) add(p);
+          } else if constexpr (std::is_same_v<T, Image>) {
+            add(g.at);
+            add(g.at + g.u + g.v);
           } else if constexpr (std::is_same_v<T, Mesh>) {
             for (const Vec3& p : g.vertices) add(p);
           } else if constexpr (std::is_same_v<T, Hatch>) {
@@ -656,9 +661,37 @@ class Emitter {
             Expand(g, e, layer, color, ctx);
           } else if constexpr (std::is_same_v<T, Ray>) {
             ClippedRay(g, e, ctx, pen);
+          } else if constexpr (std::is_same_v<T, Wipeout>) {
+            // A face of the background's colour over what was drawn before.
+            Face face{g.outline, -1};  // no edge shows
+            FaceMesh(face, ctx, o_.background);
+          } else if constexpr (std::is_same_v<T, Image>) {
+            ImageFrame(g, ctx, color, pen());
           }
         },
         e.geometry);
+  }
+
+  // IMAGE: its frame, with the name of its file along the bottom inside.
+  void ImageFrame(const Image& image, const Context& ctx, Rgb color, ULONG pen) {
+    const Vec3 &at = image.at, &u = image.u, &v = image.v;
+    if (!(Length(u) > 0) || !(Length(v) > 0)) return;
+    EmitPolyline({at, at + u, at + u + v, at + v, at}, ctx, pen);
+    auto file = d_.imageFiles.find(image.definition);
+    if (file == d_.imageFiles.end() || file->second.empty()) return;
+    std::string name = file->second;
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.empty()) return;
+    Text text;
+    text.lines = {name};
+    // A tenth of the frame's height, and no wider than the frame.
+    double w = Length(u), h = Length(v);
+    text.height = std::min(h / 10, w * 0.9 / (0.6 * static_cast<double>(name.size())));
+    Vec3 along = u * (1 / w), up = v * (1 / h);
+    text.at = at + along * (text.height * 0.5) + up * (text.height * 0.5);
+    text.rotation = std::atan2(along.y, along.x);
+    EmitText(text, ctx, color);
   }
 
   // XLINE and RAY: the part inside the drawing's extent (which they do not
@@ -772,7 +805,7 @@ class Emitter {
     size_t n = f.corners.size();
     for (const Vec3& c : f.corners) poly.outer.push_back(piece.Add(ctx.m.Apply(c)));
     for (size_t i = 0; i < n; ++i) {
-      if (f.hiddenEdges & (1 << i)) continue;
+      if (i < 31 && (f.hiddenEdges & (1 << i))) continue;
       piece.wires.push_back(static_cast<ULONG>(i));
       piece.wires.push_back(static_cast<ULONG>((i + 1) % n));
     }
@@ -800,7 +833,7 @@ class Emitter {
         poly.outer.push_back(static_cast<ULONG>(local[c]));
       }
       for (unsigned i = 0; i < n; ++i) {
-        if (face.hiddenEdges & (1 << i)) continue;
+        if (i < 31 && (face.hiddenEdges & (1 << i))) continue;
         piece.wires.push_back(poly.outer[i]);
         piece.wires.push_back(poly.outer[(i + 1) % n]);
       }

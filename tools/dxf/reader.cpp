@@ -92,6 +92,7 @@ class Builder : public DL_CreationAdapter {
   void endSection() override {
     if ((section_ == Section::kEntities || section_ == Section::kBlocks) && !name_.empty() &&
         !Structural(name_)) {
+      if (!consumed_) RawEntity();
       ++d_.read[name_];
       if (!consumed_) {
         ++d_.unknown[name_];
@@ -452,6 +453,225 @@ class Builder : public DL_CreationAdapter {
     }
     hatch_.loops.back().push_back(std::move(edge));
   }
+  void addImage(const DL_ImageData& data) override {
+    Vec3 u{data.ux, data.uy, data.uz}, v{data.vx, data.vy, data.vz};
+    Add(Image{{data.ipx, data.ipy, data.ipz},
+              u * std::max(data.width, 0),
+              v * std::max(data.height, 0),
+              Upper(data.ref)});
+  }
+  void linkImage(const DL_ImageDefData& data) override {
+    d_.imageFiles[Upper(data.ref)] = Decode(data.file);
+  }
+
+  // Kinds the library does not read, from the groups of their record.
+  void RawEntity() {
+    if (name_ == "MESH") {
+      MeshEntity();
+    } else if (name_ == "ACAD_TABLE") {
+      // A table shows the anonymous block its code 2 names, placed at its
+      // insertion point along its direction.
+      std::string block = Str(2, "");
+      if (block.empty()) return;
+      Insert ins;
+      ins.block = block;
+      ins.at = {Real(10, 0), Real(20, 0), Real(30, 0)};
+      ins.rotation = std::atan2(Real(21, 0), Real(11, 1));
+      ins.plane = Plane{Normal(), 0};
+      Add(std::move(ins));
+    } else if (name_ == "MLINE") {
+      MlineEntity();
+    } else if (name_ == "WIPEOUT") {
+      WipeoutEntity();
+    } else if (name_ == "MULTILEADER" || name_ == "MLEADER") {
+      MultileaderEntity();
+    }
+  }
+  // Whether the record under way lies in a layout.
+  bool InPaperSpace() const { return section_ == Section::kEntities && Int(67, 0) == 1; }
+  // A point from a group of x and the y (code + 10) and z (code + 20) right
+  // after it; moves `i` past what it took.
+  Vec3 RawPoint(size_t& i) const {
+    int code = raw_[i].code;
+    Vec3 p{ParseReal(Value(raw_[i]), 0), 0, 0};
+    if (i + 1 < raw_.size() && raw_[i + 1].code == code + 10) p.y = ParseReal(Value(raw_[++i]), 0);
+    if (i + 1 < raw_.size() && raw_[i + 1].code == code + 20) p.z = ParseReal(Value(raw_[++i]), 0);
+    return p;
+  }
+  long RawInt(size_t i) const {
+    long v = -1;
+    return ParseInt(Value(raw_[i]), v) ? v : -1;
+  }
+  // MESH: its base cage, vertices (92 of them, 10/20/30) and faces (93
+  // numbers of 90: a count, then that many vertex indices).
+  void MeshEntity() {
+    Mesh mesh;
+    size_t i = 0, n = raw_.size();
+    while (i < n && raw_[i].code != 92) ++i;
+    if (i == n) return;
+    long vertices = RawInt(i++);
+    for (; i < n && raw_[i].code == 10 && static_cast<long>(mesh.vertices.size()) < vertices; ++i) {
+      mesh.vertices.push_back(RawPoint(i));
+    }
+    while (i < n && raw_[i].code != 93) ++i;
+    if (i == n) return;
+    long left = RawInt(i++);
+    const int count = static_cast<int>(mesh.vertices.size());
+    while (left > 0 && i < n && raw_[i].code == 90) {
+      long corners = RawInt(i++);
+      --left;
+      Mesh::MeshFace face;
+      bool valid = corners >= 3;
+      for (; corners > 0 && left > 0 && i < n && raw_[i].code == 90; --corners, --left, ++i) {
+        long index = RawInt(i);
+        valid = valid && index >= 0 && index < count;
+        face.corners.push_back(static_cast<int>(index));
+      }
+      if (valid) mesh.faces.push_back(std::move(face));
+    }
+    if (!mesh.faces.empty()) Add(std::move(mesh));
+  }
+  // MLINE: each element a path through the vertices (11), moved along each
+  // vertex's miter direction (13) by the element's first parameter (41,
+  // after the element's 74).
+  void MlineEntity() {
+    struct Vertex {
+      Vec3 at, miter{0, 1, 0};
+      std::vector<double> offsets;  // per element
+    };
+    std::vector<Vertex> vs;
+    bool first = false;
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      const RawGroup& g = raw_[i];
+      if (g.code == 11) {
+        vs.push_back({RawPoint(i), {0, 1, 0}, {}});
+      } else if (g.code == 13 && !vs.empty()) {
+        vs.back().miter = RawPoint(i);
+      } else if (g.code == 74 && !vs.empty()) {
+        vs.back().offsets.push_back(0);
+        first = RawInt(i) > 0;
+      } else if (g.code == 41 && first && !vs.empty() && !vs.back().offsets.empty()) {
+        vs.back().offsets.back() = ParseReal(Value(g), 0);
+        first = false;
+      }
+    }
+    if (vs.size() < 2) return;
+    consumed_ = true;
+    bool closed = Int(71, 0) & 2;
+    for (size_t e = 0; e < vs.front().offsets.size(); ++e) {
+      Path path;
+      path.closed = closed;
+      for (const Vertex& v : vs) {
+        path.points.push_back(v.at + v.miter * (e < v.offsets.size() ? v.offsets[e] : 0));
+      }
+      Store(name_, Str(5, ""), CurrentStyle(), InPaperSpace(), std::move(path));
+    }
+  }
+  // WIPEOUT: its clip outline (14/24, in the picture's own units from -0.5
+  // to 0.5, y down), placed by the insertion point (10) and the two edges
+  // of its one pixel (11, 12); two points give a rectangle.
+  void WipeoutEntity() {
+    Vec3 at{Real(10, 0), Real(20, 0), Real(30, 0)};
+    Vec3 u{Real(11, 1), Real(21, 0), Real(31, 0)}, v{Real(12, 0), Real(22, 1), Real(32, 0)};
+    std::vector<std::pair<double, double>> clip;
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      if (raw_[i].code != 14) continue;
+      Vec3 p = RawPoint(i);
+      clip.push_back({p.x, p.y});
+    }
+    if (clip.size() == 2) {
+      auto [x0, y0] = clip[0];
+      auto [x1, y1] = clip[1];
+      clip = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    }
+    if (clip.empty()) clip = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+    // A closed outline may repeat its first point.
+    if (clip.size() > 3 && clip.front() == clip.back()) clip.pop_back();
+    if (clip.size() < 3) return;
+    Wipeout w;
+    for (auto [x, y] : clip) w.outline.push_back(at + u * (x + 0.5) + v * (0.5 - y));
+    Add(std::move(w));
+  }
+  // MULTILEADER: its leader lines (10 of each LEADER_LINE section, ending at
+  // the leader's last point, 10 of its LEADER section, and on along the
+  // dogleg, 11 times 40) and its MTEXT (304 at 12, 41 high), from the
+  // groups of its context data.
+  void MultileaderEntity() {
+    consumed_ = true;
+    int level = 0;  // 1 in the context, 2 in a leader, 3 in a leader line
+    std::vector<Path> lines;
+    size_t leaderFirst = 0;  // the first line of the leader under way
+    Vec3 last, dogleg;
+    double doglegLength = 0;
+    bool hasLast = false;
+    std::string content;
+    Vec3 textAt;
+    double height = 0;
+    auto endLeader = [&] {
+      for (size_t k = leaderFirst; hasLast && k < lines.size(); ++k)
+        lines[k].points.push_back(last);
+      if (hasLast && doglegLength > 0 && Length(dogleg) > 0) {
+        Path d;
+        d.points = {last, last + Normalized(dogleg) * doglegLength};
+        lines.push_back(std::move(d));
+      }
+      hasLast = false;
+      doglegLength = 0;
+      dogleg = {};
+    };
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      const RawGroup& g = raw_[i];
+      std::string_view value = Trim(Value(g));
+      if (g.code == 300 && value == "CONTEXT_DATA{") {
+        level = 1;
+      } else if (g.code == 302 && value == "LEADER{") {
+        level = 2;
+        leaderFirst = lines.size();
+      } else if (g.code == 304 && value == "LEADER_LINE{") {
+        level = 3;
+        lines.emplace_back();
+      } else if (g.code == 305 && level == 3) {
+        level = 2;
+      } else if (g.code == 303 && level == 2) {
+        endLeader();
+        level = 1;
+      } else if (g.code == 301) {
+        level = 0;
+      } else if (level == 3 && g.code == 10) {
+        lines.back().points.push_back(RawPoint(i));
+      } else if (level == 2 && g.code == 10) {
+        last = RawPoint(i);
+        hasLast = true;
+      } else if (level == 2 && g.code == 11) {
+        dogleg = RawPoint(i);
+      } else if (level == 2 && g.code == 40) {
+        doglegLength = ParseReal(value, 0);
+      } else if (level == 1 && g.code == 304) {
+        content = Value(g);
+      } else if (level == 1 && g.code == 12) {
+        textAt = RawPoint(i);
+      } else if (level == 1 && g.code == 41) {
+        height = ParseReal(value, 0);
+      }
+    }
+    if (level >= 2) endLeader();
+    Style style = CurrentStyle();
+    std::string handle = Str(5, "");
+    bool paper = InPaperSpace();
+    for (Path& line : lines) {
+      if (line.points.size() >= 2) Store(name_, handle, style, paper, std::move(line));
+    }
+    if (!content.empty() && height > 0) {
+      Text text;
+      text.lines = PlainMText(Decode(content));
+      text.at = textAt;
+      text.height = height;
+      text.lineSpacing = 5.0 / 3.0;
+      text.vertical = 3;
+      Store(name_, handle, style, paper, std::move(text));
+    }
+  }
+
   void addLeader(const DL_LeaderData&) override {
     Flush();
     Begin();
