@@ -151,14 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "nothing to draw: 1 on layers off or frozen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A drawing that does not read leaves the target alone too.
-TEST_F(DxfCommand, FailedReadLeavesTheTargetAlone) {
+// A drawing that does not read, or a target that is the drawing, leaves the
+// target alone too.
+TEST_F(DxfCommand, ImportsThatWriteNothingLeaveTheTargetAlone) {
   const std::string drawing = File("cut.dxf"), scene = File("kept.kx");
   std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n";
   ASSERT_EQ(Vorerar({"import", Sample("usa.dxf"), "-o", scene}).status, 0);
   const Bytes before = ReadAll(scene);
   EXPECT_EQ(Vorerar({"import", drawing, "-o", scene}).status, 1);
   EXPECT_EQ(ReadAll(scene), before);
+  // Nor does a scene aimed at the drawing itself, by its name or a link.
+  const std::string usa = File("usa.dxf"), link = File("link.kx");
+  fs::copy_file(Sample("usa.dxf"), usa);
+  fs::create_symlink(usa, link);
+  const Bytes map = ReadAll(usa);
+  for (const std::string& target : {usa, link}) {
+    ProcessResult r = Vorerar({"import", usa, "-o", target});
+    EXPECT_EQ(r.status, 2) << Describe(r);
+    EXPECT_NE(r.err.find("is the drawing itself"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(usa), map);
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // --json: what was read, made and left out, by kind and reason with the

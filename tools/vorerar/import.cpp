@@ -62,6 +62,13 @@ class Window {
 };
 
 void Import(const ImportOptions& o) {
+  // A scene written over the drawing would lose the drawing.
+  struct stat drawing {
+  }, target{};
+  if (stat(o.drawing.c_str(), &drawing) == 0 && stat(o.scene.c_str(), &target) == 0 &&
+      drawing.st_dev == target.st_dev && drawing.st_ino == target.st_ino) {
+    throw CommandError(kUsage, o.scene + " is the drawing itself; name another scene file");
+  }
   Window window(o.view.width, o.view.height);
   dxf::ImportReport report;
   std::string error;
