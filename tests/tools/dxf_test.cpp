@@ -230,6 +230,22 @@ TEST_F(DxfCommand, ExpansionPastItsLimitIsNamedAndCut) {
   EXPECT_GT(nlohmann::json::parse(info.out)["lines"]["polylines"].get<long>(), 100000);
 }
 
+// A WIPEOUT takes the colour of the picture's background: the middle of
+// wipeout.dxf (a red square with its middle half wiped out) is background.
+TEST_F(DxfCommand, WipeoutsTakeThePicturesBackground) {
+  const std::string out = File("wipeout.png");
+  ProcessResult r = Vorerar({"render", Sample("wipeout.dxf"), "-o", out, "--size", "200x200",
+                             "--renderer", "d3d", "--shaded"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  PngImage image;
+  ASSERT_TRUE(ReadPng(out, &image));
+  const Rgb background = image.At(0, 0), middle = image.At(100, 100), red = image.At(100, 20);
+  EXPECT_LE(std::abs(middle.r - background.r) + std::abs(middle.g - background.g) +
+                std::abs(middle.b - background.b),
+            3);
+  EXPECT_GT(red.r, 200) << "the square around the wiped-out middle";
+}
+
 TEST_F(DxfCommand, UsageErrorsHaveTheirOwnStatus) {
   EXPECT_EQ(Vorerar({"import", Sample("usa.dxf")}).status, 2) << "no -o";
   EXPECT_EQ(Vorerar({"import", Sample("usa.dxf"), "-o", File("x.kx"), "--size", "big"}).status, 2);

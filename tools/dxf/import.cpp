@@ -353,10 +353,12 @@ class Emitter {
     // looking up takes 0.71 of it): a face seen from above shows its full
     // colour, faces turned from the light fall to 0.4 of it, so that the
     // sides of a solid differ.
+    // The library takes a component of 0 for one not given and lifts it to
+    // 0.1: a drawing's 0 is given as a thousandth, which draws as 0.
     float v[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
     for (int i = 0; i < 3; ++i) {
-      ambient[i] = v[i] * kAmbient;
-      diffuse[i] = v[i] * (1 - kAmbient) / kLightOnTop;
+      ambient[i] = std::max(v[i] * kAmbient, 1e-3f);
+      diffuse[i] = std::max(v[i] * (1 - kAmbient) / kLightOnTop, 1e-3f);
     }
     ambient[3] = diffuse[3] = 1.0f;
   }
@@ -421,6 +423,24 @@ class Emitter {
       MaterialColors(c, ambient, diffuse);
       return zimShowCreateMaterial(0, rgb, ambient, diffuse, black, black, 0.0f, 0);
     });
+  }
+  // The material of wipeouts: lit, it gives the background's colour. The
+  // library shows a material whose ambient or diffuse part names the
+  // background in contrast (white on black), so neither does: the ambient
+  // part is one step off the background in blue, the diffuse part nearly
+  // nothing.
+  LONG WipeoutMaterial() {
+    if (wipeout_ != 0) return wipeout_;
+    Rgb c = o_.background;
+    USHORT rgb[3] = {c.r, c.g, c.b};
+    // (A component of 0 would be lifted to 0.1: a thousandth draws as 0.)
+    float ambient[4] = {std::max(c.r / 255.0f, 1e-3f), std::max(c.g / 255.0f, 1e-3f),
+                        (c.b < 255 ? c.b + 1 : c.b - 1) / 255.0f, 1.0f};
+    bool black = c.r == 0 && c.g == 0 && c.b == 0;
+    float diffuse[4] = {1e-3f, 1e-3f, black ? 2 / 255.0f : 1e-3f, 1.0f}, none[4] = {0, 0, 0, 1};
+    wipeout_ = zimShowCreateMaterial(0, rgb, ambient, diffuse, none, none, 0.0f, 0);
+    ++r_.materials;
+    return wipeout_;
   }
   ULONG TextColor(Rgb c) {
     return Styled(textColors_, c, r_.textColors, [&] {
@@ -652,7 +672,7 @@ class Emitter {
           } else if constexpr (std::is_same_v<T, Text>) {
             EmitText(g, ctx, color);
           } else if constexpr (std::is_same_v<T, Face>) {
-            FaceMesh(g, ctx, color);
+            FaceMesh(g, ctx, Material(color));
           } else if constexpr (std::is_same_v<T, Mesh>) {
             PolyfaceMesh(g, ctx, color);
           } else if constexpr (std::is_same_v<T, Hatch>) {
@@ -664,7 +684,7 @@ class Emitter {
           } else if constexpr (std::is_same_v<T, Wipeout>) {
             // A face of the background's colour over what was drawn before.
             Face face{g.outline, -1};  // no edge shows
-            FaceMesh(face, ctx, o_.background);
+            FaceMesh(face, ctx, WipeoutMaterial());
           } else if constexpr (std::is_same_v<T, Image>) {
             ImageFrame(g, ctx, color, pen());
           }
@@ -798,7 +818,7 @@ class Emitter {
     EmitMesh(piece, material);
   }
 
-  void FaceMesh(const Face& f, const Context& ctx, Rgb color) {
+  void FaceMesh(const Face& f, const Context& ctx, LONG material) {
     if (f.corners.size() < 3) return;
     MeshPiece piece;
     MeshPiece::Polygon poly;
@@ -811,7 +831,7 @@ class Emitter {
     }
     piece.triangleIndices = MeshPiece::Indices(poly);
     piece.polygons.push_back(std::move(poly));
-    EmitMesh(piece, Material(color));
+    EmitMesh(piece, material);
   }
 
   void PolyfaceMesh(const Mesh& m, const Context& ctx, Rgb color) {
@@ -1075,6 +1095,7 @@ class Emitter {
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
   ULONG currentPen_ = 0;
+  LONG wipeout_ = 0;  // the material of wipeouts, once made
   // The expansion of block references: how deep it is under way, what it
   // made, and whether it stopped at its limit.
   int depth_ = 0;
@@ -1164,6 +1185,15 @@ std::string ImportReport::SkippedLines() const {
     s << '\n';
   }
   return s.str();
+}
+
+ImportOptions WindowOptions() {
+  ImportOptions options;
+  if (const USHORT* rgb = zimShowcolorofBackground()) {
+    options.background = {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+                          static_cast<std::uint8_t>(rgb[2])};
+  }
+  return options;
 }
 
 ImportReport DrawInto(const Drawing& drawing, const ImportOptions& options) {

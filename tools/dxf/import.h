@@ -38,6 +38,9 @@ struct ImportOptions {
   bool normalizeUnits = true;
 };
 
+// The options for the window the library draws in: its background.
+ImportOptions WindowOptions();
+
 // What an import read and made.
 struct ImportReport {
   // Entities read by the file's type name, and those drawn by nothing.

@@ -72,7 +72,7 @@ void Import(const ImportOptions& o) {
   Window window(o.view.width, o.view.height);
   dxf::ImportReport report;
   std::string error;
-  if (!dxf::ImportFile(o.drawing, report, error, dxf::ImportOptions{},
+  if (!dxf::ImportFile(o.drawing, report, error, dxf::WindowOptions(),
                        dxf::TerminalProgress("vorerar import: reading " + o.drawing))) {
     throw CommandError(kFileFailed, o.drawing + ": " + error);
   }

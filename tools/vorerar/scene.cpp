@@ -149,7 +149,9 @@ Scene::Scene(const std::string& path, int width, int height, Progress& progress)
     drawingReport_ = std::make_unique<dxf::ImportReport>();
     const dxf::ImportReport& report = *drawingReport_;
     std::string error;
-    if (!dxf::ImportFile(path, *drawingReport_, error)) FileFailed(path + ": " + error);
+    if (!dxf::ImportFile(path, *drawingReport_, error, dxf::WindowOptions())) {
+      FileFailed(path + ": " + error);
+    }
     // An expansion cut at its limit is not a failure, but is said.
     if (!report.stopped.empty())
       std::fprintf(stderr, "%s: %s\n", path.c_str(), report.stopped.c_str());
