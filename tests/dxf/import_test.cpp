@@ -307,8 +307,9 @@ TEST_P(HostileExpansion, StopsAtItsLimitAndKeepsWhatFits) {
   EXPECT_NE(r.stopped.find(GetParam().named), std::string::npos) << r.stopped;
   EXPECT_EQ(r.stopped.find('\n'), std::string::npos) << r.stopped;
   EXPECT_NE(r.Summary().find(r.stopped), std::string::npos);
-  EXPECT_GT(r.polylines, 100000);
-  EXPECT_LE(r.polylines, dxf::ImportReport::kMaxExpandedEntities);
+  EXPECT_GT(r.polylines, 50000);
+  EXPECT_EQ(r.expansionLimit, dxf::ImportReport::kLeastExpansion) << "a file of few entities";
+  EXPECT_LE(r.polylines, r.expansionLimit);
   EXPECT_EQ(PolylineCount(), r.polylines);
   EXPECT_EQ(r.skipped.count({"INSERT", "past the limit of block expansion"}), 1u);
   // The first copy is there: the line from the origin one unit along x.

@@ -227,7 +227,7 @@ TEST_F(DxfCommand, ExpansionPastItsLimitIsNamedAndCut) {
       << r.out;
   ProcessResult info = Vorerar({"info", scene, "--json"});
   ASSERT_EQ(info.status, 0) << Describe(info);
-  EXPECT_GT(nlohmann::json::parse(info.out)["lines"]["polylines"].get<long>(), 100000);
+  EXPECT_GT(nlohmann::json::parse(info.out)["lines"]["polylines"].get<long>(), 50000);
 }
 
 // A WIPEOUT takes the colour of the picture's background: the middle of

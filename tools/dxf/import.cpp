@@ -159,6 +159,10 @@ class Emitter {
     r_.read = d_.read;
     r_.unknown = d_.unknown;
     r_.paperSpace = d_.paperSpace;
+    long entities = 0;
+    for (const auto& [kind, n] : d_.read) entities += n;
+    r_.expansionLimit =
+        std::clamp(100 * entities, ImportReport::kLeastExpansion, ImportReport::kMostExpansion);
     for (const auto& [kind, n] : d_.unknown) {
       auto& s = r_.skipped[{kind, kNoDrawing}];
       s.count = n;
@@ -755,6 +759,7 @@ class Emitter {
     };
     std::vector<Station> st;
     size_t n = path.points.size();
+    if (n < 2) return;
     size_t segments = path.closed ? n : n - 1;
     for (size_t i = 0; i < segments; ++i) {
       Vec3 a = path.points[i], b = path.points[(i + 1) % n];
@@ -1052,8 +1057,8 @@ class Emitter {
   // limit.
   bool Spend(const Context& ctx) {
     if (stopped_) return false;
-    if (++expandedEntities_ <= ImportReport::kMaxExpandedEntities &&
-        expandedVertices_ <= ImportReport::kMaxExpandedVertices) {
+    const long vertexLimit = 10 * r_.expansionLimit;
+    if (++expandedEntities_ <= r_.expansionLimit && expandedVertices_ <= vertexLimit) {
       return true;
     }
     stopped_ = true;
@@ -1064,9 +1069,8 @@ class Emitter {
          << " (block " << ins.block;
     if (ins.columns > 1 || ins.rows > 1) line << ", " << ins.columns << " x " << ins.rows;
     line << "): its block references would make more than "
-         << (expandedVertices_ > ImportReport::kMaxExpandedVertices
-                 ? std::to_string(ImportReport::kMaxExpandedVertices) + " vertices"
-                 : std::to_string(ImportReport::kMaxExpandedEntities) + " entities")
+         << (expandedVertices_ > vertexLimit ? std::to_string(vertexLimit) + " vertices"
+                                             : std::to_string(r_.expansionLimit) + " entities")
          << "; what was made before is kept";
     r_.stopped = line.str();
     Skip(ref, kPastLimit);

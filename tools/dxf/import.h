@@ -60,11 +60,14 @@ struct ImportReport {
     std::vector<std::string> handles;
   };
   std::map<std::pair<std::string, std::string>, Skipped> skipped;  // (kind, reason)
-  // Block references make at most this many entities, and of at most this
-  // many vertices, between them; the one where the expansion stopped is named
-  // in `stopped` (one line), and what was made before it is kept.
-  static constexpr long kMaxExpandedEntities = 500000;
-  static constexpr long kMaxExpandedVertices = 5000000;
+  // Block references make at most `expansionLimit` entities between them
+  // (each copy of a block counts one too), of at most ten vertices each on
+  // average: a hundred times the entities the file holds, within the two
+  // bounds, so that the cost follows the file's size. The reference where
+  // the expansion stopped is named in `stopped` (one line); what was made
+  // before it is kept.
+  static constexpr long kLeastExpansion = 200000, kMostExpansion = 5000000;
+  long expansionLimit = kLeastExpansion;
   std::string stopped;
   Box extent;            // of the drawing, world units
   double tolerance = 0;  // world units
