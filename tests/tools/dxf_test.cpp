@@ -204,6 +204,7 @@ TEST_F(DxfCommand, JsonTellsWhatWasSkippedAndWhy) {
   EXPECT_EQ(skipped["INSERT: its block does not exist"]["handles"], nlohmann::json::array({"14"}));
   EXPECT_EQ(skipped["LINE: in a paper space layout"]["count"], 1);
   EXPECT_TRUE(out["stopped"].is_null());
+  EXPECT_EQ(out["expansionLimit"], 200000);
   // info on the drawing tells the same.
   ProcessResult info = Vorerar({"info", drawing, "--json"});
   ASSERT_EQ(info.status, 0) << Describe(info);

@@ -42,6 +42,7 @@ nlohmann::ordered_json ImportJson(const dxf::ImportReport& r) {
           {"worldUnits", {{"origin", vector(r.origin)}, {"scale", r.scale}}},
           {"extent", extent},
           {"skipped", SkippedJson(r)},
+          {"expansionLimit", r.expansionLimit},
           {"stopped", r.stopped.empty() ? nlohmann::ordered_json(nullptr)
                                         : nlohmann::ordered_json(r.stopped)}};
 }
