@@ -643,3 +643,33 @@ TEST_F(Kinds, MultileaderIsALeaderAndAnMtext) {
 }
 
 }  // namespace
+
+namespace {
+
+// Patterns that cannot be drawn in their hatch end at once and draw the
+// boundary: lines of gaps alone, dashes far finer than the hatch, lines far
+// closer than it, and a pattern based far beyond the precision of its
+// offsets.
+TEST_F(Imported, PatternsThatCannotBeDrawnFallBackToTheBoundary) {
+  const char* const families[] = {
+      "53\n0\n43\n0\n44\n0\n45\n0\n46\n1\n79\n1\n49\n-0.000000001\n",
+      "53\n0\n43\n0\n44\n0\n45\n0\n46\n1\n79\n2\n49\n0.000000001\n49\n-0.000000001\n",
+      "53\n0\n43\n0\n44\n0\n45\n0\n46\n0.0000001\n79\n0\n",
+      "53\n0\n43\n1e300\n44\n1e17\n45\n0\n46\n1\n79\n2\n49\n1\n49\n-1\n",
+  };
+  for (const char* family : families) {
+    std::string hatch =
+        "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nP\n70\n0\n71\n0\n91\n1\n"
+        "92\n2\n72\n0\n73\n1\n93\n4\n10\n0\n20\n0\n10\n100\n20\n0\n10\n100\n20\n100\n10\n0\n20\n100"
+        "\n"
+        "97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n" +
+        std::string(family) + "98\n0\n";
+    zimShowClear();
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    dxf::ImportReport r = DrawText(Dxf(hatch));
+    EXPECT_EQ(r.polylines, 1) << family;
+    EXPECT_EQ(PolylineVertices(0).size(), 5u) << "the closed boundary";
+  }
+}
+
+}  // namespace

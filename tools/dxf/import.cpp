@@ -971,8 +971,14 @@ class Emitter {
       }
       double period = 0;
       for (double dash : pl.dashes) period += std::fabs(dash);
-      for (double k = first; k <= last; ++k) {
-        Vec3 origin = pl.base + pl.offset * k;
+      // A line of gaps alone draws nothing (and would take forever to).
+      if (!pl.dashes.empty() &&
+          std::none_of(pl.dashes.begin(), pl.dashes.end(), [](double v) { return v >= 0; })) {
+        continue;
+      }
+      const long count = static_cast<long>(last - first);
+      for (long line = 0; line <= count; ++line) {
+        Vec3 origin = pl.base + pl.offset * (first + static_cast<double>(line));
         cuts.clear();
         for (const auto& loop : loops) {
           for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
@@ -988,17 +994,23 @@ class Emitter {
           auto piece = [&](double a, double b) { out.push_back({origin + d * a, origin + d * b}); };
           if (!(period > 0)) {
             piece(t0, t1);
+          } else if (!((t1 - t0) / period < kMostSegments)) {
+            out.clear();  // dashes too fine for the hatch's size
+            return false;
           } else {
-            // The dashes repeat from the line's origin.
-            double pos = std::floor(t0 / period) * period;
-            for (size_t q = 0; pos < t1; q = (q + 1) % pl.dashes.size()) {
+            // The dashes repeat from the line's origin; `pos` runs from the
+            // start of the period that holds t0, measured from t0.
+            // (Far from the origin, where a period is below the precision,
+            // the phase is lost.)
+            double length = t1 - t0;
+            double pos = std::fabs(t0 / period) < 1e12 ? std::floor(t0 / period) * period - t0 : 0;
+            for (size_t q = 0; pos < length; q = (q + 1) % pl.dashes.size()) {
               double dash = pl.dashes[q];
               // A dot becomes a short dash, so that it shows.
               double len = dash == 0 ? period * 0.02 : std::fabs(dash);
-              double a = std::max(pos, t0), b = std::min(pos + len, t1);
-              if (dash >= 0 && b > a) piece(a, b);
-              pos += dash == 0 ? 0 : std::fabs(dash);
-              if (dash == 0 && pl.dashes.size() == 1) break;
+              double a = std::max(pos, 0.0), b = std::min(pos + len, length);
+              if (dash >= 0 && b > a) piece(t0 + a, t0 + b);
+              pos += std::fabs(dash);
               if (static_cast<long>(out.size()) > kMostSegments) break;
             }
           }
