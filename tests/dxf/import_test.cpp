@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "platform/gdi/gdihost.h"
 #include "tests/dxf/dxf_fixture.h"
@@ -309,6 +311,392 @@ TEST_F(Texts, SitInTheBoxesTheirAlignmentsGive) {
     EXPECT_GT(CountIn(9, 4.92, 10, 5.08, kYellow), 10) << "render " << render;
     EXPECT_EQ(CountIn(10.25, 4.5, 10.5, 6, kYellow), 0) << "render " << render;
     FitAll(r.extent);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Block references that would make far more than a drawing can hold: an
+// array of 32767 x 32767 copies of a line, and 16 levels of blocks each
+// inserting the next ten times. The import ends at its limit, names the
+// reference it stopped in and keeps what it made before.
+struct Hostile {
+  const char* file;
+  const char* named;  // what the message names
+};
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.file; }
+
+class HostileExpansion : public DxfWindow, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileExpansion, StopsAtItsLimitAndKeepsWhatFits) {
+  dxf::ImportReport r = Import(GetParam().file);
+  EXPECT_NE(r.stopped.find(GetParam().named), std::string::npos) << r.stopped;
+  EXPECT_EQ(r.stopped.find('\n'), std::string::npos) << r.stopped;
+  EXPECT_NE(r.Summary().find(r.stopped), std::string::npos);
+  EXPECT_GT(r.polylines, 50000);
+  EXPECT_EQ(r.expansionLimit, dxf::ImportReport::kLeastExpansion) << "a file of few entities";
+  EXPECT_LE(r.polylines, r.expansionLimit);
+  EXPECT_EQ(PolylineCount(), r.polylines);
+  EXPECT_EQ(r.skipped.count({"INSERT", "past the limit of block expansion"}), 1u);
+  // The first copy is there: the line from the origin one unit along x.
+  auto v = PolylineVertices(0);
+  ASSERT_EQ(v.size(), 2u);
+  dxf::Vec3 a = r.ToWorld({0, 0, 0}), b = r.ToWorld({1, 0, 0});
+  EXPECT_NEAR(v[0].x, a.x, 1e-3 * r.scale);
+  EXPECT_NEAR(v[1].x, b.x, 1e-3 * r.scale);
+  EXPECT_NEAR(v[1].y, b.y, 1e-3 * r.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, HostileExpansion,
+                         ::testing::Values(Hostile{"hostile_array.dxf", "INSERT 2A (block L"},
+                                           Hostile{"hostile_nested.dxf", "INSERT 3F (block B0"}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// The extent of an array is that of its corner copies, also for arrays of
+// one column or one row, and for an array of an empty block nothing is made.
+TEST_F(Imported, ArraysSpanTheirCornerCopies) {
+  std::string blocks =
+      "0\nBLOCK\n8\n0\n2\nL\n70\n0\n10\n0\n20\n0\n30\n0\n"
+      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n8\n0\n2\nE\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n";
+  std::string entities =
+      "0\nINSERT\n8\n0\n2\nL\n10\n0\n20\n0\n70\n1\n71\n300\n44\n0\n45\n10\n"
+      "0\nINSERT\n8\n0\n2\nL\n10\n0\n20\n0\n70\n200\n71\n1\n44\n5\n45\n0\n"
+      "0\nINSERT\n8\n0\n2\nE\n10\n0\n20\n0\n70\n32767\n71\n32767\n";
+  dxf::ImportReport r = DrawText(Dxf(entities, blocks));
+  EXPECT_EQ(r.polylines, 500);
+  dxf::Vec3 lo = r.ToWorld({0, 0, 0}), hi = r.ToWorld({199 * 5 + 1, 299 * 10, 0});
+  EXPECT_NEAR(r.extent.lo.x, lo.x, 1e-6 * r.scale);
+  EXPECT_NEAR(r.extent.lo.y, lo.y, 1e-6 * r.scale);
+  EXPECT_NEAR(r.extent.hi.x, hi.x, 1e-6 * r.scale);
+  EXPECT_NEAR(r.extent.hi.y, hi.y, 1e-6 * r.scale);
+  EXPECT_FALSE(r.stopped.empty()) << "the empty block's copies count too";
+}
+
+}  // namespace
+
+namespace {
+
+// cube.dxf: a white cube of six 3DFACEs, 10 on a side, wound both ways. Shaded
+// on Direct3D, the faces seen in an iso view show three different shades of
+// the light, and the top seen from above shows its full colour.
+TEST_F(Imported, ShadedFacesShowTheLight) {
+  dxf::ImportReport r = Import("cube.dxf");
+  ASSERT_EQ(r.meshes, 6);
+  Show(0, 1);
+  view::ApplyCamera(view::Fit(r.extent, kWidth, kHeight, {-1, -1, 1}, {0, 0, 1}), 0);
+  SavePicture("cube-iso-d3d.png");
+  // The middle of each face, and what the window shows and picks there.
+  const double middles[6][3] = {{5, 5, 0},  {5, 5, 10}, {5, 0, 5},
+                                {10, 5, 5}, {5, 10, 5}, {0, 5, 5}};
+  std::map<LONG, std::uint32_t> seen;
+  for (const auto& m : middles) {
+    POINT p = DrawingPixel(m[0], m[1], m[2]);
+    LONG id = zimShowPick(p.x, p.y);
+    if (dxf::IdContainer(id) == 0) seen[id] = Pixel(p.x, p.y);
+  }
+  ASSERT_EQ(seen.size(), 3u) << "an iso view shows three faces";
+  std::set<std::uint32_t> shades;
+  for (const auto& [id, color] : seen) {
+    shades.insert(color);
+    EXPECT_GT(color & 0xFF, 0x90u) << "face " << id << " is lit, not only ambient";
+  }
+  EXPECT_EQ(shades.size(), 3u) << "each face its own shade";
+  EXPECT_EQ(seen.count(dxf::EntityId(0, 1)), 1u) << "the top is one of them";
+  EXPECT_EQ(seen[dxf::EntityId(0, 1)], 0xFFFFFFu) << "the top takes the most light";
+
+  view::ApplyCamera(view::Fit(r.extent, kWidth, kHeight), 0);
+  POINT top = DrawingPixel(5, 5, 10);
+  EXPECT_EQ(Pixel(top.x, top.y), 0xFFFFFFu) << "seen from above, the full colour";
+}
+
+}  // namespace
+
+namespace {
+
+// pattern_hatch.dxf: a green hatch over the square (0, 0)-(100, 100) with a
+// square island (40, 40)-(60, 60); its pattern: lines along x every 10,
+// dashed 5 on, 5 off from x = 0, and continuous lines along y at x = 5, 15,
+// ... The lines show where the pattern puts them, inside the boundary and
+// outside the island; the boundary itself is not drawn.
+TEST_F(Imported, PatternHatchesDrawTheirLinesClippedToTheBoundary) {
+  dxf::ImportReport r = Import("pattern_hatch.dxf");
+  EXPECT_GT(r.polylines, 50);
+  constexpr std::uint32_t kGreen = 0x00FF00;
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "pattern_hatch-d3d.png" : "pattern_hatch-gdi.png");
+    struct Probe {
+      double x, y;
+      bool drawn;
+    } probes[] = {
+        {22, 10, true},    // a dash along x
+        {27, 10, false},   // the gap after it
+        {2, 90, true},     // a dash from the boundary on
+        {15, 33, true},    // a line along y
+        {20, 33, false},   // between two lines along y
+        {45, 50, false},   // the island: a dash of y = 50 would be here
+        {55, 47, false},   // the island: the line x = 55
+        {110, 50, false},  // outside: y = 50 goes on no further
+        {55, 110, false},  // outside: x = 55 neither
+        {0, 25, false},    // the boundary
+        {65, 50, true},    // past the island, y = 50 again
+    };
+    for (const Probe& p : probes) {
+      POINT px = DrawingPixel(p.x, p.y);
+      bool drawn = false;
+      for (int d = -1; d <= 1; ++d) {
+        drawn = drawn || Pixel(px.x + d, px.y) == kGreen || Pixel(px.x, px.y + d) == kGreen;
+      }
+      EXPECT_EQ(drawn, p.drawn) << p.x << "," << p.y << " render " << render;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// widths.dxf: a red LWPOLYLINE 4 wide from (0, 0) to (50, 0) to (50, 30), a
+// green one tapering from 0 at (0, 50) to 10 at (60, 50), and a blue R12
+// POLYLINE 2 wide from (70, 0) to (100, 0), then 6 wide up to (100, 40).
+// Direct3D fills the strips; GDI draws their outlines.
+TEST_F(Imported, PolylineWidthsAreStripsFilledOnDirect3DAndOutlinedOnGdi) {
+  dxf::ImportReport r = Import("widths.dxf");
+  EXPECT_EQ(r.polylines, 0);
+  EXPECT_EQ(r.meshes, 3);
+  constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+  struct Probe {
+    double x, y;
+    std::uint32_t d3d, gdi;  // 0: the background
+  } probes[] = {
+      {25, 1.5, kRed, 0},     // inside the strip, off its middle
+      {25, 0, kRed, 0},       // its middle: filled, or between the outlines
+      {25, 2, kRed, kRed},    // its edge
+      {25, 2.6, 0, 0},        // outside
+      {51.5, 15, kRed, 0},    // the second segment, mitred on
+      {30, 52, kGreen, 0},    // tapered: 2.5 each side at x = 30
+      {30, 53.2, 0, 0},       //
+      {6, 50.8, 0, 0},        // 0.5 each side at x = 6
+      {58, 54.2, kGreen, 0},  // 4.8 each side at x = 58
+      {85, 0.7, kBlue, 0},    // the R12 polyline's default width
+      {85, 1.4, 0, 0},        //
+      {102.5, 20, kBlue, 0},  // its vertex's own width, 6
+  };
+  for (USHORT render : {USHORT(0), USHORT(1)}) {
+    Show(render, 1);
+    SavePicture(render == 0 ? "widths-d3d.png" : "widths-gdi.png");
+    for (const Probe& p : probes) {
+      POINT px = DrawingPixel(p.x, p.y);
+      std::uint32_t want = render == 0 ? p.d3d : p.gdi;
+      if (want == 0) {
+        EXPECT_TRUE(IsBackground(px.x, px.y)) << p.x << "," << p.y << " render " << render;
+      } else if (render == 0) {
+        // The library lifts a material's components of 0 a little.
+        std::uint32_t got = Pixel(px.x, px.y);
+        for (int shift : {0, 8, 16}) {
+          bool on = (want >> shift & 0xFF) != 0;
+          int v = static_cast<int>(got >> shift & 0xFF);
+          EXPECT_TRUE(on ? v > 0xE0 : v < 0x40) << p.x << "," << p.y << ": " << std::hex << got;
+        }
+      } else {
+        EXPECT_TRUE(Covered(px.x, px.y)) << p.x << "," << p.y << " outline";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// rays.dxf: a LINE from (0, 0) to (100, 60) gives the extent; an XLINE
+// through (50, 30) at 45 degrees, a RAY from (10, 10) along +x and one from
+// (10, 50) along -x are cut to that extent; an XLINE far outside is left out.
+TEST_F(Imported, XlinesAndRaysAreCutToTheDrawingsExtent) {
+  dxf::ImportReport r = Import("rays.dxf");
+  ASSERT_EQ(r.polylines, 4);
+  dxf::Vec3 lo = r.ToWorld({0, 0, 0}), hi = r.ToWorld({100, 60, 0});
+  EXPECT_NEAR(r.extent.lo.x, lo.x, 1e-6 * r.scale) << "the rays do not widen the extent";
+  EXPECT_NEAR(r.extent.hi.y, hi.y, 1e-6 * r.scale);
+  auto ends = [&](ULONG polyline, double x0, double y0, double x1, double y1) {
+    auto v = PolylineVertices(polyline);
+    ASSERT_EQ(v.size(), 2u) << polyline;
+    dxf::Vec3 a = r.ToWorld({x0, y0, 0}), b = r.ToWorld({x1, y1, 0});
+    EXPECT_NEAR(v[0].x, a.x, 1e-2 * r.scale) << polyline;
+    EXPECT_NEAR(v[0].y, a.y, 1e-2 * r.scale) << polyline;
+    EXPECT_NEAR(v[1].x, b.x, 1e-2 * r.scale) << polyline;
+    EXPECT_NEAR(v[1].y, b.y, 1e-2 * r.scale) << polyline;
+  };
+  ends(1, 20, 0, 80, 60);
+  ends(2, 10, 10, 100, 10);
+  ends(3, 10, 50, 0, 50);
+  const auto& outside = r.skipped[{"XLINE", "outside the drawing's extent"}];
+  EXPECT_EQ(outside.handles, std::vector<std::string>({"64"}));
+  Show(1);
+  POINT p = DrawingPixel(65, 45);
+  EXPECT_EQ(Pixel(p.x, p.y), 0xFF0000u) << "the XLINE is drawn in its colour";
+  EXPECT_EQ(zimShowPick(p.x, p.y), dxf::EntityId(1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds libdxflib does not read, each from a small drawing: where each
+// draws, and where it leaves the window empty.
+class Kinds : public Imported {
+ protected:
+  struct Probe {
+    double x, y, z;
+    bool drawn;
+  };
+  void ExpectProbes(const std::vector<Probe>& probes, USHORT render) {
+    for (const Probe& p : probes) {
+      POINT px = DrawingPixel(p.x, p.y, p.z);
+      EXPECT_EQ(Covered(px.x, px.y), p.drawn) << p.x << "," << p.y << " render " << render;
+    }
+  }
+  // Shows a box of the drawing (drawing units) in the window.
+  void ShowBox(double x0, double y0, double x1, double y1) {
+    dxf::Box box;
+    box.Add(report_.ToWorld({x0, y0, 0}));
+    box.Add(report_.ToWorld({x1, y1, 0}));
+    FitAll(box);
+    zimShowRendering(window);
+  }
+};
+
+// mesh.dxf: a MESH whose base cage is a cube from (0, 0, 0) to (20, 20, 20).
+TEST_F(Kinds, MeshShowsItsBaseCage) {
+  dxf::ImportReport r = Import("mesh.dxf");
+  ASSERT_EQ(r.meshes, 1);
+  void* wires = nullptr;
+  EXPECT_EQ(zimShowGetWiresofMesh(0, wires), 48u) << "four edges of each of six faces";
+  Show(0, 1);
+  POINT top = DrawingPixel(10, 10, 20);
+  EXPECT_FALSE(IsBackground(top.x, top.y));
+  EXPECT_EQ(zimShowPick(top.x, top.y), dxf::EntityId(0, 0));
+  Show(1, 0);
+  ExpectProbes({{10, 0, 20, true}, {0, 10, 20, true}, {10, 10, 20, false}}, 1);
+}
+
+// table.dxf: an ACAD_TABLE at (100, 50) whose block *T1 is a grid of two by
+// two cells 40 by 10, the text A1 in the first.
+TEST_F(Kinds, TableShowsItsBlock) {
+  dxf::ImportReport r = Import("table.dxf");
+  EXPECT_EQ(r.polylines, 6);
+  EXPECT_EQ(r.texts, 1);
+  EXPECT_TRUE(r.unknown.empty());
+  Show(1);
+  ExpectProbes({{120, 50, 0, true}, {140, 45, 0, true}, {170, 30, 0, true}, {160, 35, 0, false}},
+               1);
+}
+
+// mline.dxf: an MLINE of two elements, the first through (0, 0), (50, 0)
+// and (50, 30), the second 5 to its right.
+TEST_F(Kinds, MlineDrawsEachElement) {
+  dxf::ImportReport r = Import("mline.dxf");
+  EXPECT_EQ(r.polylines, 2);
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    ExpectProbes({{25, 0, 0, true},
+                  {25, -5, 0, true},
+                  {25, -2.5, 0, false},
+                  {50, 15, 0, true},
+                  {55, 15, 0, true},
+                  {52.5, 15, 0, false}},
+                 render);
+  }
+}
+
+// wipeout.dxf: a red SOLID over (0, 0)-(100, 100), then a WIPEOUT over
+// (25, 25)-(75, 75): the middle shows the background.
+TEST_F(Kinds, WipeoutHidesWhatLiesUnderIt) {
+  dxf::ImportReport r = Import("wipeout.dxf");
+  ASSERT_EQ(r.meshes, 2);
+  Show(0, 1);
+  SavePicture("wipeout-d3d.png");
+  POINT hidden = DrawingPixel(50, 50), shown = DrawingPixel(10, 10);
+  std::uint32_t bg = Bgr(dxftest::kBackground), got = Pixel(hidden.x, hidden.y);
+  for (int shift : {0, 8, 16}) {
+    EXPECT_NEAR(int(got >> shift & 0xFF), int(bg >> shift & 0xFF), 2) << std::hex << got;
+  }
+  EXPECT_EQ(zimShowPick(hidden.x, hidden.y), dxf::EntityId(0, 1));
+  EXPECT_EQ(Pixel(shown.x, shown.y) >> 16, 0xFFu) << "the SOLID around it";
+}
+
+// image.dxf: an IMAGE of 640 x 480 pixels of 0.1 at (10, 10), its file
+// C:\pictures\site photo.png: its frame, and the file's name inside.
+TEST_F(Kinds, ImageShowsItsFrameAndFileName) {
+  dxf::ImportReport r = Import("image.dxf");
+  EXPECT_EQ(r.polylines, 1);
+  EXPECT_EQ(r.texts, 1);
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    ExpectProbes({{42, 10, 0, true}, {10, 34, 0, true}, {74, 40, 0, true}, {42, 34, 0, false}},
+                 render);
+    // The name along the bottom, in the image's colour (green).
+    long green = 0;
+    POINT a = DrawingPixel(11, 15), b = DrawingPixel(40, 10.5);
+    for (int y = a.y; y <= b.y; ++y) {
+      for (int x = a.x; x <= b.x; ++x) green += Pixel(x, y) == 0x00FF00u;
+    }
+    EXPECT_GT(green, 100) << "render " << render;
+  }
+}
+
+// multileader.dxf: a MULTILEADER from (20, 20) to (50, 50), a dogleg of 2
+// along x, and two lines of MTEXT 2.5 high hanging from (52, 53).
+TEST_F(Kinds, MultileaderIsALeaderAndAnMtext) {
+  dxf::ImportReport r = Import("multileader.dxf");
+  EXPECT_EQ(r.polylines, 2);
+  EXPECT_EQ(r.texts, 2);
+  Show(1);
+  ShowBox(15, 15, 70, 60);
+  ExpectProbes({{35, 35, 0, true}, {51, 50, 0, true}, {40, 30, 0, false}}, 1);
+  long red = 0;
+  POINT a = DrawingPixel(52, 53), b = DrawingPixel(60, 47);
+  for (int y = a.y; y <= b.y; ++y) {
+    for (int x = a.x; x <= b.x; ++x) red += Pixel(x, y) == 0xFF0000u;
+  }
+  EXPECT_GT(red, 30) << "the text below and right of its point";
+  POINT above = DrawingPixel(55, 55);
+  EXPECT_FALSE(Covered(above.x, above.y, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// Patterns that cannot be drawn in their hatch end at once and draw the
+// boundary: lines of gaps alone, dashes far finer than the hatch, lines far
+// closer than it, and a pattern based far beyond the precision of its
+// offsets.
+TEST_F(Imported, PatternsThatCannotBeDrawnFallBackToTheBoundary) {
+  const char* const families[] = {
+      "53\n0\n43\n0\n44\n0\n45\n0\n46\n1\n79\n1\n49\n-0.000000001\n",
+      "53\n0\n43\n0\n44\n0\n45\n0\n46\n1\n79\n2\n49\n0.000000001\n49\n-0.000000001\n",
+      "53\n0\n43\n0\n44\n0\n45\n0\n46\n0.0000001\n79\n0\n",
+      "53\n0\n43\n1e300\n44\n1e17\n45\n0\n46\n1\n79\n2\n49\n1\n49\n-1\n",
+  };
+  for (const char* family : families) {
+    std::string hatch =
+        "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nP\n70\n0\n71\n0\n91\n1\n"
+        "92\n2\n72\n0\n73\n1\n93\n4\n10\n0\n20\n0\n10\n100\n20\n0\n10\n100\n20\n100\n10\n0\n20\n100"
+        "\n"
+        "97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n" +
+        std::string(family) + "98\n0\n";
+    zimShowClear();
+    ASSERT_NE(zimShowAppendController(window), nullptr);
+    dxf::ImportReport r = DrawText(Dxf(hatch));
+    EXPECT_EQ(r.polylines, 1) << family;
+    EXPECT_EQ(PolylineVertices(0).size(), 5u) << "the closed boundary";
   }
 }
 

@@ -174,16 +174,18 @@ TEST(Reader, HatchLoopsWithoutSeedPoints) {
 }
 
 TEST(Reader, UnknownKindsAndLayoutsAreCountedNotDrawn) {
-  std::string entities = kLine + "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n" + "0\nWIPEOUT\n8\n0\n" +
+  std::string entities = kLine + "0\n3DSOLID\n5\n1F\n8\n0\n1\nACIS\n" + "0\n3DSOLID\n8\n0\n" +
                          "0\nLINE\n67\n1\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
   dxf::Drawing d;
   std::string error;
   ASSERT_TRUE(dxf::ReadDxfText(Dxf(entities), d, error)) << error;
   EXPECT_EQ(d.read["LINE"], 2);
-  EXPECT_EQ(d.read["WIPEOUT"], 2);
-  EXPECT_EQ(d.unknown["WIPEOUT"], 2);
+  EXPECT_EQ(d.read["3DSOLID"], 2);
+  EXPECT_EQ(d.unknown["3DSOLID"], 2);
+  EXPECT_EQ(d.unknownHandles["3DSOLID"], std::vector<std::string>({"1F"}));
   EXPECT_EQ(d.unknown.count("LINE"), 0u);
   EXPECT_EQ(d.paperSpace, 1);
+  EXPECT_EQ(d.paperSpaceKinds["LINE"], 1);
   EXPECT_EQ(d.entities.size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 // into a scene file the other subcommands read, the failures that leave
 // nothing behind, and a drawing rendered directly.
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "tests/tools/tool.h"
@@ -75,6 +76,176 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDrawing{"cut", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n",
                                  "truncated"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string Entities(const std::string& entities, const std::string& blocks = "",
+                     const std::string& tables = "") {
+  std::string s;
+  if (!tables.empty()) s += "0\nSECTION\n2\nTABLES\n" + tables + "0\nENDSEC\n";
+  if (!blocks.empty()) s += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+  return s + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Seventeen blocks each inserting the next, the last holding a line: the
+// line lies deeper than references are followed.
+std::string NestedTooDeep() {
+  std::string blocks;
+  for (int i = 0; i < 17; ++i) {
+    blocks += "0\nBLOCK\n8\n0\n2\nN" + std::to_string(i) + "\n70\n0\n10\n0\n20\n0\n30\n0\n";
+    blocks += i == 16 ? "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                      : "0\nINSERT\n8\n0\n2\nN" + std::to_string(i + 1) + "\n10\n0\n20\n0\n";
+    blocks += "0\nENDBLK\n";
+  }
+  return Entities("0\nINSERT\n8\n0\n2\nN0\n10\n0\n20\n0\n", blocks);
+}
+
+struct EmptyDrawing {
+  const char* name;
+  std::string text;
+  const char* line;  // what the one line on standard error says
+};
+void PrintTo(const EmptyDrawing& e, std::ostream* os) { *os << e.name; }
+
+class DxfNothingToDraw : public DxfCommand, public ::testing::WithParamInterface<EmptyDrawing> {};
+
+// A drawing that makes nothing: the summary, one line that says why, status
+// 1, and the scene file already at the target stays as it was.
+TEST_P(DxfNothingToDraw, SaysWhyAndLeavesTheTargetAlone) {
+  const EmptyDrawing& e = GetParam();
+  const std::string drawing = File("drawing.dxf"), scene = File("kept.kx");
+  std::ofstream(drawing) << e.text;
+  ASSERT_EQ(Vorerar({"import", Sample("usa.dxf"), "-o", scene}).status, 0);
+  const Bytes before = ReadAll(scene);
+  const auto written = fs::last_write_time(scene);
+  for (bool json : {false, true}) {
+    std::vector<std::string> args = {"import", drawing, "-o", scene};
+    if (json) args.push_back("--json");
+    ProcessResult r = Vorerar(args);
+    EXPECT_EQ(r.status, 1) << Describe(r);
+    EXPECT_EQ(r.err, std::string("vorerar import: ") + drawing + ": " + e.line + "\n");
+    if (json) {
+      nlohmann::json out = nlohmann::json::parse(r.out);
+      EXPECT_TRUE(out["scene"].is_null()) << r.out;
+    } else {
+      EXPECT_EQ(r.out.rfind("read ", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(ReadAll(scene), before);
+    EXPECT_EQ(fs::last_write_time(scene), written);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, DxfNothingToDraw,
+    ::testing::Values(
+        EmptyDrawing{"no_entities", Entities(""), "nothing to draw: the drawing has no entities"},
+        EmptyDrawing{"acis_only",
+                     Entities("0\n3DSOLID\n5\n1A\n8\n0\n0\n3DSOLID\n5\n1B\n8\n0\n"
+                              "0\nREGION\n5\n1C\n8\n0\n"),
+                     "nothing to draw: 2 3DSOLID, 1 REGION"},
+        EmptyDrawing{"nested_too_deep", NestedTooDeep(),
+                     "nothing to draw: 1 block references to missing blocks, nested too deep or "
+                     "to themselves"},
+        EmptyDrawing{"frozen_layer",
+                     Entities("0\nLINE\n8\nF\n10\n0\n20\n0\n11\n1\n21\n1\n", "",
+                              "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nF\n70\n1\n62\n7\n0\nENDTAB\n"),
+                     "nothing to draw: 1 on layers off or frozen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A drawing that does not read, or a target that is the drawing, leaves the
+// target alone too.
+TEST_F(DxfCommand, ImportsThatWriteNothingLeaveTheTargetAlone) {
+  const std::string drawing = File("cut.dxf"), scene = File("kept.kx");
+  std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n";
+  ASSERT_EQ(Vorerar({"import", Sample("usa.dxf"), "-o", scene}).status, 0);
+  const Bytes before = ReadAll(scene);
+  EXPECT_EQ(Vorerar({"import", drawing, "-o", scene}).status, 1);
+  EXPECT_EQ(ReadAll(scene), before);
+  // Nor does a scene aimed at the drawing itself, by its name or a link.
+  const std::string usa = File("usa.dxf"), link = File("link.kx");
+  fs::copy_file(Sample("usa.dxf"), usa);
+  fs::create_symlink(usa, link);
+  const Bytes map = ReadAll(usa);
+  for (const std::string& target : {usa, link}) {
+    ProcessResult r = Vorerar({"import", usa, "-o", target});
+    EXPECT_EQ(r.status, 2) << Describe(r);
+    EXPECT_NE(r.err.find("is the drawing itself"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(usa), map);
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// --json: what was read, made and left out, by kind and reason with the
+// handles of what was left out.
+TEST_F(DxfCommand, JsonTellsWhatWasSkippedAndWhy) {
+  const std::string drawing = File("mixed.dxf"), scene = File("mixed.kx");
+  std::ofstream(drawing) << Entities(
+      "0\nLINE\n5\n10\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+      "0\n3DSOLID\n5\n11\n8\n0\n0\n3DSOLID\n5\n12\n8\n0\n"
+      "0\nLINE\n5\n13\n8\nF\n10\n0\n20\n0\n11\n1\n21\n1\n"
+      "0\nINSERT\n5\n14\n8\n0\n2\nNOWHERE\n10\n0\n20\n0\n"
+      "0\nLINE\n5\n15\n8\n0\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n",
+      "", "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nF\n70\n1\n62\n7\n0\nENDTAB\n");
+  ProcessResult r = Vorerar({"import", drawing, "-o", scene, "--json"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  nlohmann::json out = nlohmann::json::parse(r.out);
+  EXPECT_EQ(out["scene"], scene);
+  EXPECT_EQ(out["made"]["polylines"], 1);
+  EXPECT_EQ(out["read"]["LINE"], 3);
+  std::map<std::string, nlohmann::json> skipped;
+  for (const auto& s : out["skipped"]) {
+    skipped[s["kind"].get<std::string>() + ": " + s["reason"].get<std::string>()] = s;
+  }
+  ASSERT_EQ(skipped.size(), 4u) << out["skipped"].dump();
+  EXPECT_EQ(skipped["3DSOLID: no drawing for this kind"]["count"], 2);
+  EXPECT_EQ(skipped["3DSOLID: no drawing for this kind"]["handles"],
+            nlohmann::json::array({"11", "12"}));
+  EXPECT_EQ(skipped["LINE: on a layer that is off or frozen"]["handles"],
+            nlohmann::json::array({"13"}));
+  EXPECT_EQ(skipped["INSERT: its block does not exist"]["handles"], nlohmann::json::array({"14"}));
+  EXPECT_EQ(skipped["LINE: in a paper space layout"]["count"], 1);
+  EXPECT_TRUE(out["stopped"].is_null());
+  EXPECT_EQ(out["expansionLimit"], 200000);
+  // info on the drawing tells the same.
+  ProcessResult info = Vorerar({"info", drawing, "--json"});
+  ASSERT_EQ(info.status, 0) << Describe(info);
+  EXPECT_EQ(nlohmann::json::parse(info.out)["skipped"], out["skipped"]);
+  info = Vorerar({"info", drawing});
+  ASSERT_EQ(info.status, 0) << Describe(info);
+  EXPECT_NE(
+      info.out.find("\n  left out\n    2 3DSOLID: no drawing for this kind (handles 11, 12)\n"),
+      std::string::npos)
+      << info.out;
+}
+
+// A drawing whose block references would make far too much ends, names the
+// reference and keeps what fits.
+TEST_F(DxfCommand, ExpansionPastItsLimitIsNamedAndCut) {
+  const std::string scene = File("array.kx");
+  ProcessResult r = Vorerar({"import", Sample("hostile_array.dxf"), "-o", scene});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("\nstopped expanding INSERT 2A (block L, 32767 x 32767): "),
+            std::string::npos)
+      << r.out;
+  ProcessResult info = Vorerar({"info", scene, "--json"});
+  ASSERT_EQ(info.status, 0) << Describe(info);
+  EXPECT_GT(nlohmann::json::parse(info.out)["lines"]["polylines"].get<long>(), 50000);
+}
+
+// A WIPEOUT takes the colour of the picture's background: the middle of
+// wipeout.dxf (a red square with its middle half wiped out) is background.
+TEST_F(DxfCommand, WipeoutsTakeThePicturesBackground) {
+  const std::string out = File("wipeout.png");
+  ProcessResult r = Vorerar({"render", Sample("wipeout.dxf"), "-o", out, "--size", "200x200",
+                             "--renderer", "d3d", "--shaded"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  PngImage image;
+  ASSERT_TRUE(ReadPng(out, &image));
+  const Rgb background = image.At(0, 0), middle = image.At(100, 100), red = image.At(100, 20);
+  EXPECT_LE(std::abs(middle.r - background.r) + std::abs(middle.g - background.g) +
+                std::abs(middle.b - background.b),
+            3);
+  EXPECT_GT(red.r, 200) << "the square around the wiped-out middle";
+}
 
 TEST_F(DxfCommand, UsageErrorsHaveTheirOwnStatus) {
   EXPECT_EQ(Vorerar({"import", Sample("usa.dxf")}).status, 2) << "no -o";

@@ -70,6 +70,9 @@ struct Path {
   bool closed = false;
   bool planar = false;  // points are in the plane's coordinates
   Plane plane;
+  // Widths of the segment that starts at each point, at its start and its
+  // end (2-D kinds); empty when the path has no width.
+  std::vector<double> startWidths, endWidths;
 };
 
 // CIRCLE and ARC, in the plane's coordinates; angles in radians.
@@ -172,8 +175,18 @@ struct HatchEdge {
   std::vector<double> bulges;  // polyline bulges
   bool closed = true;
 };
+// One line family of a hatch pattern, in the hatch plane's coordinates with
+// the hatch's angle and scale applied (as the file keeps them): lines through
+// `base` along `angle`, each next one moved by `offset`, dashed by `dashes`
+// (positive drawn, negative gap, 0 a dot; empty: continuous).
+struct PatternLine {
+  double angle = 0;  // radians
+  Vec3 base, offset;
+  std::vector<double> dashes;
+};
 struct Hatch {
   std::vector<std::vector<HatchEdge>> loops;
+  std::vector<PatternLine> pattern;
   bool solid = true;
   int style = 0;  // 0 normal (alternate), 1 outermost, 2 ignore islands
   Plane plane;
@@ -190,10 +203,30 @@ struct Insert {
   Plane plane;
 };
 
-using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert>;
+// XLINE (infinite both ways) and RAY (from its base on), world coordinates.
+struct Ray {
+  Vec3 base, direction;
+  bool both = false;
+};
+
+// WIPEOUT: an outline that hides what lies under it, world coordinates.
+struct Wipeout {
+  std::vector<Vec3> outline;
+};
+
+// IMAGE: the frame of a raster picture (its corner and its two edges, world
+// coordinates) and the handle of the IMAGEDEF object that names its file.
+struct Image {
+  Vec3 at, u, v;
+  std::string definition;
+};
+
+using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert,
+                              Ray, Wipeout, Image>;
 
 struct Entity {
-  std::string type;  // the file's name for it: "LINE", "LWPOLYLINE", ...
+  std::string type;    // the file's name for it: "LINE", "LWPOLYLINE", ...
+  std::string handle;  // group 5, as the file spells it (may be empty)
   Style style;
   Geometry geometry;
 };
@@ -203,6 +236,9 @@ struct Block {
   Vec3 base;
   std::vector<Entity> entities;
 };
+
+// How many handles of entities left out a drawing and a report keep per kind.
+constexpr size_t kHandlesKept = 8;
 
 struct Drawing {
   std::vector<Layer> layers;  // layer 0 ("0") always exists
@@ -217,7 +253,10 @@ struct Drawing {
   // sections; those the importer has no drawing for are in `unknown` too.
   std::map<std::string, long> read;
   std::map<std::string, long> unknown;
-  long paperSpace = 0;  // entities left out because they belong to a layout
+  std::map<std::string, std::vector<std::string>> unknownHandles;  // the first few of each
+  std::map<std::string, std::string> imageFiles;                   // IMAGEDEF handle -> file name
+  long paperSpace = 0;                          // entities left out because they belong to a layout
+  std::map<std::string, long> paperSpaceKinds;  // the same by type name
 };
 
 }  // namespace dxf

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 
 #include "ZimGlobals.h"
@@ -19,6 +20,16 @@ namespace {
 constexpr int kMeshContainer = 0, kLineContainer = 1, kTextContainer = 2, kPointContainer = 3;
 constexpr int kMaxDepth = 16;       // nesting of block references
 constexpr int kDefaultWeight = 25;  // hundredths of a millimetre
+// Why an entity is left out, as the report says it.
+constexpr const char* kNoDrawing = "no drawing for this kind";
+constexpr const char* kPaperSpace = "in a paper space layout";
+constexpr const char* kHiddenLayer = "on a layer that is off or frozen";
+constexpr const char* kMissingBlock = "its block does not exist";
+constexpr const char* kTooDeep = "blocks nested more than 16 deep";
+constexpr const char* kInsideItself = "its block holds a reference to itself";
+constexpr const char* kTooLarge = "too large for one mesh";
+constexpr const char* kPastLimit = "past the limit of block expansion";
+constexpr const char* kOutsideExtent = "outside the drawing's extent";
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
 // bits.
 constexpr unsigned kMeshLimit = 65535;
@@ -32,7 +43,8 @@ struct Context {
   int linetype = kLinetypeContinuous;
   int lineweight = kWeightDefault;
   double linetypeScale = 1;
-  std::vector<int> blocks;  // being expanded, against cycles
+  std::vector<int> blocks;            // being expanded, against cycles
+  const Entity* reference = nullptr;  // the model space INSERT being expanded
 };
 
 double Stretch(const Affine& m) {
@@ -119,6 +131,13 @@ class TextMeasure {
   std::map<std::string, Shape> shapes_;
 };
 
+// The library's light: the way towards it in world coordinates (z up), the
+// part of it a face looking straight up takes, and the ambient part of a
+// face's colour.
+const Vec3 kTowardsLight = Normalized({1.5, -2.0, 2.5});
+constexpr float kLightOnTop = 0.7071f;
+constexpr float kAmbient = 0.4f;
+
 // One mesh as the library takes it: vertices, wires as index pairs, and
 // polygons with holes as vertex index lists.
 struct MeshPiece {
@@ -146,6 +165,23 @@ struct MeshPiece {
     return VertexCount() - 1;
   }
   bool Empty() const { return polygons.empty() && wires.empty(); }
+  Vec3 At(ULONG i) const { return {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}; }
+  // Drawings do not keep a winding, and the library lights one side of a
+  // face: each face is turned to the light, so that whatever side is seen
+  // shows the light it faces (both sides of a face shade alike).
+  void TurnToLight(Polygon& p) const {
+    Vec3 n;  // Newell's normal of the outline
+    for (size_t i = 0, j = p.outer.size() - 1; i < p.outer.size(); j = i++) {
+      Vec3 a = At(p.outer[j]), b = At(p.outer[i]);
+      n = n + Vec3{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    if (Dot(n, kTowardsLight) * kLibraryWinding >= 0) return;
+    std::reverse(p.outer.begin(), p.outer.end());
+    for (auto& h : p.holes) std::reverse(h.begin(), h.end());
+  }
+  // The sign that makes a counter-clockwise outline (seen from its
+  // normal's side) lit from that side in the library.
+  static constexpr double kLibraryWinding = 1;
 };
 
 class Emitter {
@@ -156,6 +192,17 @@ class Emitter {
     r_.read = d_.read;
     r_.unknown = d_.unknown;
     r_.paperSpace = d_.paperSpace;
+    long entities = 0;
+    for (const auto& [kind, n] : d_.read) entities += n;
+    r_.expansionLimit =
+        std::clamp(100 * entities, ImportReport::kLeastExpansion, ImportReport::kMostExpansion);
+    for (const auto& [kind, n] : d_.unknown) {
+      auto& s = r_.skipped[{kind, kNoDrawing}];
+      s.count = n;
+      auto it = d_.unknownHandles.find(kind);
+      if (it != d_.unknownHandles.end()) s.handles = it->second;
+    }
+    for (const auto& [kind, n] : d_.paperSpaceKinds) r_.skipped[{kind, kPaperSpace}].count = n;
     Context top;
     Box drawing = Bounds(d_.entities, top.m, 0);
     if (o_.normalizeUnits) Normalize(drawing);
@@ -264,6 +311,11 @@ class Emitter {
             add(g.at);
           } else if constexpr (std::is_same_v<T, Face>) {
             for (const Vec3& p : g.corners) add(p);
+          } else if constexpr (std::is_same_v<T, Wipeout>) {
+            for (const Vec3& p : g.outline) add(p);
+          } else if constexpr (std::is_same_v<T, Image>) {
+            add(g.at);
+            add(g.at + g.u + g.v);
           } else if constexpr (std::is_same_v<T, Mesh>) {
             for (const Vec3& p : g.vertices) add(p);
           } else if constexpr (std::is_same_v<T, Hatch>) {
@@ -286,18 +338,15 @@ class Emitter {
             if (it == d_.blockIndex.end() || depth >= kMaxDepth) return;
             Box local = BlockBounds(it->second, depth + 1);
             if (local.Empty()) return;
-            for (int c = 0; c < g.columns; ++c) {
-              for (int r = 0; r < g.rows; ++r) {
+            // The copies of an array differ by a translation: the box
+            // of the corner copies holds them all.
+            for (int c : {0, g.columns - 1}) {
+              for (int r : {0, g.rows - 1}) {
                 Affine im = m * InsertMatrix(g, it->second, c, r);
                 for (int k = 0; k < 8; ++k) {
                   box.Add(im.Apply({(k & 1) ? local.hi.x : local.lo.x,
                                     (k & 2) ? local.hi.y : local.lo.y,
                                     (k & 4) ? local.hi.z : local.lo.z}));
-                }
-                if (g.columns * g.rows > 64) {
-                  // Large arrays: the corners of the array are enough.
-                  c = c == 0 ? g.columns - 2 : c;
-                  r = r == 0 ? g.rows - 2 : r;
                 }
               }
             }
@@ -337,12 +386,16 @@ class Emitter {
     ++r_.textColors;
   }
   static void MaterialColors(Rgb c, float* ambient, float* diffuse) {
-    // Faces of a drawing keep their colour in plan view: most of it comes
-    // from the ambient part.
+    // The library's light falls at about 45 degrees from above (a face
+    // looking up takes 0.71 of it): a face seen from above shows its full
+    // colour, faces turned from the light fall to 0.4 of it, so that the
+    // sides of a solid differ.
+    // The library takes a component of 0 for one not given and lifts it to
+    // 0.1: a drawing's 0 is given as a thousandth, which draws as 0.
     float v[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
     for (int i = 0; i < 3; ++i) {
-      ambient[i] = v[i];
-      diffuse[i] = v[i] * 0.6f;
+      ambient[i] = std::max(v[i] * kAmbient, 1e-3f);
+      diffuse[i] = std::max(v[i] * (1 - kAmbient) / kLightOnTop, 1e-3f);
     }
     ambient[3] = diffuse[3] = 1.0f;
   }
@@ -408,6 +461,24 @@ class Emitter {
       return zimShowCreateMaterial(0, rgb, ambient, diffuse, black, black, 0.0f, 0);
     });
   }
+  // The material of wipeouts: lit, it gives the background's colour. The
+  // library shows a material whose ambient or diffuse part names the
+  // background in contrast (white on black), so neither does: the ambient
+  // part is one step off the background in blue, the diffuse part nearly
+  // nothing.
+  LONG WipeoutMaterial() {
+    if (wipeout_ != 0) return wipeout_;
+    Rgb c = o_.background;
+    USHORT rgb[3] = {c.r, c.g, c.b};
+    // (A component of 0 would be lifted to 0.1: a thousandth draws as 0.)
+    float ambient[4] = {std::max(c.r / 255.0f, 1e-3f), std::max(c.g / 255.0f, 1e-3f),
+                        (c.b < 255 ? c.b + 1 : c.b - 1) / 255.0f, 1.0f};
+    bool black = c.r == 0 && c.g == 0 && c.b == 0;
+    float diffuse[4] = {1e-3f, 1e-3f, black ? 2 / 255.0f : 1e-3f, 1.0f}, none[4] = {0, 0, 0, 1};
+    wipeout_ = zimShowCreateMaterial(0, rgb, ambient, diffuse, none, none, 0.0f, 0);
+    ++r_.materials;
+    return wipeout_;
+  }
   ULONG TextColor(Rgb c) {
     return Styled(textColors_, c, r_.textColors, [&] {
       USHORT rgb[3] = {c.r, c.g, c.b};
@@ -443,6 +514,7 @@ class Emitter {
     }
     ULONG handle = static_cast<ULONG>(r_.polylines);
     LONG id = EntityId(kLineContainer, handle);
+    if (depth_ > 0) expandedVertices_ += static_cast<long>(local.size());
     ULONG made = zimShowCreatePolylines(id, xyz.data(), static_cast<int>(local.size()), 0);
     if (made == 0xFFFFFFFFu) return;
     if (made != handle) zimShowCreatePolylines(EntityId(kLineContainer, made), nullptr, made, 0);
@@ -455,6 +527,7 @@ class Emitter {
   }
   void EmitMesh(const MeshPiece& piece, LONG material) {
     if (piece.Empty()) return;
+    if (depth_ > 0) expandedVertices_ += static_cast<long>(piece.VertexCount());
     ULONG handle = static_cast<ULONG>(r_.meshes);
     ULONG mesh = zimShowCreateMesh(EntityId(kMeshContainer, handle));
     if (mesh == 0xFFFFFFFFu) return;
@@ -465,7 +538,8 @@ class Emitter {
       zimShowAppendWires(const_cast<ULONG*>(piece.wires.data()),
                          static_cast<int>(piece.wires.size()));
     }
-    for (const auto& poly : piece.polygons) {
+    for (auto poly : piece.polygons) {
+      piece.TurnToLight(poly);
       ULONG p = zimShowAppendPolygon(const_cast<ULONG*>(poly.outer.data()), nullptr,
                                      static_cast<int>(poly.outer.size()), 0);
       for (const auto& hole : poly.holes) {
@@ -804,6 +878,7 @@ class Emitter {
         piece = MeshPiece{};
         if (!piece.Fits(vertices, 2 * vertices, indices)) {
           ++r_.tooLarge;
+          if (current_ != nullptr) Skip(*current_, kTooLarge);
           continue;
         }
       }
@@ -831,9 +906,12 @@ class Emitter {
     for (const Entity& e : list) One(e, ctx);
   }
   void One(const Entity& e, const Context& ctx) {
+    if (ctx.reference != nullptr && !Spend(ctx)) return;
+    current_ = &e;
     int layer = EffectiveLayer(e, ctx);
     if (d_.layers[layer].hidden) {
       ++r_.hiddenLayers;
+      Skip(e, kHiddenLayer);
       return;
     }
     Rgb color = ColorOf(e.style, layer, ctx);
@@ -846,7 +924,11 @@ class Emitter {
         [&](const auto& g) {
           using T = std::decay_t<decltype(g)>;
           if constexpr (std::is_same_v<T, Path>) {
-            EmitPolyline(FlattenPath(g, tol), ctx, pen());
+            if (!g.startWidths.empty()) {
+              WidePath(g, ctx, tol, color);
+            } else {
+              EmitPolyline(FlattenPath(g, tol), ctx, pen());
+            }
           } else if constexpr (std::is_same_v<T, Arc>) {
             EmitPolyline(FlattenArc(g, tol), ctx, pen());
           } else if constexpr (std::is_same_v<T, Ellipse>) {
@@ -860,32 +942,167 @@ class Emitter {
           } else if constexpr (std::is_same_v<T, Text>) {
             EmitText(g, ctx, color);
           } else if constexpr (std::is_same_v<T, Face>) {
-            FaceMesh(g, ctx, color);
+            FaceMesh(g, ctx, Material(color));
           } else if constexpr (std::is_same_v<T, Mesh>) {
             PolyfaceMesh(g, ctx, color);
           } else if constexpr (std::is_same_v<T, Hatch>) {
             HatchMesh(g, ctx, color, pen);
           } else if constexpr (std::is_same_v<T, Insert>) {
             Expand(g, e, layer, color, ctx);
+          } else if constexpr (std::is_same_v<T, Ray>) {
+            ClippedRay(g, e, ctx, pen);
+          } else if constexpr (std::is_same_v<T, Wipeout>) {
+            // A face of the background's colour over what was drawn before.
+            Face face{g.outline, -1};  // no edge shows
+            FaceMesh(face, ctx, WipeoutMaterial());
+          } else if constexpr (std::is_same_v<T, Image>) {
+            ImageFrame(g, ctx, color, pen());
           }
         },
         e.geometry);
   }
 
-  void FaceMesh(const Face& f, const Context& ctx, Rgb color) {
+  // IMAGE: its frame, with the name of its file along the bottom inside.
+  void ImageFrame(const Image& image, const Context& ctx, Rgb color, ULONG pen) {
+    const Vec3 &at = image.at, &u = image.u, &v = image.v;
+    if (!(Length(u) > 0) || !(Length(v) > 0)) return;
+    EmitPolyline({at, at + u, at + u + v, at + v, at}, ctx, pen);
+    auto file = d_.imageFiles.find(image.definition);
+    if (file == d_.imageFiles.end() || file->second.empty()) return;
+    std::string name = file->second;
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.empty()) return;
+    Text text;
+    text.lines = {name};
+    // A tenth of the frame's height, and no wider than the frame.
+    double w = Length(u), h = Length(v);
+    text.height = std::min(h / 10, w * 0.9 / (0.6 * static_cast<double>(name.size())));
+    Vec3 along = u * (1 / w), up = v * (1 / h);
+    text.at = at + along * (text.height * 0.5) + up * (text.height * 0.5);
+    text.rotation = std::atan2(along.y, along.x);
+    EmitText(text, ctx, color);
+  }
+
+  // XLINE and RAY: the part inside the drawing's extent (which they do not
+  // widen).
+  template <typename PenFn>
+  void ClippedRay(const Ray& ray, const Entity& e, const Context& ctx, PenFn pen) {
+    Vec3 base = ctx.m.Apply(ray.base), dir = ctx.m.ApplyLinear(ray.direction);
+    const Box& box = r_.extent;
+    double pad = std::max(box.Diagonal() * 1e-9, 1e-9);
+    double t0 = ray.both ? -INFINITY : 0, t1 = INFINITY;
+    const double b[3] = {base.x, base.y, base.z}, d[3] = {dir.x, dir.y, dir.z};
+    const double lo[3] = {box.lo.x - pad, box.lo.y - pad, box.lo.z - pad};
+    const double hi[3] = {box.hi.x + pad, box.hi.y + pad, box.hi.z + pad};
+    bool inside = !box.Empty() && Length(dir) > 0 && Finite(base) && Finite(dir);
+    for (int k = 0; k < 3 && inside; ++k) {
+      if (d[k] == 0) {
+        inside = b[k] >= lo[k] && b[k] <= hi[k];
+        continue;
+      }
+      double ta = (lo[k] - b[k]) / d[k], tb = (hi[k] - b[k]) / d[k];
+      t0 = std::max(t0, std::min(ta, tb));
+      t1 = std::min(t1, std::max(ta, tb));
+      inside = t0 < t1;
+    }
+    if (!inside) {
+      Skip(e, kOutsideExtent);
+      return;
+    }
+    Context flat = ctx;
+    flat.m = Affine{};
+    EmitPolyline({base + dir * t0, base + dir * t1}, flat, pen());
+  }
+
+  // A polyline with widths as a strip of quadrilaterals, mitred at its
+  // corners, with its outline as wires: filled where meshes are filled, an
+  // outline where they are drawn as wires.
+  void WidePath(const Path& path, const Context& ctx, double tol, Rgb color) {
+    struct Station {
+      Vec3 at;
+      double width;
+    };
+    std::vector<Station> st;
+    size_t n = path.points.size();
+    if (n < 2) return;
+    size_t segments = path.closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+      Vec3 a = path.points[i], b = path.points[(i + 1) % n];
+      double w0 = path.startWidths[i], w1 = path.endWidths[i];
+      std::vector<Vec3> sub;
+      double bulge = path.bulges.empty() ? 0 : path.bulges[i];
+      AppendBulge(sub, a, b, bulge, tol);
+      st.push_back({a, w0});
+      for (size_t k = 0; k < sub.size(); ++k) {
+        st.push_back({sub[k], w0 + (w1 - w0) * double(k + 1) / double(sub.size())});
+      }
+    }
+    if (st.size() < 2) return;
+    // The direction of the strip at each station: from the last station
+    // elsewhere to the next one elsewhere.
+    size_t m = st.size();
+    auto direction = [&](size_t j, int step) {
+      for (size_t k = 1; k < m; ++k) {
+        long q = static_cast<long>(j) + step * static_cast<long>(k);
+        if (!path.closed && (q < 0 || q >= static_cast<long>(m))) break;
+        const Vec3& p = st[(q % static_cast<long>(m) + m) % m].at;
+        Vec3 d = step > 0 ? p - st[j].at : st[j].at - p;
+        if (Length(d) > 0) return Normalized(Vec3{d.x, d.y, 0});
+      }
+      return Vec3{0, 0, 0};
+    };
+    Affine toWorld = ctx.m * OcsToWorld(path.plane);
+    std::vector<Vec3> left(m), right(m);
+    for (size_t j = 0; j < m; ++j) {
+      Vec3 in = direction(j, -1), out = direction(j, 1);
+      if (Length(in) == 0) in = out;
+      if (Length(out) == 0) out = in;
+      Vec3 nIn{-in.y, in.x, 0}, nOut{-out.y, out.x, 0};
+      Vec3 miter = nIn + nOut;
+      miter = Length(miter) > 1e-9 ? Normalized(miter) : nOut;
+      double c = Dot(miter, nOut);
+      double reach = st[j].width / 2 / std::max(c, 0.25);
+      left[j] = toWorld.Apply(st[j].at + miter * reach);
+      right[j] = toWorld.Apply(st[j].at - miter * reach);
+    }
+    LONG material = Material(color);
+    MeshPiece piece;
+    size_t quads = path.closed ? m : m - 1;
+    for (size_t j = 0; j < quads; ++j) {
+      size_t k = (j + 1) % m;
+      if (Length(st[k].at - st[j].at) == 0) continue;
+      if (!piece.Fits(4, 8, 6)) {
+        EmitMesh(piece, material);
+        piece = MeshPiece{};
+      }
+      ULONG a = piece.Add(left[j]), b = piece.Add(left[k]), c = piece.Add(right[k]),
+            d = piece.Add(right[j]);
+      piece.wires.insert(piece.wires.end(), {a, b, d, c});
+      if (!path.closed && j == 0) piece.wires.insert(piece.wires.end(), {a, d});
+      if (!path.closed && j + 1 == quads) piece.wires.insert(piece.wires.end(), {b, c});
+      MeshPiece::Polygon poly;
+      poly.outer = {a, b, c, d};
+      piece.triangleIndices += MeshPiece::Indices(poly);
+      piece.polygons.push_back(std::move(poly));
+    }
+    EmitMesh(piece, material);
+  }
+
+  void FaceMesh(const Face& f, const Context& ctx, LONG material) {
     if (f.corners.size() < 3) return;
     MeshPiece piece;
     MeshPiece::Polygon poly;
     size_t n = f.corners.size();
     for (const Vec3& c : f.corners) poly.outer.push_back(piece.Add(ctx.m.Apply(c)));
     for (size_t i = 0; i < n; ++i) {
-      if (f.hiddenEdges & (1 << i)) continue;
+      if (i < 31 && (f.hiddenEdges & (1 << i))) continue;
       piece.wires.push_back(static_cast<ULONG>(i));
       piece.wires.push_back(static_cast<ULONG>((i + 1) % n));
     }
     piece.triangleIndices = MeshPiece::Indices(poly);
     piece.polygons.push_back(std::move(poly));
-    EmitMesh(piece, Material(color));
+    EmitMesh(piece, material);
   }
 
   void PolyfaceMesh(const Mesh& m, const Context& ctx, Rgb color) {
@@ -907,7 +1124,7 @@ class Emitter {
         poly.outer.push_back(static_cast<ULONG>(local[c]));
       }
       for (unsigned i = 0; i < n; ++i) {
-        if (face.hiddenEdges & (1 << i)) continue;
+        if (i < 31 && (face.hiddenEdges & (1 << i))) continue;
         piece.wires.push_back(poly.outer[i]);
         piece.wires.push_back(poly.outer[(i + 1) % n]);
       }
@@ -930,18 +1147,6 @@ class Emitter {
       for (Vec3& p : pts) p = toWorld.Apply({p.x, p.y, h.plane.elevation});
       return pts;
     };
-    if (!h.solid) {
-      // Pattern fills: their boundaries.
-      ULONG p = pen();
-      Context flat = ctx;
-      flat.m = Affine{};
-      for (const auto& loop : loops) {
-        std::vector<Vec3> w = world(loop);
-        w.push_back(w.front());
-        EmitPolyline(w, flat, p);
-      }
-      return;
-    }
     // Islands: a loop inside an odd number of others is a hole of the loop
     // just around it; one inside an even number is filled again (style 0),
     // left out (style 1 beyond the first islands) or every loop but the
@@ -958,9 +1163,32 @@ class Emitter {
         if (i != j && depth[j] == depth[i] - 1 && Contains(loops[j], loops[i][0])) parent[i] = j;
       }
     }
+    int maxDepth = h.style == 2 ? 0 : h.style == 1 ? 1 : 1 << 30;
+    if (!h.solid) {
+      Context flat = ctx;
+      flat.m = Affine{};
+      ULONG p = pen();
+      std::vector<std::vector<Vec3>> kept;
+      for (size_t i = 0; i < n; ++i) {
+        if (depth[i] <= maxDepth) kept.push_back(loops[i]);
+      }
+      std::vector<std::pair<Vec3, Vec3>> segments;
+      if (!PatternSegments(h.pattern, kept, segments)) {
+        // No pattern, or one too fine to draw: the boundaries.
+        for (const auto& loop : loops) {
+          std::vector<Vec3> w = world(loop);
+          w.push_back(w.front());
+          EmitPolyline(w, flat, p);
+        }
+        return;
+      }
+      for (const auto& [a, b] : segments) {
+        EmitPolyline(world({a, b}), flat, p);
+      }
+      return;
+    }
     std::vector<std::pair<std::vector<Vec3>, std::vector<std::vector<Vec3>>>> polys;
     std::vector<int> slot(n, -1);
-    int maxDepth = h.style == 2 ? 0 : h.style == 1 ? 1 : 1 << 30;
     for (size_t i = 0; i < n; ++i) {
       if (depth[i] % 2 == 0 && depth[i] <= maxDepth) {
         slot[i] = static_cast<int>(polys.size());
@@ -975,15 +1203,113 @@ class Emitter {
     Polygons(polys, Material(color));
   }
 
+  // The pieces of the pattern's lines inside the loops (by the even-odd
+  // rule, so islands stay empty), dashed, in the hatch plane's coordinates.
+  // False when there is no pattern or it would take more lines than a
+  // hatch may have (a pattern too fine for its area).
+  static bool PatternSegments(const std::vector<PatternLine>& pattern,
+                              const std::vector<std::vector<Vec3>>& loops,
+                              std::vector<std::pair<Vec3, Vec3>>& out) {
+    constexpr long kMostLines = 20000, kMostSegments = 200000, kMostCuts = 20000000;
+    if (pattern.empty() || loops.empty()) return false;
+    long lines = 0, edges = 0;
+    for (const auto& loop : loops) edges += static_cast<long>(loop.size());
+    std::vector<double> cuts;
+    for (const PatternLine& pl : pattern) {
+      Vec3 d{std::cos(pl.angle), std::sin(pl.angle), 0}, nrm{-d.y, d.x, 0};
+      double spacing = Dot(pl.offset, nrm);
+      if (!(std::fabs(spacing) > 0) || !std::isfinite(spacing)) continue;
+      double lo = INFINITY, hi = -INFINITY;
+      for (const auto& loop : loops) {
+        for (const Vec3& p : loop) {
+          double v = Dot(p - pl.base, nrm) / spacing;
+          lo = std::min(lo, v);
+          hi = std::max(hi, v);
+        }
+      }
+      double first = std::ceil(lo), last = std::floor(hi);
+      // Each line is cut by every edge: the work is lines x edges.
+      if (!(last - first < kMostLines) ||
+          (lines += static_cast<long>(last - first) + 1) > kMostLines ||
+          lines * edges > kMostCuts) {
+        out.clear();
+        return false;
+      }
+      double period = 0;
+      for (double dash : pl.dashes) period += std::fabs(dash);
+      // A line of gaps alone draws nothing (and would take forever to).
+      if (!pl.dashes.empty() &&
+          std::none_of(pl.dashes.begin(), pl.dashes.end(), [](double v) { return v >= 0; })) {
+        continue;
+      }
+      const long count = static_cast<long>(last - first);
+      for (long line = 0; line <= count; ++line) {
+        Vec3 origin = pl.base + pl.offset * (first + static_cast<double>(line));
+        cuts.clear();
+        for (const auto& loop : loops) {
+          for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            double da = Dot(loop[j] - origin, nrm), db = Dot(loop[i] - origin, nrm);
+            if ((da > 0) == (db > 0)) continue;
+            Vec3 at = loop[j] + (loop[i] - loop[j]) * (da / (da - db));
+            cuts.push_back(Dot(at - origin, d));
+          }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t c = 0; c + 1 < cuts.size(); c += 2) {
+          double t0 = cuts[c], t1 = cuts[c + 1];
+          auto piece = [&](double a, double b) { out.push_back({origin + d * a, origin + d * b}); };
+          if (!(period > 0)) {
+            piece(t0, t1);
+          } else if (!((t1 - t0) / period < kMostSegments)) {
+            out.clear();  // dashes too fine for the hatch's size
+            return false;
+          } else {
+            // The dashes repeat from the line's origin; `pos` runs from the
+            // start of the period that holds t0, measured from t0.
+            // (Far from the origin, where a period is below the precision,
+            // the phase is lost.)
+            double length = t1 - t0;
+            double pos = std::fabs(t0 / period) < 1e12 ? std::floor(t0 / period) * period - t0 : 0;
+            for (size_t q = 0; pos < length; q = (q + 1) % pl.dashes.size()) {
+              double dash = pl.dashes[q];
+              // A dot becomes a short dash, so that it shows.
+              double len = dash == 0 ? period * 0.02 : std::fabs(dash);
+              double a = std::max(pos, 0.0), b = std::min(pos + len, length);
+              if (dash >= 0 && b > a) piece(t0 + a, t0 + b);
+              pos += std::fabs(dash);
+              if (static_cast<long>(out.size()) > kMostSegments) break;
+            }
+          }
+          if (static_cast<long>(out.size()) > kMostSegments) {
+            out.clear();
+            return false;
+          }
+        }
+      }
+    }
+    return !out.empty();
+  }
+
   void Expand(const Insert& ins, const Entity& e, int layer, Rgb color, const Context& ctx) {
     auto it = d_.blockIndex.find(ins.block);
-    if (it == d_.blockIndex.end() || ctx.blocks.size() >= kMaxDepth ||
-        std::find(ctx.blocks.begin(), ctx.blocks.end(), it->second) != ctx.blocks.end()) {
+    const char* refused =
+        it == d_.blockIndex.end()        ? kMissingBlock
+        : ctx.blocks.size() >= kMaxDepth ? kTooDeep
+        : std::find(ctx.blocks.begin(), ctx.blocks.end(), it->second) != ctx.blocks.end()
+            ? kInsideItself
+            : nullptr;
+    if (refused != nullptr) {
       ++r_.missingBlocks;
+      Skip(e, refused);
+      return;
+    }
+    if (stopped_) {
+      Skip(e, kPastLimit);
       return;
     }
     ++r_.insertsExpanded;
     Context inner = ctx;
+    if (inner.reference == nullptr) inner.reference = &e;
     inner.blocks.push_back(it->second);
     inner.layer = layer;
     inner.color = color;
@@ -991,12 +1317,50 @@ class Emitter {
     inner.lineweight = WeightOf(e.style, layer, ctx);
     double s = (std::fabs(ins.scale.x) + std::fabs(ins.scale.y)) / 2;
     inner.linetypeScale = ctx.linetypeScale * (s > 0 ? s : 1) * e.style.linetypeScale;
-    for (int c = 0; c < ins.columns; ++c) {
-      for (int r = 0; r < ins.rows; ++r) {
+    ++depth_;
+    for (int c = 0; c < ins.columns && !stopped_; ++c) {
+      for (int r = 0; r < ins.rows && !stopped_; ++r) {
+        // Each copy costs one, so that arrays of empty blocks end too.
+        if (!Spend(inner)) break;
         inner.m = ctx.m * InsertMatrix(ins, it->second, c, r);
         inner.scale = Stretch(inner.m);
         Entities(d_.blocks[it->second].entities, inner);
       }
+    }
+    --depth_;
+  }
+
+  // One more entity (or copy of a block) made by a block reference: false,
+  // with the reference named in the report, once the expansion is past its
+  // limit.
+  bool Spend(const Context& ctx) {
+    if (stopped_) return false;
+    const long vertexLimit = 10 * r_.expansionLimit;
+    if (++expandedEntities_ <= r_.expansionLimit && expandedVertices_ <= vertexLimit) {
+      return true;
+    }
+    stopped_ = true;
+    const Entity& ref = *ctx.reference;
+    const auto& ins = std::get<Insert>(ref.geometry);
+    std::ostringstream line;
+    line << "stopped expanding " << ref.type << (ref.handle.empty() ? "" : " ") << ref.handle
+         << " (block " << ins.block;
+    if (ins.columns > 1 || ins.rows > 1) line << ", " << ins.columns << " x " << ins.rows;
+    line << "): its block references would make more than "
+         << (expandedVertices_ > vertexLimit ? std::to_string(vertexLimit) + " vertices"
+                                             : std::to_string(r_.expansionLimit) + " entities")
+         << "; what was made before is kept";
+    r_.stopped = line.str();
+    Skip(ref, kPastLimit);
+    return false;
+  }
+
+  void Skip(const Entity& e, const char* reason) {
+    auto& s = r_.skipped[{e.type, reason}];
+    ++s.count;
+    if (s.handles.size() < kHandlesKept && !e.handle.empty() &&
+        std::find(s.handles.begin(), s.handles.end(), e.handle) == s.handles.end()) {
+      s.handles.push_back(e.handle);
     }
   }
 
@@ -1014,6 +1378,13 @@ class Emitter {
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
   ULONG currentPen_ = 0;
+  LONG wipeout_ = 0;  // the material of wipeouts, once made
+  // The expansion of block references: how deep it is under way, what it
+  // made, and whether it stopped at its limit.
+  int depth_ = 0;
+  const Entity* current_ = nullptr;  // the entity being drawn
+  long expandedEntities_ = 0, expandedVertices_ = 0;
+  bool stopped_ = false;
 };
 
 void AppendCounts(std::ostringstream& s, const std::map<std::string, long>& counts) {
@@ -1051,7 +1422,61 @@ std::string ImportReport::Summary() const {
       << " block references to missing blocks, nested too deep or to themselves";
   }
   if (tooLarge > 0) s << "\nleft out: " << tooLarge << " outlines too large for one mesh";
+  if (!stopped.empty()) s << "\n" << stopped;
   return s.str();
+}
+
+std::string ImportReport::NothingToDraw() const {
+  std::ostringstream s;
+  s << "nothing to draw:";
+  // The kinds without a drawing first, the largest count first; then what
+  // was left out for other reasons.
+  std::vector<std::pair<long, std::string>> kinds;
+  for (const auto& [name, n] : unknown) kinds.push_back({-n, name});
+  std::sort(kinds.begin(), kinds.end());
+  const char* sep = " ";
+  for (const auto& [n, name] : kinds) {
+    s << sep << -n << ' ' << name;
+    sep = ", ";
+  }
+  if (paperSpace > 0) s << sep << paperSpace << " in paper space", sep = ", ";
+  if (hiddenLayers > 0) s << sep << hiddenLayers << " on layers off or frozen", sep = ", ";
+  if (missingBlocks > 0) {
+    s << sep << missingBlocks
+      << " block references to missing blocks, nested too deep or to themselves";
+    sep = ", ";
+  }
+  if (tooLarge > 0) s << sep << tooLarge << " too large for one mesh", sep = ", ";
+  long total = 0;
+  for (const auto& [name, n] : read) total += n;
+  if (std::string_view(sep) == " ")
+    s << (total == 0 ? " the drawing has no entities" : " every entity is empty");
+  return s.str();
+}
+
+std::string ImportReport::SkippedLines() const {
+  std::ostringstream s;
+  for (const auto& [key, skip] : skipped) {
+    s << skip.count << ' ' << key.first << ": " << key.second;
+    if (!skip.handles.empty()) {
+      s << (skip.handles.size() == 1 ? " (handle" : " (handles");
+      for (size_t i = 0; i < skip.handles.size(); ++i)
+        s << (i == 0 ? " " : ", ") << skip.handles[i];
+      if (static_cast<long>(skip.handles.size()) < skip.count) s << ", ...";
+      s << ')';
+    }
+    s << '\n';
+  }
+  return s.str();
+}
+
+ImportOptions WindowOptions() {
+  ImportOptions options;
+  if (const USHORT* rgb = zimShowcolorofBackground()) {
+    options.background = {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+                          static_cast<std::uint8_t>(rgb[2])};
+  }
+  return options;
 }
 
 ImportReport DrawInto(const Drawing& drawing, const ImportOptions& options) {

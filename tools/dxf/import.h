@@ -38,6 +38,9 @@ struct ImportOptions {
   bool normalizeUnits = true;
 };
 
+// The options for the window the library draws in: its background.
+ImportOptions WindowOptions();
+
 // What an import read and made.
 struct ImportReport {
   // Entities read by the file's type name, and those drawn by nothing.
@@ -49,15 +52,38 @@ struct ImportReport {
   // What the library received.
   long polylines = 0, meshes = 0, texts = 0, points = 0;
   long pens = 0, materials = 0, textColors = 0, pointShapes = 0;
-  long tooLarge = 0;     // hatches or faces too large for one mesh
+  long tooLarge = 0;  // hatches or faces too large for one mesh
+  // Every entity left out, by its kind and the reason, with the handles of
+  // the first few (an entity inside a block counts once per reference).
+  struct Skipped {
+    long count = 0;
+    std::vector<std::string> handles;
+  };
+  std::map<std::pair<std::string, std::string>, Skipped> skipped;  // (kind, reason)
+  // Block references make at most `expansionLimit` entities between them
+  // (each copy of a block counts one too), of at most ten vertices each on
+  // average: a hundred times the entities the file holds, within the two
+  // bounds, so that the cost follows the file's size. The reference where
+  // the expansion stopped is named in `stopped` (one line); what was made
+  // before it is kept.
+  static constexpr long kLeastExpansion = 200000, kMostExpansion = 5000000;
+  long expansionLimit = kLeastExpansion;
+  std::string stopped;
   Box extent;            // of the drawing, world units
   double tolerance = 0;  // world units
   // world = (drawing - origin) * scale
   Vec3 origin;
   double scale = 1;
   Vec3 ToWorld(Vec3 drawing) const { return (drawing - origin) * scale; }
+  long Made() const { return polylines + meshes + texts + points; }
   // One line per kind of thing read, made and left out.
   std::string Summary() const;
+  // When nothing was made: one line that says why ("nothing to draw: 8
+  // IMAGE, 1 3DSOLID").
+  std::string NothingToDraw() const;
+  // The entities left out, one line per kind and reason ("3 IMAGE: no
+  // drawing for this kind (handles 2A, 2B, 2C)"); empty when none were.
+  std::string SkippedLines() const;
 };
 
 // Entity ids given to the library: the container (0 mesh, 1 line, 2 text,

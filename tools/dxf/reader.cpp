@@ -91,8 +91,13 @@ class Builder : public DL_CreationAdapter {
   void endSection() override {
     if ((section_ == Section::kEntities || section_ == Section::kBlocks) && !name_.empty() &&
         !Structural(name_)) {
+      if (!consumed_) RawEntity();
       ++d_.read[name_];
-      if (!consumed_) ++d_.unknown[name_];
+      if (!consumed_) {
+        ++d_.unknown[name_];
+        auto& handles = d_.unknownHandles[name_];
+        if (handles.size() < kHandlesKept && Has(5)) handles.push_back(Str(5, ""));
+      }
     }
     if (name_ == "ENDSEC") section_ = Section::kNone;
     name_.assign(nextName_);
@@ -212,6 +217,12 @@ class Builder : public DL_CreationAdapter {
     path.points = {{l.x1, l.y1, l.z1}, {l.x2, l.y2, l.z2}};
     Add(std::move(path));
   }
+  void addXLine(const DL_XLineData& l) override {
+    Add(Ray{{l.bx, l.by, l.bz}, {l.dx, l.dy, l.dz}, true});
+  }
+  void addRay(const DL_RayData& l) override {
+    Add(Ray{{l.bx, l.by, l.bz}, {l.dx, l.dy, l.dz}, false});
+  }
   void addArc(const DL_ArcData& a) override {
     Add(Arc{{a.cx, a.cy, a.cz},
             a.radius,
@@ -235,6 +246,16 @@ class Builder : public DL_CreationAdapter {
       path_ = Path{};
       path_.planar = true;
       path_.plane = EntityPlane(38);
+      // Widths: 43 for every segment, or 40 and 41 after a vertex's 10.
+      double constant = Real(43, 0);
+      for (const auto& g : raw_) {
+        if (g.code == 10) {
+          path_.startWidths.push_back(constant);
+          path_.endWidths.push_back(constant);
+        } else if ((g.code == 40 || g.code == 41) && !path_.startWidths.empty()) {
+          (g.code == 40 ? path_.startWidths : path_.endWidths).back() = ParseReal(Value(g), 0);
+        }
+      }
     } else if (flags & 64) {
       pending_ = Pending::kPolyface;
       mesh_ = Mesh{};
@@ -250,6 +271,9 @@ class Builder : public DL_CreationAdapter {
       path_.planar = !(flags & 8);
       // The elevation of a 2-D polyline is the z of its dummy point.
       path_.plane = EntityPlane(30);
+      // Default widths of its vertices.
+      polylineWidths_[0] = Real(40, 0);
+      polylineWidths_[1] = Real(41, 0);
     }
     path_.closed = flags & 1;
   }
@@ -260,6 +284,10 @@ class Builder : public DL_CreationAdapter {
         if (flags & 16) return;  // a control point of a spline-fit polyline's frame
         path_.points.push_back({v.x, v.y, path_.planar ? path_.plane.elevation : v.z});
         path_.bulges.push_back(std::isfinite(v.bulge) ? v.bulge : 0);
+        if (name_ == "VERTEX") {
+          path_.startWidths.push_back(Real(40, polylineWidths_[0]));
+          path_.endWidths.push_back(Real(41, polylineWidths_[1]));
+        }
         break;
       case Pending::kPolyface:
       case Pending::kGrid:
@@ -367,6 +395,42 @@ class Builder : public DL_CreationAdapter {
     hatch_.solid = data.solid;
     hatch_.style = static_cast<int>(Int(75, 0));
     hatch_.plane = EntityPlane(30);
+    if (!hatch_.solid) HatchPattern();
+  }
+  // The pattern's line families follow group 78 (their number): each
+  // begins with its angle (53), then base (43, 44), offset (45, 46) and
+  // dashes (79 of them, 49 each).
+  void HatchPattern() {
+    bool in = false;
+    for (const auto& g : raw_) {
+      if (g.code == 78) in = true;
+      if (!in) continue;
+      if (g.code == 53) {
+        hatch_.pattern.emplace_back();
+        hatch_.pattern.back().angle = ParseReal(Value(g), 0) * kDegree;
+      }
+      if (hatch_.pattern.empty()) continue;
+      PatternLine& line = hatch_.pattern.back();
+      switch (g.code) {
+        case 43:
+          line.base.x = ParseReal(Value(g), 0);
+          break;
+        case 44:
+          line.base.y = ParseReal(Value(g), 0);
+          break;
+        case 45:
+          line.offset.x = ParseReal(Value(g), 0);
+          break;
+        case 46:
+          line.offset.y = ParseReal(Value(g), 0);
+          break;
+        case 49:
+          line.dashes.push_back(ParseReal(Value(g), 0));
+          break;
+        default:
+          break;
+      }
+    }
   }
   void addHatchLoop(const DL_HatchLoopData&) override {
     if (pending_ == Pending::kHatch) hatch_.loops.emplace_back();
@@ -422,6 +486,225 @@ class Builder : public DL_CreationAdapter {
     }
     hatch_.loops.back().push_back(std::move(edge));
   }
+  void addImage(const DL_ImageData& data) override {
+    Vec3 u{data.ux, data.uy, data.uz}, v{data.vx, data.vy, data.vz};
+    Add(Image{{data.ipx, data.ipy, data.ipz},
+              u * std::max(data.width, 0),
+              v * std::max(data.height, 0),
+              Upper(data.ref)});
+  }
+  void linkImage(const DL_ImageDefData& data) override {
+    d_.imageFiles[Upper(data.ref)] = Decode(data.file);
+  }
+
+  // Kinds the library does not read, from the groups of their record.
+  void RawEntity() {
+    if (name_ == "MESH") {
+      MeshEntity();
+    } else if (name_ == "ACAD_TABLE") {
+      // A table shows the anonymous block its code 2 names, placed at its
+      // insertion point along its direction.
+      std::string block = Str(2, "");
+      if (block.empty()) return;
+      Insert ins;
+      ins.block = block;
+      ins.at = {Real(10, 0), Real(20, 0), Real(30, 0)};
+      ins.rotation = std::atan2(Real(21, 0), Real(11, 1));
+      ins.plane = Plane{Normal(), 0};
+      Add(std::move(ins));
+    } else if (name_ == "MLINE") {
+      MlineEntity();
+    } else if (name_ == "WIPEOUT") {
+      WipeoutEntity();
+    } else if (name_ == "MULTILEADER" || name_ == "MLEADER") {
+      MultileaderEntity();
+    }
+  }
+  // Whether the record under way lies in a layout.
+  bool InPaperSpace() const { return section_ == Section::kEntities && Int(67, 0) == 1; }
+  // A point from a group of x and the y (code + 10) and z (code + 20) right
+  // after it; moves `i` past what it took.
+  Vec3 RawPoint(size_t& i) const {
+    int code = raw_[i].code;
+    Vec3 p{ParseReal(Value(raw_[i]), 0), 0, 0};
+    if (i + 1 < raw_.size() && raw_[i + 1].code == code + 10) p.y = ParseReal(Value(raw_[++i]), 0);
+    if (i + 1 < raw_.size() && raw_[i + 1].code == code + 20) p.z = ParseReal(Value(raw_[++i]), 0);
+    return p;
+  }
+  long RawInt(size_t i) const {
+    long v = -1;
+    return ParseInt(Value(raw_[i]), v) ? v : -1;
+  }
+  // MESH: its base cage, vertices (92 of them, 10/20/30) and faces (93
+  // numbers of 90: a count, then that many vertex indices).
+  void MeshEntity() {
+    Mesh mesh;
+    size_t i = 0, n = raw_.size();
+    while (i < n && raw_[i].code != 92) ++i;
+    if (i == n) return;
+    long vertices = RawInt(i++);
+    for (; i < n && raw_[i].code == 10 && static_cast<long>(mesh.vertices.size()) < vertices; ++i) {
+      mesh.vertices.push_back(RawPoint(i));
+    }
+    while (i < n && raw_[i].code != 93) ++i;
+    if (i == n) return;
+    long left = RawInt(i++);
+    const int count = static_cast<int>(mesh.vertices.size());
+    while (left > 0 && i < n && raw_[i].code == 90) {
+      long corners = RawInt(i++);
+      --left;
+      Mesh::MeshFace face;
+      bool valid = corners >= 3;
+      for (; corners > 0 && left > 0 && i < n && raw_[i].code == 90; --corners, --left, ++i) {
+        long index = RawInt(i);
+        valid = valid && index >= 0 && index < count;
+        face.corners.push_back(static_cast<int>(index));
+      }
+      if (valid) mesh.faces.push_back(std::move(face));
+    }
+    if (!mesh.faces.empty()) Add(std::move(mesh));
+  }
+  // MLINE: each element a path through the vertices (11), moved along each
+  // vertex's miter direction (13) by the element's first parameter (41,
+  // after the element's 74).
+  void MlineEntity() {
+    struct Vertex {
+      Vec3 at, miter{0, 1, 0};
+      std::vector<double> offsets;  // per element
+    };
+    std::vector<Vertex> vs;
+    bool first = false;
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      const RawGroup& g = raw_[i];
+      if (g.code == 11) {
+        vs.push_back({RawPoint(i), {0, 1, 0}, {}});
+      } else if (g.code == 13 && !vs.empty()) {
+        vs.back().miter = RawPoint(i);
+      } else if (g.code == 74 && !vs.empty()) {
+        vs.back().offsets.push_back(0);
+        first = RawInt(i) > 0;
+      } else if (g.code == 41 && first && !vs.empty() && !vs.back().offsets.empty()) {
+        vs.back().offsets.back() = ParseReal(Value(g), 0);
+        first = false;
+      }
+    }
+    if (vs.size() < 2) return;
+    consumed_ = true;
+    bool closed = Int(71, 0) & 2;
+    for (size_t e = 0; e < vs.front().offsets.size(); ++e) {
+      Path path;
+      path.closed = closed;
+      for (const Vertex& v : vs) {
+        path.points.push_back(v.at + v.miter * (e < v.offsets.size() ? v.offsets[e] : 0));
+      }
+      Store(name_, Str(5, ""), CurrentStyle(), InPaperSpace(), std::move(path));
+    }
+  }
+  // WIPEOUT: its clip outline (14/24, in the picture's own units from -0.5
+  // to 0.5, y down), placed by the insertion point (10) and the two edges
+  // of its one pixel (11, 12); two points give a rectangle.
+  void WipeoutEntity() {
+    Vec3 at{Real(10, 0), Real(20, 0), Real(30, 0)};
+    Vec3 u{Real(11, 1), Real(21, 0), Real(31, 0)}, v{Real(12, 0), Real(22, 1), Real(32, 0)};
+    std::vector<std::pair<double, double>> clip;
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      if (raw_[i].code != 14) continue;
+      Vec3 p = RawPoint(i);
+      clip.push_back({p.x, p.y});
+    }
+    if (clip.size() == 2) {
+      auto [x0, y0] = clip[0];
+      auto [x1, y1] = clip[1];
+      clip = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    }
+    if (clip.empty()) clip = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+    // A closed outline may repeat its first point.
+    if (clip.size() > 3 && clip.front() == clip.back()) clip.pop_back();
+    if (clip.size() < 3) return;
+    Wipeout w;
+    for (auto [x, y] : clip) w.outline.push_back(at + u * (x + 0.5) + v * (0.5 - y));
+    Add(std::move(w));
+  }
+  // MULTILEADER: its leader lines (10 of each LEADER_LINE section, ending at
+  // the leader's last point, 10 of its LEADER section, and on along the
+  // dogleg, 11 times 40) and its MTEXT (304 at 12, 41 high), from the
+  // groups of its context data.
+  void MultileaderEntity() {
+    consumed_ = true;
+    int level = 0;  // 1 in the context, 2 in a leader, 3 in a leader line
+    std::vector<Path> lines;
+    size_t leaderFirst = 0;  // the first line of the leader under way
+    Vec3 last, dogleg;
+    double doglegLength = 0;
+    bool hasLast = false;
+    std::string content;
+    Vec3 textAt;
+    double height = 0;
+    auto endLeader = [&] {
+      for (size_t k = leaderFirst; hasLast && k < lines.size(); ++k)
+        lines[k].points.push_back(last);
+      if (hasLast && doglegLength > 0 && Length(dogleg) > 0) {
+        Path d;
+        d.points = {last, last + Normalized(dogleg) * doglegLength};
+        lines.push_back(std::move(d));
+      }
+      hasLast = false;
+      doglegLength = 0;
+      dogleg = {};
+    };
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      const RawGroup& g = raw_[i];
+      std::string_view value = Trim(Value(g));
+      if (g.code == 300 && value == "CONTEXT_DATA{") {
+        level = 1;
+      } else if (g.code == 302 && value == "LEADER{") {
+        level = 2;
+        leaderFirst = lines.size();
+      } else if (g.code == 304 && value == "LEADER_LINE{") {
+        level = 3;
+        lines.emplace_back();
+      } else if (g.code == 305 && level == 3) {
+        level = 2;
+      } else if (g.code == 303 && level == 2) {
+        endLeader();
+        level = 1;
+      } else if (g.code == 301) {
+        level = 0;
+      } else if (level == 3 && g.code == 10) {
+        lines.back().points.push_back(RawPoint(i));
+      } else if (level == 2 && g.code == 10) {
+        last = RawPoint(i);
+        hasLast = true;
+      } else if (level == 2 && g.code == 11) {
+        dogleg = RawPoint(i);
+      } else if (level == 2 && g.code == 40) {
+        doglegLength = ParseReal(value, 0);
+      } else if (level == 1 && g.code == 304) {
+        content = Value(g);
+      } else if (level == 1 && g.code == 12) {
+        textAt = RawPoint(i);
+      } else if (level == 1 && g.code == 41) {
+        height = ParseReal(value, 0);
+      }
+    }
+    if (level >= 2) endLeader();
+    Style style = CurrentStyle();
+    std::string handle = Str(5, "");
+    bool paper = InPaperSpace();
+    for (Path& line : lines) {
+      if (line.points.size() >= 2) Store(name_, handle, style, paper, std::move(line));
+    }
+    if (!content.empty() && height > 0) {
+      Text text;
+      text.lines = PlainMText(Decode(content));
+      text.at = textAt;
+      text.height = height;
+      text.lineSpacing = 5.0 / 3.0;
+      text.vertical = 3;
+      Store(name_, handle, style, paper, std::move(text));
+    }
+  }
+
   void addLeader(const DL_LeaderData&) override {
     Flush();
     Begin();
@@ -551,21 +834,23 @@ class Builder : public DL_CreationAdapter {
   void Begin() {
     consumed_ = true;
     pendingType_ = name_;
+    pendingHandle_ = Str(5, "");
     pendingStyle_ = CurrentStyle();
     pendingPaper_ = section_ == Section::kEntities && Int(67, 0) == 1;
   }
-  void Store(std::string type, const Style& style, bool paper, Geometry g) {
+  void Store(std::string type, std::string handle, const Style& style, bool paper, Geometry g) {
     if (paper) {
       ++d_.paperSpace;
+      ++d_.paperSpaceKinds[type];
       return;
     }
     auto& list = block_ >= 0 ? d_.blocks[block_].entities : d_.entities;
-    list.push_back(Entity{std::move(type), style, std::move(g)});
+    list.push_back(Entity{std::move(type), std::move(handle), style, std::move(g)});
   }
   void Add(Geometry g) {
     consumed_ = true;
     bool paper = section_ == Section::kEntities && Int(67, 0) == 1;
-    Store(name_, CurrentStyle(), paper, std::move(g));
+    Store(name_, Str(5, ""), CurrentStyle(), paper, std::move(g));
   }
   void Flush() {
     Pending p = pending_;
@@ -576,8 +861,18 @@ class Builder : public DL_CreationAdapter {
       case Pending::kPath:
       case Pending::kLeader:
         if (path_.bulges.size() != path_.points.size()) path_.bulges.clear();
+        {
+          auto wide = [](double w) { return w > 0 && std::isfinite(w); };
+          bool any = std::any_of(path_.startWidths.begin(), path_.startWidths.end(), wide) ||
+                     std::any_of(path_.endWidths.begin(), path_.endWidths.end(), wide);
+          if (!any || !path_.planar || path_.startWidths.size() != path_.points.size() ||
+              path_.endWidths.size() != path_.points.size()) {
+            path_.startWidths.clear();
+            path_.endWidths.clear();
+          }
+        }
         if (!path_.points.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(path_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(path_));
         }
         return;
       case Pending::kGrid:
@@ -591,19 +886,19 @@ class Builder : public DL_CreationAdapter {
                              [n](int c) { return c < 0 || c >= n; });
         });
         if (!mesh_.faces.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(mesh_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(mesh_));
         }
         return;
       }
       case Pending::kSpline:
         if (!spline_.control.empty() || !spline_.fit.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(spline_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(spline_));
         }
         return;
       case Pending::kHatch:
         std::erase_if(hatch_.loops, [](const auto& loop) { return loop.empty(); });
         if (!hatch_.loops.empty()) {
-          Store(pendingType_, pendingStyle_, pendingPaper_, std::move(hatch_));
+          Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(hatch_));
         }
         return;
     }
@@ -693,12 +988,13 @@ class Builder : public DL_CreationAdapter {
   std::string codepage_;
 
   Pending pending_ = Pending::kNone;
-  std::string pendingType_;
+  std::string pendingType_, pendingHandle_;
   Style pendingStyle_;
   bool pendingPaper_ = false;
   Path path_;
   Mesh mesh_;
   int gridM_ = 0, gridN_ = 0, gridFlags_ = 0;
+  double polylineWidths_[2] = {0, 0};  // a POLYLINE's default start and end widths
   Spline spline_;
   Hatch hatch_;
 };

@@ -12,6 +12,7 @@
 #include "tools/common/renderer.h"
 #include "tools/common/window.h"
 #include "tools/vorerar/command.h"
+#include "tools/vorerar/report.h"
 #include "tools/vorerar/scene.h"
 
 namespace vorerar::cli {
@@ -22,9 +23,34 @@ struct ImportOptions {
   std::string drawing;
   std::string scene;
   ViewOptions view;
+  bool json = false;
 };
 
+// The summary, as text or as a JSON object, on standard output.
+void PrintSummary(const ImportOptions& o, const dxf::ImportReport& report, bool wrote) {
+  if (o.json) {
+    nlohmann::ordered_json out = {{"drawing", o.drawing}};
+    out["scene"] = wrote ? nlohmann::ordered_json(o.scene) : nlohmann::ordered_json(nullptr);
+    out.update(ImportJson(report));
+    // File names and texts need not be UTF-8: bytes that are not are replaced.
+    std::printf("%s\n",
+                out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  } else if (!Quiet()) {
+    std::printf("%s\n", report.Summary().c_str());
+    if (wrote) std::printf("wrote %s\n", o.scene.c_str());
+  }
+  std::fflush(stdout);
+}
+
 void Import(const ImportOptions& o) {
+  // A scene written over the drawing would lose the drawing.
+  struct stat drawingFile {
+  }, target{};
+  if (o.drawing != "-" && stat(o.drawing.c_str(), &drawingFile) == 0 &&
+      stat(o.scene.c_str(), &target) == 0 && drawingFile.st_dev == target.st_dev &&
+      drawingFile.st_ino == target.st_ino) {
+    throw CommandError(kUsage, o.scene + " is the drawing itself; name another scene file");
+  }
   tools::HostWindow window(o.view.width, o.view.height);
   if (!window.ok()) throw CommandError(kFileFailed, "no display controller");
   tools::Progress progress("vorerar import");
@@ -37,7 +63,14 @@ void Import(const ImportOptions& o) {
     throw CommandError(kFileFailed, name + ": " + error);
   }
   progress.Step("importing " + name);
-  const dxf::ImportReport report = dxf::DrawInto(drawing);
+  const dxf::ImportReport report = dxf::DrawInto(drawing, dxf::WindowOptions());
+  // A drawing that makes nothing writes no scene: the target stays as it
+  // was (saving an empty scene would remove it).
+  if (report.Made() == 0) {
+    progress.Clear();
+    PrintSummary(o, report, false);
+    throw CommandError(kFileFailed, name + ": " + report.NothingToDraw());
+  }
   if (o.view.renderer == tools::kDirect3D || o.view.renderer == tools::kGdi) {
     if (!tools::UseRenderer(o.view.renderer, error)) throw CommandError(kFileFailed, error);
   }
@@ -62,7 +95,7 @@ void Import(const ImportOptions& o) {
     throw CommandError(kFileFailed, o.scene + " could not be written");
   }
   progress.Clear();
-  if (!Quiet()) std::printf("%s\nwrote %s\n", report.Summary().c_str(), o.scene.c_str());
+  PrintSummary(o, report, true);
 }
 
 }  // namespace
@@ -85,6 +118,9 @@ void AddImportCommand(CLI::App& app) {
       ->required()
       ->type_name("SCENE");
   AddViewOptions(*sub, o->view, tools::ScreenRendererNames(), false);
+  sub->add_flag("--json", o->json,
+                "the summary as a JSON object: what was read, made and left out (by kind and "
+                "reason)");
   sub->callback([o] { Import(*o); });
 }
 

@@ -9,6 +9,9 @@
 #include "tools/dxf/import.h"
 #include "tools/vorerar/command.h"
 #include "tools/vorerar/scene.h"
+#ifdef VORERAR_HAVE_DXF
+#include "tools/vorerar/report.h"
+#endif
 
 namespace vorerar::cli {
 
@@ -87,6 +90,7 @@ void PrintDrawing(const std::string& file, const Scene& scene) {
     summary.replace(at, 1, "\n  ");
   }
   std::printf("  %s\n", summary.c_str());
+  PrintSkipped(r);
 }
 
 void PrintDrawingJson(const std::string& file, const Scene& scene) {
@@ -115,11 +119,11 @@ void PrintDrawingJson(const std::string& file, const Scene& scene) {
         {"pointShapes", r.pointShapes},
         {"blockReferencesExpanded", r.insertsExpanded}}},
       {"worldUnits", {{"origin", vector(r.origin)}, {"scale", r.scale}}},
-      // What the import leaves out. The per-entity reasons of skipped
-      // entities belong here, beside these counts, once the importer
-      // reports them.
+      // What the import leaves out: the counts, and each kind with its
+      // reason and the handles of the first few.
       {"skipped",
-       {{"kindsNotDrawn", Counts(r.unknown)},
+       {{"entities", SkippedJson(r)},
+        {"kindsNotDrawn", Counts(r.unknown)},
         {"paperSpace", r.paperSpace},
         {"hiddenLayers", r.hiddenLayers},
         {"missingBlocks", r.missingBlocks},

@@ -1,5 +1,7 @@
 #include "tools/vorerar/scene.h"
 
+#include <cstdio>
+
 #include "ZimGlobals.h"
 #include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
@@ -42,7 +44,10 @@ Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& 
     }
     dxfVersion_ = drawing.version;
     progress.Step("importing " + name);
-    report_ = std::make_unique<dxf::ImportReport>(dxf::DrawInto(drawing));
+    report_ = std::make_unique<dxf::ImportReport>(dxf::DrawInto(drawing, dxf::WindowOptions()));
+    // An expansion cut at its limit is not a failure, but is said.
+    if (!report_->stopped.empty())
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), report_->stopped.c_str());
     zimShowPresent();
     view::ApplyCamera(view::NamedView("top", width, height, view::Camera{}), 0);
     return;
