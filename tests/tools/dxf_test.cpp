@@ -208,7 +208,7 @@ TEST_F(DxfCommand, JsonTellsWhatWasSkippedAndWhy) {
   // info on the drawing tells the same.
   ProcessResult info = Vorerar({"info", drawing, "--json"});
   ASSERT_EQ(info.status, 0) << Describe(info);
-  EXPECT_EQ(nlohmann::json::parse(info.out)["skipped"], out["skipped"]);
+  EXPECT_EQ(nlohmann::json::parse(info.out)["skipped"]["entities"], out["skipped"]);
   info = Vorerar({"info", drawing});
   ASSERT_EQ(info.status, 0) << Describe(info);
   EXPECT_NE(

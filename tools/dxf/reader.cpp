@@ -696,7 +696,9 @@ class Builder : public DL_CreationAdapter {
     }
     if (!content.empty() && height > 0) {
       Text text;
-      text.lines = PlainMText(Decode(content));
+      text.mtext = true;
+      text.value = Decode(content);
+      text.lines = PlainMText(text.value);
       text.at = textAt;
       text.height = height;
       text.lineSpacing = 5.0 / 3.0;
