@@ -8,6 +8,7 @@
 #include "controller/controller.h"
 #include "controller/renderfactory.h"
 #include "persist/scenefile.h"
+#include "persist/section.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winbase.h"
 #include "render/render.h"
@@ -156,7 +157,7 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
   if (f.Item(mode) != 0 && loading) LoadRenderMode(c, mode);
   USHORT state = c.state;
   if (f.Item(state) != 0 && loading) c.SetState(state);
-  if (!loading || f.Version() > 1) {
+  if (section::InFile(f, kRevisionOrders)) {
     SerializeOrder(f, c.showOrder);
     SerializeOrder(f, c.selectOrder);
   }

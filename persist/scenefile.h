@@ -23,11 +23,11 @@
 #include <string>
 
 #include "persist/progress.h"
+#include "persist/section.h"
 #include "persist/serialize.h"
 
 namespace vorerar {
 
-constexpr LONG kSceneFileVersion = 5;
 constexpr int kThumbnailSide = 256;
 constexpr DWORD kThumbnailBytes = kThumbnailSide * kThumbnailSide * 4;  // 262,144
 constexpr DWORD kSceneHeaderBytes = 4 + kThumbnailBytes;                // 262,148
