@@ -181,10 +181,11 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
   }
 }
 
-void LoadScene(zimShowController& c, zimShowSerializeFilter& f) {
-  if (f.IsLoading() == 0) return;
+LoadReport LoadScene(zimShowController& c, zimShowSerializeFilter& f) {
+  if (f.IsLoading() == 0) return LoadReport{};
   SerializeSceneFile(f, nullptr,
                      [&c](zimShowSerializeFilter& g) { SerializeControllerSection(c, g); });
+  return f.Report();
 }
 
 void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
@@ -218,12 +219,12 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
       c.progress);
 }
 
-LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
+LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize, LoadReport* report) {
   // The data cleared for the file's gives its memory to the file's.
   HeapRecycling recycle;
   return LoadSceneFile(
       path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
-      c.progress);
+      c.progress, report);
 }
 
 }  // namespace vorerar

@@ -54,14 +54,17 @@ struct LoadReport {
   Cut cuts[kCutsKept];              // the first cuts, in file order
   int cutCount = 0;
 
-  // Every item was read and the last one ended at the file's last byte.
-  bool EndedWhereItShould() const { return !endedShort && bytesConsumed == fileLength; }
+  // The file's data runs past its end: an item could not be read, or a
+  // count named more records than the rest of the file holds.
+  bool RunsPastEnd() const { return endedShort || countsCut != 0; }
   // Bytes after the last item (0 when the data runs past the end).
   std::uint64_t TrailingBytes() const {
-    return bytesConsumed < fileLength && !endedShort ? fileLength - bytesConsumed : 0;
+    return !RunsPastEnd() && bytesConsumed < fileLength ? fileLength - bytesConsumed : 0;
   }
-  // Whether nothing was cut or dropped.
-  bool Whole() const { return itemsDropped == 0 && countsCut == 0 && !endedShort; }
+  // Every item was there and the last one ended at the file's last byte.
+  bool EndedWhereItShould() const { return !RunsPastEnd() && bytesConsumed == fileLength; }
+  // The file ended where it should and every record found memory.
+  bool Whole() const { return EndedWhereItShould() && itemsDropped == 0; }
 };
 template <SerializeCursorMode Mode>
 class zimShowSerializeCursor;
