@@ -13,8 +13,10 @@
 // them.
 //
 // The indices a section reads are checked once, when the whole section is
-// read (each container's CheckLoaded), never half-way through with limits
-// from lists read before.
+// read (the container's CheckLoaded), never half-way through with limits
+// from lists read before; the line and point containers check theirs where
+// they are used instead, since the host's operations leave the same states
+// (members of no polyline or point).
 //
 // The file's revisions are named by what each added; a section reads an
 // item only from the revision that added it on (InFile), and always writes
