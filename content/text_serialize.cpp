@@ -57,7 +57,7 @@ void ReadUnits(zimShowSerializeFilter* f, LONG length, std::vector<Unit>& out, c
   out.clear();
   if (length <= 0) return;
   const auto n = static_cast<ULONG>(length);
-  const ULONG room = f->CountFits(n, sizeof(Unit)) ? section::MakeRoom(out, n) : 0;
+  const ULONG room = f->LoadedCount(n, sizeof(Unit), name) == n ? section::MakeRoom(out, n) : 0;
   if (!section::Block(*f, out.data(), n, room, name)) out.clear();
 }
 

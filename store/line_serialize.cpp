@@ -68,7 +68,8 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
       pen.dashCount = dashCount < 0 ? dashCount : 0;
       if (dashCount > 0) {
         const auto n = static_cast<ULONG>(dashCount);
-        const ULONG room = g.CountFits(n, 4) ? section::MakeRoom(pen.dashes, n) : 0;
+        const ULONG room =
+            g.LoadedCount(n, 4, "pen dashes") == n ? section::MakeRoom(pen.dashes, n) : 0;
         if (section::Block(g, pen.dashes.data(), n, room, "pen dashes")) {
           pen.dashCount = dashCount;
         } else {
