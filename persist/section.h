@@ -123,18 +123,26 @@ T& At(std::vector<T>& v, ULONG i) {
   return v[i];
 }
 
+// Loading: records kept .. n - 1, which found no room, read into a scratch
+// record. Kept out of line: it is the rare path of a run that is otherwise
+// moved in registers.
+template <typename Record, typename Filter, typename Items>
+[[gnu::noinline, gnu::cold]] void ReadOver(Filter& f, ULONG kept, ULONG n, const char* list,
+                                           Items& items) {
+  f.NoteDropped(list, n, kept);
+  for (ULONG i = kept; i < n; ++i) {
+    Record scratch{};
+    items(f, scratch);
+  }
+}
+
 // n records: items(f, record) names one record's items. Records below
 // `room` are at(i); the rest, loading, go into a scratch record.
 template <typename Record, typename Filter, typename AtIndex, typename Items>
 void Records(Filter& f, ULONG n, ULONG room, const char* list, AtIndex at, Items items) {
   const ULONG kept = std::min(n, room);
   for (ULONG i = 0; i < kept; ++i) items(f, at(i));
-  if (kept == n) return;
-  f.NoteDropped(list, n, kept);
-  for (ULONG i = kept; i < n; ++i) {
-    Record scratch{};
-    items(f, scratch);
-  }
+  if (kept != n) ReadOver<Record>(f, kept, n, list, items);
 }
 
 // A count, then the records of a buffer or vector, whose items come from

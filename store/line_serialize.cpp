@@ -35,20 +35,24 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
   section::ItemList(*f, vertices, "line vertices");
 
   // Fresh records take the defaults of a polyline made by the host.
+  const ULONG pc = section::Count(*f, polylines.count, kPolylineRecordBytes, "polylines");
+  const ULONG room = loading ? section::MakeRoom(polylines, pc) : pc;
   f->WithCursor([&](auto& c) {
-    section::RecordList(c, polylines, kPolylineRecordBytes, "polylines",
-                        [](auto& cursor, zimShowPolylineData& p) {
-                          cursor.Record(kPolylineRecordBytes, [&p](auto& r) {
-                            r.Item(p.startVertex);
-                            r.Item(p.endVertex);
-                            r.Item(p.lineStart);
-                            r.Item(p.lineEnd);
-                            r.Item(p.show);
-                            r.Item(p.type);
-                            r.Item(p.id);
-                            r.Transfer(&p.pickColor, sizeof(zimShowColor));
-                          });
-                        });
+    section::Records<zimShowPolylineData>(
+        c, pc, room, "polylines",
+        [this](ULONG i) -> zimShowPolylineData& { return polylines.data[i]; },
+        [](auto& cursor, zimShowPolylineData& p) {
+          cursor.Record(kPolylineRecordBytes, [&p](auto& r) {
+            r.Item(p.startVertex);
+            r.Item(p.endVertex);
+            r.Item(p.lineStart);
+            r.Item(p.lineEnd);
+            r.Item(p.show);
+            r.Item(p.type);
+            r.Item(p.id);
+            r.Transfer(&p.pickColor, sizeof(zimShowColor));
+          });
+        });
   });
 
   section::RecordList(*f, pens, kPenRecordBytes, "pens", [loading](auto& g, zimShowPen& pen) {

@@ -25,10 +25,16 @@ bool InRange(LONG start, std::uint64_t count, std::uint64_t size) {
 }
 
 // A list of records moved through a cursor, for long runs of small records.
+// The count and the room are had before the cursor takes the filter.
 template <typename T, typename F>
 void Run(zimShowSerializeFilter* f, zimShowBuffer<T>& b, unsigned recordBytes, const char* name,
          F item) {
-  f->WithCursor([&](auto& c) { section::RecordList(c, b, recordBytes, name, item); });
+  const ULONG n = section::Count(*f, b.count, recordBytes, name);
+  const ULONG room = f->IsLoading() ? section::MakeRoom(b, n) : n;
+  f->WithCursor([&](auto& c) {
+    section::Records<T>(
+        c, n, room, name, [&b](ULONG i) -> T& { return b.data[i]; }, item);
+  });
 }
 
 void SerializeMaterial(zimShowSerializeFilter* f, zimShowMaterialData& m, const ULONG* members,
