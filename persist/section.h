@@ -106,6 +106,8 @@ ULONG Resize(std::vector<T>& v, ULONG n) {
   return static_cast<ULONG>(std::min<std::size_t>(v.size(), n));
 }
 
+// What the helpers ask of a list: its size, an element, its array, and
+// keeping its first n elements.
 template <Buffer B>
 ULONG SizeOf(const B& b) {
   return b.count;
@@ -121,6 +123,22 @@ auto& At(B& b, ULONG i) {
 template <typename T>
 T& At(std::vector<T>& v, ULONG i) {
   return v[i];
+}
+template <Buffer B>
+auto* DataOf(B& b) {
+  return b.data;
+}
+template <typename T>
+T* DataOf(std::vector<T>& v) {
+  return v.data();
+}
+template <Buffer B>
+void KeepFirst(B& b, ULONG n) {
+  b.count = n;
+}
+template <typename T>
+void KeepFirst(std::vector<T>& v, ULONG n) {
+  v.resize(n);
 }
 
 // Loading: records kept .. n - 1, which found no room, read into a scratch
@@ -158,34 +176,21 @@ void RecordList(Filter& f, List& list, unsigned recordBytes, const char* name, I
       f, n, room, name, [&list](ULONG i) -> Record& { return At(list, i); }, items);
 }
 
-// A count, then that many items of sizeof(T) bytes each (one transfer each,
-// runs within a window moved at once). Loading keeps the items read.
-template <Buffer B>
-void ItemList(zimShowSerializeFilter& f, B& b, const char* name, ULONG spare = 0) {
-  constexpr unsigned kBytes = sizeof(*b.data);
-  const ULONG n = Count(f, b.count, kBytes, name);
+// A count, then that many items of one element each (one transfer each,
+// runs within a window moved at once), of a buffer or vector. Loading keeps
+// the items read.
+template <typename List>
+void ItemList(zimShowSerializeFilter& f, List& list, const char* name, ULONG spare = 0) {
+  constexpr unsigned kBytes = sizeof(*DataOf(list));
+  const ULONG n = Count(f, SizeOf(list), kBytes, name);
   if (!f.IsLoading()) {
-    f.TransferItems(b.data, n, kBytes);
+    f.TransferItems(DataOf(list), n, kBytes);
     return;
   }
-  const ULONG room = MakeRoom(b, n, spare);
-  b.count = static_cast<ULONG>(f.TransferItems(b.data, room, kBytes));
-  if (room < n && b.count == room) {
-    f.NoteDropped(name, n, room);
-    f.SkipItems(n - room, kBytes);
-  }
-}
-template <typename T>
-void ItemList(zimShowSerializeFilter& f, std::vector<T>& v, const char* name, ULONG spare = 0) {
-  constexpr unsigned kBytes = sizeof(T);
-  const ULONG n = Count(f, static_cast<ULONG>(v.size()), kBytes, name);
-  if (!f.IsLoading()) {
-    f.TransferItems(v.data(), n, kBytes);
-    return;
-  }
-  const ULONG room = MakeRoom(v, n, spare);
-  v.resize(static_cast<std::size_t>(f.TransferItems(v.data(), room, kBytes)));
-  if (room < n && v.size() == room) {
+  const ULONG room = MakeRoom(list, n, spare);
+  const auto got = static_cast<ULONG>(f.TransferItems(DataOf(list), room, kBytes));
+  KeepFirst(list, got);
+  if (room < n && got == room) {
     f.NoteDropped(name, n, room);
     f.SkipItems(n - room, kBytes);
   }
@@ -208,26 +213,12 @@ bool Block(F& f, T* data, std::uint64_t n, std::uint64_t room, const char* name)
   return f.Transfer(data, static_cast<unsigned>(bytes)) == 1;
 }
 
-// A count, then the elements of a buffer as one item.
-template <Buffer B>
-void BlockList(zimShowSerializeFilter& f, B& b, const char* name, ULONG spare = 0) {
-  const ULONG n = Count(f, b.count, sizeof(*b.data), name);
-  if (!f.IsLoading()) {
-    Block(f, b.data, n, n, name);
-    return;
-  }
-  const ULONG room = MakeRoom(b, n, spare);
-  if (!Block(f, b.data, n, room, name)) b.count = 0;
-}
-template <typename T>
-void BlockList(zimShowSerializeFilter& f, std::vector<T>& v, const char* name, ULONG spare = 0) {
-  const ULONG n = Count(f, static_cast<ULONG>(v.size()), sizeof(T), name);
-  if (!f.IsLoading()) {
-    Block(f, v.data(), n, n, name);
-    return;
-  }
-  const ULONG room = MakeRoom(v, n, spare);
-  if (!Block(f, v.data(), n, room, name)) v.clear();
+// A count, then the elements of a buffer or vector as one item.
+template <typename List>
+void BlockList(zimShowSerializeFilter& f, List& list, const char* name, ULONG spare = 0) {
+  const ULONG n = Count(f, SizeOf(list), sizeof(*DataOf(list)), name);
+  const ULONG room = f.IsLoading() ? MakeRoom(list, n, spare) : n;
+  if (!Block(f, DataOf(list), n, room, name) && f.IsLoading()) KeepFirst(list, 0);
 }
 
 }  // namespace section

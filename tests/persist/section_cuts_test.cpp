@@ -17,6 +17,7 @@
 #include "persist/serialize.h"
 #include "store/line.h"
 #include "store/mesh.h"
+#include "tests/common/byte_writer.h"
 #include "tests/common/heap_fixture.h"
 #include "tests/common/mesh_recorder.h"
 
@@ -285,21 +286,7 @@ INSTANTIATE_TEST_SUITE_P(EveryList, SectionCuts, ::testing::ValuesIn(kCases), []
   return name;
 });
 
-// Little-endian byte writer for hand-made sections.
-struct Writer {
-  Bytes out;
-  template <typename T>
-  Writer& Put(T v) {
-    unsigned char b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
-    return *this;
-  }
-  Writer& Zeros(std::size_t n) {
-    out.insert(out.end(), n, 0);
-    return *this;
-  }
-};
+using Writer = testing::ByteWriter;
 
 LoadReport LoadPoints(zimShowPointBufContainer& p, const Bytes& bytes) {
   zimShowSerializeFilter f(
