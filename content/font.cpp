@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "persist/section.h"
 #include "persist/serialize.h"
 #include "platform/win/winbase.h"
 #include "render/render.h"
@@ -25,32 +26,6 @@ Element* FindOrAdd(zimShowBuffer<Element>& elements, float key, float Element::*
   Element& e = elements.data[elements.count++];
   e.*field = key;
   return &e;
-}
-
-// A count item of the font section: loaded, it is bounded by what the file
-// can still hold in records of `bytes`.
-ULONG CountItem(zimShowSerializeFilter* f, ULONG count, unsigned bytes) {
-  ULONG n = f->IsLoading() ? 0 : count;
-  if (f->Item(n) != 1) return 0;
-  return f->IsLoading() ? f->BoundCount(n, bytes) : n;
-}
-
-// A list of indices; loading keeps those below `limit` only.
-void IndexList(zimShowSerializeFilter* f, zimShowBuffer<ULONG>& list, ULONG limit) {
-  ULONG n = CountItem(f, list.count, 4);
-  if (!f->IsLoading()) {
-    f->TransferItems(list.data, n, 4);
-    return;
-  }
-  list.Reset();
-  list.Reserve(n + 1);
-  if (list.capacity < n) return;
-  auto got = static_cast<ULONG>(f->TransferItems(list.data, n, 4));
-  ULONG kept = 0;
-  for (ULONG i = 0; i < got; ++i) {
-    if (list.data[i] < limit) list.data[kept++] = list.data[i];
-  }
-  list.count = kept;
 }
 
 float WidthKey(LONG lfWidth) { return static_cast<float>(lfWidth * 0.1); }
@@ -291,57 +266,34 @@ void zimShowFontTable::Clear() {
   currentFont = currentAngle = currentWidth = currentHeight = -1;
 }
 
-void zimShowFontTable::Serialize(zimShowSerializeFilter* f, ULONG textCount, ULONG figureCount) {
-  const bool loading = f->IsLoading() != 0;
-  ULONG n = CountItem(f, fonts.count, kFontBytes);
-  if (loading) {
-    Clear();
-    fonts.Reserve(n);
-    if (fonts.capacity < n) n = 0;
-  }
-  for (ULONG i = 0; i < n; ++i) {
-    zimShowFont& font = fonts.data[i];
-    if (loading) {
-      fonts.count = i + 1;
-      font.emPerCell = font.avgWidthPerCell = font.descentPerCell = 0.0f;
-    }
-    f->Transfer(&font.logFont, sizeof(LOGFONTA));
-    ULONG na = CountItem(f, font.angles.count, kElementBytes);
-    if (loading) {
-      font.angles.Reset();
-      font.angles.Reserve(na + 1);
-      if (font.angles.capacity < na) na = 0;
-    }
-    for (ULONG a = 0; a < na; ++a) {
-      AngleElement& angle = font.angles.data[a];
-      if (loading) font.angles.count = a + 1;
-      f->Item(angle.angle);
-      ULONG nw = CountItem(f, angle.widths.count, kElementBytes);
-      if (loading) {
-        angle.widths.Reset();
-        angle.widths.Reserve(nw + 1);
-        if (angle.widths.capacity < nw) nw = 0;
-      }
-      for (ULONG w = 0; w < nw; ++w) {
-        WidthElement& width = angle.widths.data[w];
-        if (loading) angle.widths.count = w + 1;
-        f->Item(width.width);
-        ULONG nh = CountItem(f, width.heights.count, kElementBytes);
-        if (loading) {
-          width.heights.Reset();
-          width.heights.Reserve(nh + 1);
-          if (width.heights.capacity < nh) nh = 0;
-        }
-        for (ULONG h = 0; h < nh; ++h) {
-          HeightElement& e = width.heights.data[h];
-          if (loading) width.heights.count = h + 1;
-          f->Item(e.height);
-          IndexList(f, e.texts, textCount);
-        }
-      }
-    }
-    IndexList(f, font.figures, figureCount);
-  }
+void zimShowFontTable::Serialize(zimShowSerializeFilter* f) {
+  if (f->IsLoading() != 0) Clear();
+  // Each level's list is reserved with one spare element, as AppendFont
+  // grows them.
+  section::RecordList(*f, fonts, kFontBytes, "fonts",
+                      [](zimShowSerializeFilter& g, zimShowFont& font) {
+                        g.Transfer(&font.logFont, sizeof(LOGFONTA));
+                        section::RecordList(
+                            g, font.angles, kElementBytes, "font angles",
+                            [](zimShowSerializeFilter& ga, AngleElement& angle) {
+                              ga.Item(angle.angle);
+                              section::RecordList(
+                                  ga, angle.widths, kElementBytes, "font widths",
+                                  [](zimShowSerializeFilter& gw, WidthElement& width) {
+                                    gw.Item(width.width);
+                                    section::RecordList(
+                                        gw, width.heights, kElementBytes, "font heights",
+                                        [](zimShowSerializeFilter& gh, HeightElement& e) {
+                                          gh.Item(e.height);
+                                          section::ItemList(gh, e.texts, "font texts", 1);
+                                        },
+                                        1);
+                                  },
+                                  1);
+                            },
+                            1);
+                        section::ItemList(g, font.figures, "font figures", 1);
+                      });
 }
 
 }  // namespace vorerar

@@ -133,10 +133,10 @@ class zimShowFontTable {
   // next AppendFont makes a font object again. The DC stays.
   void Clear();
 
-  // The fonts of a scene-file section (after `textCount` texts and
-  // `figureCount` figures were read, when loading: indices beyond them are
-  // dropped). Loading replaces the fonts and leaves none chosen.
-  void Serialize(zimShowSerializeFilter* f, ULONG textCount, ULONG figureCount);
+  // The fonts of a scene-file section. Loading replaces the fonts and
+  // leaves none chosen; the text and figure indices they list are checked
+  // by the text container once its whole section is read.
+  void Serialize(zimShowSerializeFilter* f);
 
   zimShowBuffer<zimShowFont> fonts;
   HDC measureDC = nullptr;

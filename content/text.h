@@ -142,7 +142,7 @@ class zimShowTextBufferContainer : public zimShowBufferContainer {
   void RenderScreenTexts(const std::vector<char>& listed);
   void RenderGlyphs();
   // Checks what a loaded section refers to and drops what points outside.
-  void SanitizeLoaded();
+  void CheckLoaded();
   // The figure of `font` whose string is the `count` units of `wide`, the
   // most recent one when there are several; -1 when there is none.
   LONG FindEqualFigure(ULONG font, const WCHAR* wide, int count) const;

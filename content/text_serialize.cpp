@@ -10,6 +10,7 @@
 
 #include "content/text.h"
 #include "controller/settings.h"
+#include "persist/section.h"
 #include "persist/serialize.h"
 #include "store/material_serialize.h"
 
@@ -18,10 +19,21 @@ namespace vorerar {
 namespace {
 
 // The fewest bytes one record takes in a file of a version.
-constexpr unsigned TextRecordBytes(LONG version) { return 140 + (version > 4 ? 4 : 0); }
+constexpr unsigned TextRecordBytes(LONG version) {
+  return 140 + (version >= kRevisionScreenCoord ? 4 : 0);
+}
 constexpr unsigned kFigureBytes = 4 + 4 + 2 + 4 + 2 + 2;
 
 constexpr ULONG kNoStamp = 0xFFFFFFFFu;
+
+// Keeps the indices below `limit`.
+void KeepBelow(zimShowBuffer<ULONG>& list, ULONG limit) {
+  unsigned kept = 0;
+  for (unsigned k = 0; k < list.count; ++k) {
+    if (list.data[k] < limit) list.data[kept++] = list.data[k];
+  }
+  list.count = kept;
+}
 
 // Keeps the first listing of each index below seen.size() within the lists
 // stamped `stamp`; larger indices stay for their users to skip.
@@ -38,41 +50,15 @@ void KeepFirst(zimShowBuffer<ULONG>& list, std::vector<ULONG>& seen, ULONG stamp
   list.count = kept;
 }
 
-ULONG CountItem(zimShowSerializeFilter* f, ULONG count, unsigned recordBytes) {
-  ULONG n = f->IsLoading() ? 0 : count;
-  if (f->Item(n) != 1) return 0;
-  return f->IsLoading() ? f->BoundCount(n, recordBytes) : n;
-}
-
-// A count, then the elements as one item.
-template <typename T>
-void Block(zimShowSerializeFilter* f, zimShowBuffer<T>& b) {
-  ULONG n = CountItem(f, b.count, sizeof(T));
-  if (!f->IsLoading()) {
-    if (n != 0) f->Transfer(b.data, n * static_cast<unsigned>(sizeof(T)));
-    return;
-  }
-  b.Reset();
-  if (n == 0) return;
-  b.Reserve(n);
-  if (b.capacity < n) return;
-  if (f->Transfer(b.data, n * static_cast<unsigned>(sizeof(T))) == 1) b.count = n;
-}
-
 // An item of `length` units of `unit` bytes read into `out` (resized to
-// the units read). A length the file cannot hold is not read.
+// the units read). A length the file cannot hold ends the file there.
 template <typename Unit>
-bool ReadUnits(zimShowSerializeFilter* f, LONG length, std::vector<Unit>& out) {
+void ReadUnits(zimShowSerializeFilter* f, LONG length, std::vector<Unit>& out, const char* name) {
   out.clear();
-  if (length <= 0) return true;
-  const std::uint64_t bytes = std::uint64_t(length) * sizeof(Unit);
-  if (bytes > f->BytesLeft()) return false;
-  out.resize(static_cast<std::size_t>(length));
-  if (f->Read(out.data(), static_cast<unsigned>(bytes)) != 1) {
-    out.clear();
-    return false;
-  }
-  return true;
+  if (length <= 0) return;
+  const auto n = static_cast<ULONG>(length);
+  const ULONG room = f->LoadedCount(n, sizeof(Unit), name) == n ? section::MakeRoom(out, n) : 0;
+  if (!section::Block(*f, out.data(), n, room, name)) out.clear();
 }
 
 void TextItems(zimShowSerializeFilter* f, zimShowTextData& t) {
@@ -85,7 +71,7 @@ void TextItems(zimShowSerializeFilter* f, zimShowTextData& t) {
     if (t.length > 0) f->Transfer(t.chars, static_cast<unsigned>(t.length));
   } else {
     std::vector<char> bytes;
-    ReadUnits(f, t.length, bytes);
+    ReadUnits(f, t.length, bytes, "text characters");
     std::memset(t.chars, 0, sizeof t.chars);
     const int kept = KeptTextBytes(bytes.data(), static_cast<int>(bytes.size()));
     if (kept > 0) std::memcpy(t.chars, bytes.data(), static_cast<std::size_t>(kept));
@@ -102,7 +88,7 @@ void TextItems(zimShowSerializeFilter* f, zimShowTextData& t) {
   f->Item(t.viewFilter);
   f->Item(t.textType);
   f->Item(t.noPick);
-  if (!loading || f->Version() > 4) f->Item(t.screenCoord);
+  if (section::InFile(*f, kRevisionScreenCoord)) f->Item(t.screenCoord);
   f->Item(t.figure);
   f->Item(t.positionIndex);  // again; the value read here is the one kept
   f->Item(t.height);
@@ -123,7 +109,7 @@ void FigureItems(zimShowSerializeFilter* f, zimShowTextFigure& g) {
     }
   } else {
     std::vector<char16_t> units;
-    ReadUnits(f, g.charCount, units);
+    ReadUnits(f, g.charCount, units, "figure characters");
     // Kept up to the first terminator and at most the units of a text, and
     // always terminated.
     std::size_t n = 0;
@@ -146,71 +132,56 @@ void zimShowTextBufferContainer::Serialize(zimShowSerializeFilter* f) {
   SerializeContainerBase(*this, f);
   const bool loading = f->IsLoading() != 0;
 
-  ULONG n = CountItem(f, vertices.count, sizeof(zimShowVertex3d));
-  if (loading) {
-    vertices.Reset();
-    screenVertices.Reset();
-    vertices.Reserve(n);
-    if (vertices.capacity < n) n = 0;
-    vertices.count =
-        static_cast<ULONG>(f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d)));
-  } else {
-    f->TransferItems(vertices.data, n, sizeof(zimShowVertex3d));
-  }
-  Block(f, meshVertices);
-  Block(f, meshIndices);
-  Block(f, lineIndices);
+  if (loading) screenVertices.Reset();
+  section::ItemList(*f, vertices, "text vertices");
+  section::BlockList(*f, meshVertices, "glyph vertices");
+  section::BlockList(*f, meshIndices, "glyph indices");
+  section::BlockList(*f, lineIndices, "glyph line indices");
 
-  ULONG texts = CountItem(f, textRecords.count, TextRecordBytes(f->Version()));
+  // Text records come from the pool one by one: once one cannot be had,
+  // the rest are read into a scratch record.
+  const ULONG texts = section::Count(*f, textRecords.count, TextRecordBytes(f->Version()), "texts");
+  ULONG room = texts;
   if (loading) {
     FreeRecords();
-    textRecords.Reserve(texts);
-    if (textRecords.capacity < texts) texts = 0;
+    room = section::MakeRoom(textRecords, texts);
+    textRecords.count = 0;
   }
   for (ULONG i = 0; i < texts; ++i) {
+    zimShowTextData* t = !loading ? textRecords.data[i] : i < room ? NewRecord() : nullptr;
+    if (t == nullptr) {
+      f->NoteDropped("texts", texts, i);
+      for (; i < texts; ++i) {
+        zimShowTextData scratch{};
+        TextItems(f, scratch);
+      }
+      break;
+    }
     if (loading) {
-      zimShowTextData* t = NewRecord();
-      if (t == nullptr) break;
       textRecords.data[i] = t;
       textRecords.count = i + 1;
     }
-    TextItems(f, *textRecords.data[i]);
+    TextItems(f, *t);
   }
   f->Item(meshesPending);
 
-  ULONG figures = CountItem(f, static_cast<ULONG>(figureRecords.size()), kFigureBytes);
-  if (loading) {
-    figureRecords.clear();
-    figureRecords.shrink_to_fit();
-    figureRecords.resize(figures);
-  }
-  for (ULONG i = 0; i < figures; ++i) FigureItems(f, figureRecords[i]);
+  section::RecordList(
+      *f, figureRecords, kFigureBytes, "figures",
+      [](zimShowSerializeFilter& g, zimShowTextFigure& figure) { FigureItems(&g, figure); });
 
-  ULONG colors = CountItem(f, static_cast<ULONG>(textColors.size()),
-                           MaterialRecordBytes(loading ? f->Version() : 5));
-  if (loading) {
-    textColors.clear();
-    textColors.shrink_to_fit();
-    textColors.resize(colors);
-    currentTextColor = -1;
-  }
-  for (zimShowTextColor& c : textColors) {
-    SerializeMaterialRecord(f, c, [&] {
-      ULONG m = CountItem(f, static_cast<ULONG>(c.members.size()), 4);
-      if (loading) {
-        c.members.assign(m, 0);
-        c.members.resize(f->TransferItems(c.members.data(), m, 4));
-      } else {
-        f->TransferItems(c.members.data(), m, 4);
-      }
-    });
-  }
+  if (loading) currentTextColor = -1;
+  section::RecordList(*f, textColors,
+                      MaterialRecordBytes(loading ? f->Version() : kSceneFileVersion),
+                      "text colours", [](zimShowSerializeFilter& g, zimShowTextColor& c) {
+                        SerializeMaterialRecord(
+                            &g, c, [&] { section::ItemList(g, c.members, "text colour members"); });
+                      });
 
-  fontTable.Serialize(f, textRecords.count, static_cast<ULONG>(figureRecords.size()));
+  fontTable.Serialize(f);
   f->Transfer(&highlightColor, sizeof highlightColor);
   if (!loading) return;
   highlightColor = zimShowColor{255, 255, 0};
-  SanitizeLoaded();
+  CheckLoaded();
   RebuildFigureIndex();
   if (meshesPending != 0 && renderer != nullptr && renderer->device != nullptr &&
       renderer->device->device != nullptr) {
@@ -218,7 +189,7 @@ void zimShowTextBufferContainer::Serialize(zimShowSerializeFilter* f) {
   }
 }
 
-void zimShowTextBufferContainer::SanitizeLoaded() {
+void zimShowTextBufferContainer::CheckLoaded() {
   uploadedVertices = uploadedIndices = 0;
   const ULONG fonts = fontTable.fonts.count;
   const auto figures = static_cast<LONG>(figureRecords.size());
@@ -236,10 +207,15 @@ void zimShowTextBufferContainer::SanitizeLoaded() {
   // drawn and built again and again.
   std::vector<ULONG> listed(textRecords.count, kNoStamp);
   ForEachHeightElement(fontTable.fonts, [&](ULONG, AngleElement&, WidthElement&, HeightElement& h) {
+    KeepBelow(h.texts, textRecords.count);
     KeepFirst(h.texts, listed, 0);
   });
   std::vector<ULONG> figureListed(figureRecords.size(), kNoStamp);
-  for (ULONG i = 0; i < fonts; ++i) KeepFirst(fontTable.fonts.data[i].figures, figureListed, i);
+  for (ULONG i = 0; i < fonts; ++i) {
+    zimShowBuffer<ULONG>& figures = fontTable.fonts.data[i].figures;
+    KeepBelow(figures, static_cast<ULONG>(figureRecords.size()));
+    KeepFirst(figures, figureListed, i);
+  }
   std::vector<ULONG> member(textRecords.count, kNoStamp);
   for (std::size_t i = 0; i < textColors.size(); ++i) {
     std::vector<ULONG>& list = textColors[i].members;

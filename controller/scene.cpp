@@ -8,6 +8,7 @@
 #include "controller/controller.h"
 #include "controller/renderfactory.h"
 #include "persist/scenefile.h"
+#include "persist/section.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winbase.h"
 #include "render/render.h"
@@ -156,7 +157,7 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
   if (f.Item(mode) != 0 && loading) LoadRenderMode(c, mode);
   USHORT state = c.state;
   if (f.Item(state) != 0 && loading) c.SetState(state);
-  if (!loading || f.Version() > 1) {
+  if (section::InFile(f, kRevisionOrders)) {
     SerializeOrder(f, c.showOrder);
     SerializeOrder(f, c.selectOrder);
   }
@@ -180,10 +181,11 @@ void SerializeControllerSection(zimShowController& c, zimShowSerializeFilter& f)
   }
 }
 
-void LoadScene(zimShowController& c, zimShowSerializeFilter& f) {
-  if (f.IsLoading() == 0) return;
+LoadReport LoadScene(zimShowController& c, zimShowSerializeFilter& f) {
+  if (f.IsLoading() == 0) return LoadReport{};
   SerializeSceneFile(f, nullptr,
                      [&c](zimShowSerializeFilter& g) { SerializeControllerSection(c, g); });
+  return f.Report();
 }
 
 void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
@@ -217,12 +219,12 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
       c.progress);
 }
 
-LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize) {
+LoadResult OpenScene(zimShowController& c, const char* path, DWORD windowSize, LoadReport* report) {
   // The data cleared for the file's gives its memory to the file's.
   HeapRecycling recycle;
   return LoadSceneFile(
       path, [&c](zimShowSerializeFilter& f) { SerializeControllerSection(c, f); }, windowSize,
-      c.progress);
+      c.progress, report);
 }
 
 }  // namespace vorerar

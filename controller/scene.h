@@ -39,12 +39,19 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize = Serial
 // that cannot be opened, or is not a scene file, changes nothing; one cut
 // short loads what it holds. The thread's last error and the result say how
 // it went (persist/scenefile.h); c's progress function hears of a long load.
+// `report`, when not null, receives what the load made of the file (see
+// LoadScene) once the controller section ran.
 LoadResult OpenScene(zimShowController& c, const char* path,
-                     DWORD windowSize = SerializeWindowSize());
+                     DWORD windowSize = SerializeWindowSize(), LoadReport* report = nullptr);
 
 // Loads a whole file (version, thumbnail, controller section) from a loading
-// filter, with every step of OpenScene after the file is mapped.
-void LoadScene(zimShowController& c, zimShowSerializeFilter& f);
+// filter, with every step of OpenScene after the file is mapped. The result
+// is the question a host's zimShowOpen leaves open: did the file load whole?
+// Its records that found no memory (itemsDropped), its counts that named
+// more than the file holds (countsCut), the lists that lost records (cuts),
+// where the items ended (bytesConsumed) and whether that is the file's end
+// (EndedWhereItShould; RunsPastEnd, TrailingBytes say which way it is not).
+LoadReport LoadScene(zimShowController& c, zimShowSerializeFilter& f);
 
 // The controller section through a filter: stores, counts or loads it (with
 // the loading steps: clearing, render mode, state, setup and view refresh).

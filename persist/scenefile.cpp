@@ -300,7 +300,7 @@ DWORD CheckHeader(const void* view, DWORD size) {
 }
 
 DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize,
-                 ProgressReport::Function progress) {
+                 ProgressReport::Function progress, LoadReport* loadReport) {
   if (path == nullptr || path[0] == '\0') return ERROR_PATH_NOT_FOUND;
   if (windowSize == 0) return ERROR_INVALID_PARAMETER;
   ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -324,6 +324,7 @@ DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize
   if (const DWORD e = CheckHeader(view, size); e != ERROR_SUCCESS) return e;
   f.ReportProgress(&report);
   SerializeSceneFile(f, nullptr, section);
+  if (loadReport != nullptr) *loadReport = f.Report();
   // A read that could not be had ends the file there for the filter: the
   // file was cut short (or shrank while it was read).
   return f.EndedShort() ? ERROR_HANDLE_EOF : ERROR_SUCCESS;
@@ -334,13 +335,13 @@ DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize
 bool IsKnownSceneVersion(LONG version) { return version >= 1 && version <= kSceneFileVersion; }
 
 LoadResult LoadSceneFile(const char* path, const SceneSection& section, DWORD windowSize,
-                         ProgressReport::Function progress) {
+                         ProgressReport::Function progress, LoadReport* report) {
   bool ran = false;
   const SceneSection noting = [&](zimShowSerializeFilter& f) {
     ran = true;
     if (section) section(f);
   };
-  const DWORD error = LoadMapped(path, noting, windowSize, progress);
+  const DWORD error = LoadMapped(path, noting, windowSize, progress, report);
   SetLastError(error);
   if (error == ERROR_SUCCESS) return LoadResult::kWhole;
   return ran ? LoadResult::kShort : LoadResult::kNotLoaded;

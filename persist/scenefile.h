@@ -23,11 +23,11 @@
 #include <string>
 
 #include "persist/progress.h"
+#include "persist/section.h"
 #include "persist/serialize.h"
 
 namespace vorerar {
 
-constexpr LONG kSceneFileVersion = 5;
 constexpr int kThumbnailSide = 256;
 constexpr DWORD kThumbnailBytes = kThumbnailSide * kThumbnailSide * 4;  // 262,144
 constexpr DWORD kSceneHeaderBytes = 4 + kThumbnailBytes;                // 262,148
@@ -72,8 +72,10 @@ enum class LoadResult {
 // ERROR_ACCESS_DENIED for a folder, ERROR_BAD_FORMAT for a file too short
 // for the header or of an unknown version, ERROR_FILE_TOO_LARGE for 4 GiB
 // or more, ERROR_HANDLE_EOF when it shrank before its header was read).
+// `report` (null for none) receives the loading filter's report when the
+// section ran.
 LoadResult LoadSceneFile(const char* path, const SceneSection& section, DWORD windowSize,
-                         ProgressReport::Function progress = nullptr);
+                         ProgressReport::Function progress = nullptr, LoadReport* report = nullptr);
 
 // The scene file whose thumbnail belongs to `path`: `path` with everything
 // from its last '.' on replaced by ".kx" (a '.' in a folder name counts when

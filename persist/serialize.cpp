@@ -41,7 +41,9 @@ zimShowSerializeFilter::zimShowSerializeFilter(int loadingFlag, void* firstView,
       view(static_cast<unsigned char*>(firstView)),
       fileLength(length),
       mapping(fileMapping),
-      windowSize(window) {}
+      windowSize(window) {
+  report_.fileLength = length;
+}
 
 zimShowSerializeFilter::zimShowSerializeFilter(MemoryImage image, DWORD window, LONG fileVersion)
     : loading(1),
@@ -49,7 +51,9 @@ zimShowSerializeFilter::zimShowSerializeFilter(MemoryImage image, DWORD window, 
       fileLength(image.bytes != nullptr ? image.length : 0),
       version(fileVersion),
       windowSize(window),
-      image_(static_cast<const unsigned char*>(image.bytes)) {}
+      image_(static_cast<const unsigned char*>(image.bytes)) {
+  report_.fileLength = fileLength;
+}
 
 zimShowSerializeFilter::zimShowSerializeFilter(MemoryTarget target, DWORD window)
     : loading(0),
@@ -85,6 +89,35 @@ DWORD zimShowSerializeFilter::BoundCount(DWORD count, unsigned itemSize) const {
   if (itemSize == 0) itemSize = 1;
   std::uint64_t most = BytesLeft() / itemSize;
   return count > most ? static_cast<DWORD>(most) : count;
+}
+
+DWORD zimShowSerializeFilter::LoadedCount(DWORD count, unsigned itemSize, const char* list) {
+  const DWORD bounded = BoundCount(count, itemSize);
+  if (bounded != count) {
+    ++report_.countsCut;
+    NoteCut(list, count, bounded, false);
+  }
+  return bounded;
+}
+
+void zimShowSerializeFilter::NoteDropped(const char* list, std::uint64_t count,
+                                         std::uint64_t kept) {
+  if (kept >= count) return;
+  report_.itemsDropped += count - kept;
+  NoteCut(list, count, kept, true);
+}
+
+void zimShowSerializeFilter::NoteCut(const char* list, std::uint64_t count, std::uint64_t kept,
+                                     bool noMemory) {
+  if (report_.cutCount == LoadReport::kCutsKept) return;
+  report_.cuts[report_.cutCount++] = LoadReport::Cut{list, count, kept, noMemory};
+}
+
+LoadReport zimShowSerializeFilter::Report() const {
+  LoadReport r = report_;
+  r.bytesConsumed = std::uint64_t{windowOffset} + position;
+  r.endedShort = endedShort_;
+  return r;
 }
 
 void zimShowSerializeFilter::ReportProgress(ProgressReport* progress) {
@@ -190,8 +223,9 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
   }
   // An item larger than a window: gather it, then hand it over whole so a
   // failure part-way leaves the destination as it was.
+  // Without memory for that, it goes straight to the destination.
   unsigned char* gathered = new (std::nothrow) unsigned char[n];
-  if (gathered == nullptr) return 0;
+  unsigned char* into = gathered != nullptr ? gathered : to;
   std::uint64_t done = 0;
   int ok = 1;
   while (done < n) {
@@ -205,12 +239,12 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
     }
     std::uint64_t chunk = windowSize - position;
     if (chunk > n - done) chunk = n - done;
-    std::memcpy(gathered + done, view + position, static_cast<std::size_t>(chunk));
+    std::memcpy(into + done, view + position, static_cast<std::size_t>(chunk));
     done += chunk;
     position += static_cast<DWORD>(chunk);
   }
   if (ok != 0) {
-    std::memcpy(to, gathered, n);
+    if (gathered != nullptr) std::memcpy(to, gathered, n);
   } else {
     EndHere();
   }
@@ -220,29 +254,49 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
 
 int zimShowSerializeFilter::Skip(unsigned n) {
   if (loading == 0) return 0;
-  const std::uint64_t end = std::uint64_t{position} + n;
-  if (view != nullptr && end <= windowSize && std::uint64_t{windowOffset} + end <= fileLength) {
-    position = static_cast<DWORD>(end);
-    return 1;
+  if (n == 0) return 1;
+  // The rule of Read, with nothing copied.
+  Placement p = Place(windowOffset, position, n, windowSize);
+  if (p.end > fileLength || (p.movesWindow && !NextWindow()) || view == nullptr) {
+    EndHere();
+    return 0;
   }
-  // Across windows or the end of the file: the rule of Read.
-  unsigned char* passed = new (std::nothrow) unsigned char[n == 0 ? 1 : n];
-  if (passed == nullptr) return 0;
-  const int read = Read(passed, n);
-  delete[] passed;
-  return read;
+  std::uint64_t left = n;
+  while (left != 0) {
+    if ((position >= windowSize && !NextWindow()) || view == nullptr) {
+      EndHere();
+      return 0;
+    }
+    std::uint64_t chunk = windowSize - position;
+    if (chunk > left) chunk = left;
+    left -= chunk;
+    position += static_cast<DWORD>(chunk);
+  }
+  return 1;
+}
+
+std::uint64_t zimShowSerializeFilter::SkipItems(std::uint64_t count, unsigned itemSize) {
+  if (loading == 0 || itemSize == 0) return 0;
+  return MoveItems(nullptr, count, itemSize);
 }
 
 std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t count,
                                                     unsigned itemSize) {
+  if (itemSize == 0 || data == nullptr) return 0;
+  return MoveItems(static_cast<unsigned char*>(data), count, itemSize);
+}
+
+std::uint64_t zimShowSerializeFilter::MoveItems(unsigned char* bytes, std::uint64_t count,
+                                                unsigned itemSize) {
   if (count == 0) return 0;
-  auto* bytes = static_cast<unsigned char*>(data);
   const std::uint64_t w = windowSize;
-  if (itemSize == 0 || bytes == nullptr) return 0;
   if (itemSize > w) {
     // Items that cannot keep the rule go one by one.
     std::uint64_t done = 0;
-    while (done < count && Transfer(bytes + done * itemSize, itemSize) != 0) ++done;
+    while (done < count &&
+           (bytes != nullptr ? Transfer(bytes + done * itemSize, itemSize) : Skip(itemSize)) != 0) {
+      ++done;
+    }
     return done;
   }
   if (counting_) {
@@ -278,7 +332,9 @@ std::uint64_t zimShowSerializeFilter::TransferItems(void* data, std::uint64_t co
     }
     if (k == 0) break;
     std::size_t n = static_cast<std::size_t>(k * itemSize);
-    if (loading != 0) {
+    if (bytes == nullptr) {
+      // Passed over.
+    } else if (loading != 0) {
       std::memcpy(bytes + done * itemSize, view + position, n);
     } else {
       std::memcpy(view + position, bytes + done * itemSize, n);

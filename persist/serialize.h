@@ -8,22 +8,14 @@
 // 800 = 52,428,800 bytes in production; tests pass a small W to exercise the
 // same code).
 //
-// How a section uses a filter (one code path for storing and loading):
-//
-//   void Xxx::Serialize(zimShowSerializeFilter* f) {
-//     SerializeContainerBase(*this, f);          // statistic count
-//     ULONG n = vertices.count;
-//     f->Item(n);                                 // 4 bytes
-//     if (f->IsLoading()) {
-//       n = f->BoundCount(n, 12);                 // untrusted count
-//       ... reset and reserve for n ...
-//     }
-//     for (ULONG i = 0; i < n; ++i) f->Transfer(&v[i], 12);
-//   }
+// A section stores and loads through one code path, item after item; its
+// lists ("a count, then that many records") go through the helpers of
+// persist/section.h, which keep the file in step when a count is cut or
+// memory for records cannot be had, and tell the filter's report.
 //
 // A failed read leaves the destination unchanged and returns 0; a failed
 // write returns 0. Scene files are untrusted: a count read from a file must
-// be bounded by BoundCount (or checked with CountFits) before anything is
+// be bounded (LoadedCount, BoundCount or CountFits) before anything is
 // reserved, and every index read must be checked before it is used.
 #pragma once
 
@@ -38,6 +30,42 @@ namespace vorerar {
 
 class zimShowBufferContainer;
 enum class SerializeCursorMode;
+
+// What a load made of its file, kept by the loading filter: records that
+// found no memory, counts that named more records than the file holds, and
+// where the items ended. Hosts see none of it (a scene file loads as far as
+// it can); tools and tests ask it whether a file loaded whole.
+struct LoadReport {
+  // A list that lost records: `count` named in the file, `kept` of them
+  // loaded. The name is the section's own ("line vertices", ...).
+  struct Cut {
+    const char* list = nullptr;
+    std::uint64_t count = 0;
+    std::uint64_t kept = 0;
+    bool noMemory = false;  // else the file could not hold the count
+  };
+  static constexpr int kCutsKept = 8;
+
+  std::uint64_t itemsDropped = 0;   // records read over: memory for them could not be had
+  std::uint64_t countsCut = 0;      // counts bounded by the bytes the file had left
+  std::uint64_t bytesConsumed = 0;  // file offset after the last item read
+  std::uint64_t fileLength = 0;     // the file's bytes
+  bool endedShort = false;          // an item could not be read: the data runs past the end
+  Cut cuts[kCutsKept];              // the first cuts, in file order
+  int cutCount = 0;
+
+  // The file's data runs past its end: an item could not be read, or a
+  // count named more records than the rest of the file holds.
+  bool RunsPastEnd() const { return endedShort || countsCut != 0; }
+  // Bytes after the last item (0 when the data runs past the end).
+  std::uint64_t TrailingBytes() const {
+    return !RunsPastEnd() && bytesConsumed < fileLength ? fileLength - bytesConsumed : 0;
+  }
+  // Every item was there and the last one ended at the file's last byte.
+  bool EndedWhereItShould() const { return !RunsPastEnd() && bytesConsumed == fileLength; }
+  // The file ended where it should and every record found memory.
+  bool Whole() const { return EndedWhereItShould() && itemsDropped == 0; }
+};
 template <SerializeCursorMode Mode>
 class zimShowSerializeCursor;
 
@@ -95,8 +123,11 @@ class zimShowSerializeFilter {
   // The 4-byte form of Read.
   int Read4(void* destination) { return Read(destination, 4); }
   // Loading: passes over an item of n bytes as Read would, without copying
-  // it anywhere.
+  // it anywhere (and without memory of its own).
   int Skip(unsigned n);
+  // Loading: passes over `count` items of `itemSize` bytes as TransferItems
+  // would read them; the number passed over.
+  std::uint64_t SkipItems(std::uint64_t count, unsigned itemSize);
 
   // The shared storing / loading path of a section: Write when storing,
   // Read when loading. n = 0 is a no-op that returns 1.
@@ -163,6 +194,15 @@ class zimShowSerializeFilter {
   // count as unsigned.
   DWORD BoundCount(DWORD count, unsigned itemSize) const;
 
+  // Loading: a count of the list `list` read from the file, bounded as
+  // BoundCount does; a count that is cut goes into the report.
+  DWORD LoadedCount(DWORD count, unsigned itemSize, const char* list);
+  // Loading: `count - kept` records of `list` are read over because memory
+  // for them could not be had.
+  void NoteDropped(const char* list, std::uint64_t count, std::uint64_t kept);
+  // The load so far: what was cut and dropped, and where the items ended.
+  LoadReport Report() const;
+
   // Unmaps the current view (after flushing it when storing) and forgets it;
   // for the owner of the file at the end of a transfer. Safe to call twice.
   // False when a storing view's bytes could not be written.
@@ -195,6 +235,9 @@ class zimShowSerializeFilter {
   bool counting_ = false;
 
  private:
+  // TransferItems, or SkipItems when `bytes` is null.
+  std::uint64_t MoveItems(unsigned char* bytes, std::uint64_t count, unsigned itemSize);
+  void NoteCut(const char* list, std::uint64_t count, std::uint64_t kept, bool noMemory);
   template <SerializeCursorMode Mode>
   friend class zimShowSerializeCursor;
   // Tells the progress report where the transfer stands and sets the next
@@ -205,6 +248,9 @@ class zimShowSerializeFilter {
   DWORD fastEnd_ = 0xFFFFFFFFu;
   ProgressReport* progress_ = nullptr;
   bool endedShort_ = false;
+  // What the report says beyond the position; the file's length as given
+  // (EndHere cuts fileLength).
+  LoadReport report_;
 
   // The view is a mapped view (to flush and unmap) rather than a part of
   // the first view or of a memory image.
@@ -247,6 +293,13 @@ class zimShowSerializeCursor {
   DWORD BoundCount(DWORD count, unsigned itemSize) {
     f_.position = at_.position;
     return f_.BoundCount(count, itemSize);
+  }
+  DWORD LoadedCount(DWORD count, unsigned itemSize, const char* list) {
+    f_.position = at_.position;
+    return f_.LoadedCount(count, itemSize, list);
+  }
+  void NoteDropped(const char* list, std::uint64_t count, std::uint64_t kept) {
+    f_.NoteDropped(list, count, kept);
   }
   int IsLoading() const { return Mode == SerializeCursorMode::kLoad ? 1 : 0; }
   LONG Version() const { return f_.version; }

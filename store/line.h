@@ -143,7 +143,6 @@ class zimShowLineBufferContainer : public zimShowBufferContainer {
   bool ProjectIncremental(int clientWidth, int clientHeight);
   void ProjectProcessed(const zimShowPolylineData& p);
   void ClipSegment(zimShowPolylineData& p, int clientWidth, int clientHeight);
-  void SanitizeLoaded();
 };
 
 }  // namespace vorerar

@@ -5,15 +5,18 @@
 // the count item and the indices.
 #pragma once
 
+#include "persist/section.h"
 #include "persist/serialize.h"
 
 namespace vorerar {
 
 // The fewest bytes a material record takes in a file of `version` (files
-// before version 5 have no screenCoord item, version 0 no tag): what a
-// count of records read from a file is bounded by.
+// before the screen-coordinate revision have no screenCoord item, those
+// before the tag revision no tag): what a count of records read from a file
+// is bounded by.
 constexpr unsigned MaterialRecordBytes(LONG version) {
-  return 2 + 4 + 4 + 4 + (version > 4 ? 4 : 0) + 2 + 6 + 68 + 4 + (version > 0 ? 2 : 0) + 16;
+  return 2 + 4 + 4 + 4 + (version >= kRevisionScreenCoord ? 4 : 0) + 2 + 6 + 68 + 4 +
+         (version >= kRevisionMaterialTag ? 2 : 0) + 16;
 }
 
 template <typename Record, typename Members>
@@ -22,12 +25,12 @@ void SerializeMaterialRecord(zimShowSerializeFilter* f, Record& m, Members membe
   f->Item(m.highlight);
   f->Item(m.visible);
   f->Item(m.noPick);
-  if (!f->IsLoading() || f->Version() > 4) f->Item(m.screenCoord);
+  if (section::InFile(*f, kRevisionScreenCoord)) f->Item(m.screenCoord);
   f->Item(m.viewFilter);  // the value read here is the one kept
   f->Transfer(&m.color, 6);
   f->Transfer(&m.material, 68);
   members();
-  if (!f->IsLoading() || f->Version() > 0) {
+  if (section::InFile(*f, kRevisionMaterialTag)) {
     f->Item(m.tag);
   } else {
     m.tag = -1;

@@ -214,7 +214,7 @@ class zimShowMeshBufferContainer : public zimShowBufferContainer {
   // Transforms vertices [first, first + count) by a host matrix.
   void TransformVertices(ULONG first, ULONG count, const double* m);
   // Checks every index read from a scene file and drops what points outside.
-  void SanitizeLoaded();
+  void CheckLoaded();
 
   std::vector<std::vector<ULONG>> parkedMembers_;
   bool parked_ = false;

@@ -1,11 +1,12 @@
 // The mesh container's scene-file section. One code path stores and loads:
-// every field is one filter item, in file order. A loaded file is untrusted:
-// every count is bounded by the bytes left before anything is reserved, and
-// every index is checked once everything is read (SanitizeLoaded), so no
-// later operation reads or writes outside a buffer.
+// every field is one filter item, in file order, every list in the one
+// idiom of persist/section.h. A loaded file is untrusted: every index is
+// checked once the whole section is read (CheckLoaded), so no later
+// operation reads or writes outside a buffer.
 #include <algorithm>
 #include <cstring>
 
+#include "persist/section.h"
 #include "persist/serialize.h"
 #include "store/material_serialize.h"
 #include "store/mesh.h"
@@ -18,80 +19,33 @@ namespace {
 constexpr unsigned kEntryBytes = 8;
 constexpr unsigned kPolygonBytes = 4 + 2 + 4 + 2 + 4 + 1;
 constexpr unsigned kMeshBytes = 4 + 2 + 4 + 2 + 4 + 4 + 2 + 4 + 4 + 2 + 4 + 4 + 4 + 1 + 1 + 4 + 12;
-constexpr unsigned kMaterialBytes = 2 + 4 + 4 + 4 + 4 + 2 + 6 + 68 + 4 + 2 + 16;
 
 bool InRange(LONG start, std::uint64_t count, std::uint64_t size) {
   return start >= 0 && static_cast<std::uint64_t>(start) + count <= size;
 }
 
-// A count item: stored from `count`; loaded bounded by what the file can
-// still hold in records of `recordBytes` (0 when it cannot be read). `f` is
-// the filter or a cursor over it.
-template <typename Filter>
-ULONG CountItem(Filter& f, ULONG count, unsigned recordBytes) {
-  ULONG n = f.IsLoading() ? 0 : count;
-  f.Item(n);
-  return f.IsLoading() ? f.BoundCount(n, recordBytes) : n;
-}
-
-// Stores or loads a run of a buffer, `item(cursor, element)` naming each
-// element's items. Loading resets the buffer and reserves exactly the
-// count; elements that find no room (the memory could not be had) are read
-// into a scratch record so the items that follow stay in step.
+// A list of records moved through a cursor, for long runs of small records.
+// The count and the room are had before the cursor takes the filter.
 template <typename T, typename F>
-void Run(zimShowSerializeFilter* f, zimShowBuffer<T>& b, unsigned recordBytes, F item) {
-  const ULONG n = CountItem(*f, b.count, recordBytes);
-  const bool loading = f->IsLoading() != 0;
-  if (loading) {
-    b.Reset();
-    b.Reserve(n);
-  }
-  const ULONG kept = loading ? std::min<ULONG>(n, b.capacity) : n;
+void Run(zimShowSerializeFilter* f, zimShowBuffer<T>& b, unsigned recordBytes, const char* name,
+         F item) {
+  const ULONG n = section::Count(*f, b.count, recordBytes, name);
+  const ULONG room = f->IsLoading() ? section::MakeRoom(b, n) : n;
   f->WithCursor([&](auto& c) {
-    for (ULONG i = 0; i < kept; ++i) item(c, b.data[i]);
-    for (ULONG i = kept; i < n; ++i) {
-      T scratch{};
-      item(c, scratch);
-    }
+    section::Records<T>(
+        c, n, room, name, [&b](ULONG i) -> T& { return b.data[i]; }, item);
   });
-  if (loading) b.count = kept;
-}
-
-// A run of elements that are one item each, moved per window at once.
-template <typename T>
-void PlainRun(zimShowSerializeFilter* f, zimShowBuffer<T>& b) {
-  constexpr unsigned kBytes = sizeof(T);
-  const ULONG n = CountItem(*f, b.count, kBytes);
-  if (!f->IsLoading()) {
-    f->TransferItems(b.data, n, kBytes);
-    return;
-  }
-  b.Reset();
-  b.Reserve(n);
-  const ULONG kept = std::min<ULONG>(n, b.capacity);
-  b.count = static_cast<ULONG>(f->TransferItems(b.data, kept, kBytes));
-  for (ULONG i = kept; i < n; ++i) {
-    T scratch{};
-    f->Transfer(&scratch, kBytes);
-  }
 }
 
 void SerializeMaterial(zimShowSerializeFilter* f, zimShowMaterialData& m, const ULONG* members,
                        unsigned memberCount) {
   SerializeMaterialRecord(f, m, [&] {
-    ULONG c = CountItem(*f, memberCount, 4);
     if (!f->IsLoading()) {
+      const ULONG c = section::Count(*f, memberCount, 4, "material members");
       f->TransferItems(const_cast<ULONG*>(members), c, 4);
       return;
     }
-    m.members.Reset();
-    m.members.Reserve(c + 1);
-    const ULONG kept = std::min<ULONG>(c, m.members.capacity);
-    m.members.count = static_cast<ULONG>(f->TransferItems(m.members.data, kept, 4));
-    for (ULONG i = kept; i < c; ++i) {
-      ULONG scratch = 0;
-      f->Item(scratch);
-    }
+    section::ItemList(*f, m.members, "material members", 1);
   });
 }
 
@@ -107,20 +61,20 @@ void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
     parked_ = false;
   }
 
-  PlainRun(f, vertices);
-  PlainRun(f, wires);
-  PlainRun(f, normals);
-  Run(f, entries, kEntryBytes, [](auto& c, CUSTOMINDEXANDNORMAL& e) {
+  section::ItemList(*f, vertices, "mesh vertices");
+  section::ItemList(*f, wires, "wires");
+  section::ItemList(*f, normals, "normals");
+  Run(f, entries, kEntryBytes, "entries", [](auto& c, CUSTOMINDEXANDNORMAL& e) {
     c.Record(kEntryBytes, [&e](auto& r) {
       r.Item(e.normal);
       r.Item(e.vertex);
     });
   });
-  PlainRun(f, triangles);
+  section::ItemList(*f, triangles, "triangles");
   f->Item(triangleTotal);
   if (loading) statisticCount = static_cast<LONG>(triangleTotal / 3);
 
-  Run(f, polygons, kPolygonBytes, [loading](auto& c, zimshowPolygonData& p) {
+  Run(f, polygons, kPolygonBytes, "polygons", [loading](auto& c, zimshowPolygonData& p) {
     // Only holes carry a hole list in the file.
     auto fixed = [&p](auto& r) {
       r.Item(p.startEntry);
@@ -144,18 +98,21 @@ void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
     }
     fixed(c);
     if (p.kind != kPolygonHole) return;
-    ULONG h = CountItem(c, p.holes.count, 4);
+    const ULONG h = section::Count(c, p.holes.count, 4, "holes");
     p.holes.Release();
-    p.holes.Reserve(h + 1);
-    for (ULONG i = 0; i < h; ++i) {
-      ULONG v = 0;
-      if (c.Item(v) == 1) p.holes.Append(v);
-    }
+    const ULONG room = p.holes.Reserve(h + 1) ? h : 0;
+    section::Records<ULONG>(
+        c, h, room, "holes", [&p](ULONG i) -> ULONG& { return p.holes.data[i]; },
+        [](auto& r, ULONG& hole) {
+          hole = 0;
+          r.Item(hole);
+        });
+    p.holes.count = room;
   });
 
   const zimShowMeshData* first = meshes.data;
   const ULONG meshCount = meshes.count;
-  Run(f, meshes, kMeshBytes, [&](auto& c, zimShowMeshData& d) {
+  Run(f, meshes, kMeshBytes, "meshes", [&](auto& c, zimShowMeshData& d) {
     c.Record(kMeshBytes, [&](auto& r) {
       r.Item(d.startPolygon);
       r.Item(d.polygonCount);
@@ -191,32 +148,23 @@ void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
   f->Item(trianglizedCount);
 
   for (std::vector<zimShowMaterialData>* list : {&materials, &translucentMaterials}) {
-    ULONG a = CountItem(*f, static_cast<ULONG>(list->size()), kMaterialBytes);
-    if (!loading) {
-      for (zimShowMaterialData& m : *list) {
-        unsigned n = 0;
-        const ULONG* members = MemberData(m, n);
-        SerializeMaterial(f, m, members, n);
-      }
-      continue;
-    }
-    list->clear();
-    list->reserve(a);
-    for (ULONG i = 0; i < a; ++i) {
-      list->emplace_back();
-      SerializeMaterial(f, list->back(), nullptr, 0);
-    }
+    section::RecordList(*f, *list, MaterialRecordBytes(loading ? f->Version() : kSceneFileVersion),
+                        "materials", [this](zimShowSerializeFilter& g, zimShowMaterialData& m) {
+                          unsigned n = 0;
+                          const ULONG* members = g.IsLoading() ? nullptr : MemberData(m, n);
+                          SerializeMaterial(&g, m, members, n);
+                        });
   }
   f->Transfer(&defaultMaterial, 68);
 
   if (loading) {
     meshes.lastStart = 0;
     currentMaterial = 0;
-    SanitizeLoaded();
+    CheckLoaded();
   }
 }
 
-void zimShowMeshBufferContainer::SanitizeLoaded() {
+void zimShowMeshBufferContainer::CheckLoaded() {
   const ULONG n = vertices.count;
   const ULONG k = normals.count;
   // An index at or beyond `size` becomes 0. The count and the array are

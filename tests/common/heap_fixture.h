@@ -14,10 +14,13 @@ struct TestHeap {
   static inline std::vector<std::size_t> requests;
   // Requests of more than this many bytes fail.
   static inline std::size_t failAbove = static_cast<std::size_t>(-1);
+  // Requests of exactly this many bytes fail (0: none): one reservation
+  // picked by its size.
+  static inline std::size_t failExactly = 0;
 
   static void* Allocate(std::size_t bytes) {
     requests.push_back(bytes);
-    return bytes > failAbove ? nullptr : std::malloc(bytes);
+    return bytes > failAbove || bytes == failExactly ? nullptr : std::malloc(bytes);
   }
   static void Release(void* p) { std::free(p); }
 };
@@ -31,9 +34,11 @@ class PoolTest : public ::testing::Test {
     GetSystemHeap() = SystemHeap{TestHeap::Allocate, TestHeap::Release};
     TestHeap::requests.clear();
     TestHeap::failAbove = static_cast<std::size_t>(-1);
+    TestHeap::failExactly = 0;
   }
   void TearDown() override {
     TestHeap::failAbove = static_cast<std::size_t>(-1);
+    TestHeap::failExactly = 0;
     ReleaseAllPools();
     GetSystemHeap() = saved_;
   }

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <random>
 
-#include "tests/common/mesh_recorder.h"
 #include "persist/serialize.h"
+#include "tests/common/byte_writer.h"
+#include "tests/common/mesh_recorder.h"
 
 namespace vorerar {
 namespace {
@@ -37,21 +38,7 @@ void Load(zimShowMeshBufferContainer& c, const Bytes& bytes, LONG version = 5) {
   c.Serialize(&reader);
 }
 
-// Little-endian item writer for hand-made sections.
-struct Writer {
-  Bytes out;
-  template <typename T>
-  Writer& Put(T v) {
-    unsigned char b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
-    return *this;
-  }
-  Writer& Zeros(std::size_t n) {
-    out.insert(out.end(), n, 0);
-    return *this;
-  }
-};
+using Writer = testing::ByteWriter;
 
 class MeshSection : public testing::MeshTest {
  protected:

@@ -210,7 +210,13 @@ TEST_F(SceneFrame, FileCutAnywhereKeepsWhatItCannotRead) {
     zimShowSerializeFilter f(
         zimShowSerializeFilter::MemoryImage{file.data(), static_cast<DWORD>(length)},
         SerializeWindowSize(), 0);
-    LoadScene(b, f);
+    const LoadReport report = LoadScene(b, f);
+    // Only the whole file ends where its data does; a cut one runs past its
+    // end, and nothing is lost to memory.
+    ASSERT_EQ(report.EndedWhereItShould(), length == file.size()) << "cut at " << length;
+    ASSERT_EQ(report.RunsPastEnd(), length != file.size()) << "cut at " << length;
+    ASSERT_EQ(report.itemsDropped, 0u);
+    ASSERT_LE(report.bytesConsumed, length);
     const bool stateRead = length >= kSceneHeaderBytes + 4;
     ASSERT_EQ(b.state, stateRead ? 1 : 0) << "cut at " << length;
     // Target at bytes 12-23 of the camera section, scale at 64-71.
@@ -251,11 +257,15 @@ TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
   // Cut at a window's end: the windows before it are read whole.
   Cut cut{File("plan.kx"), static_cast<off_t>(5 * kWindow)};
   platform::SetFileViewHook(CutBeforeSecondRead, &cut);
-  const LoadResult result = OpenScene(b, File("plan.kx").c_str(), kWindow);
+  LoadReport report;
+  const LoadResult result = OpenScene(b, File("plan.kx").c_str(), kWindow, &report);
   const DWORD error = GetLastError();
   platform::SetFileViewHook(nullptr, nullptr);
   EXPECT_EQ(result, LoadResult::kShort);
   EXPECT_EQ(error, ERROR_HANDLE_EOF);
+  EXPECT_TRUE(report.endedShort);
+  EXPECT_EQ(report.fileLength, size) << "the length the file had when it was opened";
+  EXPECT_LE(report.bytesConsumed, 5u * kWindow) << "read up to the cut";
   EXPECT_GE(cut.reads, 3) << "the windows the file still held were read";
   auto* lines = dynamic_cast<zimShowLineBufferContainer*>(b.Container(kLineContainer));
   ASSERT_NE(lines, nullptr);
@@ -269,7 +279,11 @@ TEST_F(SceneFrame, OpenAgainKeepsThePoolsMemory) {
   Drawing(400, 30);
   SaveScene(a, File("plan.kx").c_str());
   zimShowController& b = Controller();
-  ASSERT_EQ(OpenScene(b, File("plan.kx").c_str()), LoadResult::kWhole);
+  LoadReport report;
+  ASSERT_EQ(OpenScene(b, File("plan.kx").c_str(), SerializeWindowSize(), &report),
+            LoadResult::kWhole);
+  EXPECT_TRUE(report.Whole());
+  EXPECT_EQ(report.bytesConsumed, fs::file_size(File("plan.kx")));
   const zimShowMemPool* pool = FindPool(b.window);
   ASSERT_NE(pool, nullptr);
   const std::size_t chunks = pool->chunkCount;
