@@ -76,12 +76,10 @@ struct SceneContents {
 };
 SceneContents CountScene(zimShowController& c);
 
-// A whole scene file's bytes loaded into c as OpenScene loads a file, with
-// the question zimShowOpen leaves open: did the loader read the file to its
-// last byte and no further? `bytes` holds `length` bytes and one zero byte
-// after them (as a std::string's data() does): the loader runs over that
-// byte too, so the end of a file it wrote (all read, the extra byte left)
-// differs from a file whose data runs past its end.
+// A whole scene file's bytes (`length` of them) loaded into c as OpenScene
+// loads a file, with the question zimShowOpen leaves open and the load
+// report answers: did the loader read the file to its last byte and no
+// further?
 enum class SceneEnd { kWhole, kRunsPastEnd, kTrailingBytes };
 struct SceneLoad {
   LONG version = 0;

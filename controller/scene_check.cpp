@@ -52,19 +52,20 @@ SceneContents CountScene(zimShowController& c) {
 
 SceneLoad LoadSceneBytes(zimShowController& c, const unsigned char* bytes, std::uint64_t length) {
   SceneLoad load;
-  const std::uint64_t image = length + 1;
-  if (image > std::numeric_limits<DWORD>::max()) {
+  if (length > std::numeric_limits<DWORD>::max()) {
     load.end = SceneEnd::kRunsPastEnd;
     return load;
   }
-  zimShowSerializeFilter f(zimShowSerializeFilter::MemoryImage{bytes, static_cast<DWORD>(image)},
+  zimShowSerializeFilter f(zimShowSerializeFilter::MemoryImage{bytes, static_cast<DWORD>(length)},
                            SerializeWindowSize(), 0);
-  LoadScene(c, f);
+  // The load report says what a host cannot ask: whether the loader read
+  // the file to its last byte and no further.
+  const LoadReport report = LoadScene(c, f);
   load.version = f.Version();
-  load.readTo = std::uint64_t{f.windowOffset} + f.position;
-  if (f.fileLength != image || load.readTo > length) {
+  load.readTo = report.bytesConsumed;
+  if (report.RunsPastEnd()) {
     load.end = SceneEnd::kRunsPastEnd;
-  } else if (load.readTo != length) {
+  } else if (report.TrailingBytes() > 0) {
     load.end = SceneEnd::kTrailingBytes;
   }
   return load;
