@@ -14,7 +14,7 @@ namespace {
 
 // Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
 // the triangle: [*lo, *hi].
-bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
+bool Span(const TriEdges& t, int py, int ox, int oy, int* lo, int* hi) {
   const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
   std::int64_t A[3], B[3];
   for (int i = 0; i < 3; ++i) {
@@ -22,7 +22,7 @@ bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
     const std::int64_t dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
     // E(px) = A px + B, inside when E + bias > 0.
     A[i] = -dy * kSub;
-    B[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + t.bias[i];
+    B[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + ((t.bias >> i) & 1);
   }
   if (t.colMax - t.colMin < 16) {
     // Narrow triangles: stepping the edge functions is cheaper than dividing.
@@ -63,6 +63,10 @@ bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
   return true;
 }
 
+// The reference point of a triangle's planes: its vertex 0, in pixels.
+double OriginX(const Tri& t) { return t.e.x[0] / double(kSub); }
+double OriginY(const Tri& t) { return t.e.y[0] / double(kSub); }
+
 // The colours of one row of a triangle. They are evaluated in double
 // precision at the start of each span and stepped in single precision from
 // there, so that steep planes far from the origin keep their accuracy. The
@@ -70,14 +74,14 @@ bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
 // colours do not depend on the tiles.
 class RowColors {
  public:
-  RowColors(const Tri& t, double dy) : t_(t), dy_(dy) {}
+  RowColors(const Tri& t, double dy) : t_(t), ox_(OriginX(t)), dy_(dy) {}
 
   void Start(int lo) {
     if (t_.flat) return;
     base_ = lo;
     for (int k = 0; k < 4; ++k)
-      start_[k] = static_cast<float>(t_.c0[k] + t_.dcdy[k] * dy_ + t_.dcdx[k] * (lo - t_.ox));
-    if (t_.perspective) iwStart_ = t_.iw0 + t_.diwdy * dy_ + t_.diwdx * (lo - t_.ox);
+      start_[k] = static_cast<float>(t_.c0[k] + t_.dcdy[k] * dy_ + t_.dcdx[k] * (lo - ox_));
+    if (t_.perspective) iwStart_ = t_.iw0 + t_.diwdy * dy_ + t_.diwdx * (lo - ox_);
   }
 
   std::uint32_t At(int px) const {
@@ -95,7 +99,7 @@ class RowColors {
 
  private:
   const Tri& t_;
-  double dy_;
+  double ox_, dy_;
   float start_[4] = {0, 0, 0, 0};
   double iwStart_ = 1;
   int base_ = 0;
@@ -105,11 +109,11 @@ class RowColors {
 void TriRow(const Tri& t, const Target& tg, const TileRect& r, int py) {
   const FragmentState& f = t.state->fragment;
   int lo, hi;
-  if (!Span(t, py, 0, 0, &lo, &hi)) return;
-  const double dy = py - t.oy;
+  if (!Span(t.e, py, 0, 0, &lo, &hi)) return;
+  const double dy = py - OriginY(t);
   RowColors colors(t, dy);
   colors.Start(lo);
-  const float zs = static_cast<float>(t.z0 + t.dzdy * dy + t.dzdx * (lo - t.ox));
+  const float zs = static_cast<float>(t.z0 + t.dzdy * dy + t.dzdx * (lo - OriginX(t)));
   const float dzdx = static_cast<float>(t.dzdx);
   const int S = tg.samples;
   const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
@@ -126,16 +130,16 @@ void TriRowSamples(const Tri& t, const Target& tg, const TileRect& r, int py,
   const FragmentState& f = t.state->fragment;
   const int S = tg.samples;
   const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
-  const double dy = py - t.oy;
+  const double dy = py - OriginY(t);
   const double zRow = t.z0 + t.dzdy * dy;
   RowColors colors(t, dy);
   for (int s = 0; s < S; ++s) {
     const int ox = offs[s][0] * (kSub / 16), oy = offs[s][1] * (kSub / 16);
     int lo, hi;
-    if (!Span(t, py, ox, oy, &lo, &hi)) continue;
+    if (!Span(t.e, py, ox, oy, &lo, &hi)) continue;
     colors.Start(lo);
     const double zs =
-        zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
+        zRow + t.dzdx * (lo - OriginX(t) + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
     for (int px = std::max(lo, r.x0), x1 = std::min(hi, r.x1 - 1); px <= x1; ++px)
       Fragment(f, tg, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * (px - lo)), colors.At(px));
   }
@@ -198,13 +202,49 @@ void ScanLine(const Line& l, const TileRect& r, const TileRect& clip, Put&& put)
 void RasterTri(const Tri& t, const Target& tg, const TileRect& r) {
   const int(*offs)[2] = SampleOffsets(tg.samples);
   const bool perSample = t.state->fragment.multisample && offs != nullptr;
-  const int y1 = std::min(r.y1 - 1, t.rowMax);
-  for (int py = std::max(r.y0, t.rowMin); py <= y1; ++py) {
+  const int y1 = std::min(r.y1 - 1, t.e.rowMax);
+  for (int py = std::max(r.y0, t.e.rowMin); py <= y1; ++py) {
     if (perSample) {
       TriRowSamples(t, tg, r, py, offs);
     } else {
       TriRow(t, tg, r, py);
     }
+  }
+}
+
+void RasterFlatTri(const FlatTri& t, const Target& tg, const TileRect& r) {
+  const FragmentState& f = t.state->fragment;
+  const int(*offs)[2] = SampleOffsets(tg.samples);
+  const int S = tg.samples;
+  const int y1 = std::min(r.y1 - 1, t.e.rowMax);
+  if (f.multisample && offs != nullptr) {
+    for (int py = std::max(r.y0, t.e.rowMin); py <= y1; ++py) {
+      const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
+      for (int s = 0; s < S; ++s) {
+        int lo, hi;
+        if (!Span(t.e, py, offs[s][0] * (kSub / 16), offs[s][1] * (kSub / 16), &lo, &hi)) continue;
+        for (int px = std::max(lo, r.x0), x1 = std::min(hi, r.x1 - 1); px <= x1; ++px)
+          Fragment(f, tg, (rowBase + px) * S + s, 0, t.color);
+      }
+    }
+    return;
+  }
+  const std::uint32_t opaque = t.color | 0xFF000000u;
+  for (int py = std::max(r.y0, t.e.rowMin); py <= y1; ++py) {
+    int lo, hi;
+    if (!Span(t.e, py, 0, 0, &lo, &hi)) continue;
+    lo = std::max(lo, r.x0);
+    hi = std::min(hi, r.x1 - 1);
+    if (lo > hi) continue;
+    const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
+    if (!f.blend) {
+      // Without blending (and without a depth test) its pixels are stores
+      // of its colour.
+      std::fill(tg.color + (rowBase + lo) * S, tg.color + (rowBase + hi + 1) * S, opaque);
+      continue;
+    }
+    for (int px = lo; px <= hi; ++px)
+      for (int s = 0; s < S; ++s) Fragment(f, tg, (rowBase + px) * S + s, 0, t.color);
   }
 }
 

@@ -37,10 +37,12 @@ std::int32_t ToFixed(float v) {
 #endif
 }
 
-// The vertices in fixed point, wound so that the area is positive, and the
-// top-left biases of the edges; `order` receives the vertex each one was.
-// False when the triangle has no area or is culled.
-bool SetupEdges(const ScreenVertex* s, const RasterState& rs, Tri& t, int order[3]) {
+// The vertices in fixed point, wound so that the area is positive, the
+// top-left biases of the edges and the pixels whose sample points may lie
+// inside; `order` receives the vertex each one was. False when the triangle
+// has no area, is culled or covers no pixel of the clip rectangle. Worked
+// out in locals and stored once: the record is fresh memory.
+bool SetupEdges(const ScreenVertex* s, const RasterState& rs, TriEdges& out, int order[3]) {
   std::int32_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
     X[i] = ToFixed(s[i].x);
@@ -54,49 +56,46 @@ bool SetupEdges(const ScreenVertex* s, const RasterState& rs, Tri& t, int order[
   order[0] = 0;
   order[1] = area < 0 ? 2 : 1;
   order[2] = area < 0 ? 1 : 2;
+  TriEdges e;
   for (int i = 0; i < 3; ++i) {
-    t.x[i] = X[order[i]];
-    t.y[i] = Y[order[i]];
+    e.x[i] = X[order[i]];
+    e.y[i] = Y[order[i]];
   }
+  e.bias = 0;
   for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3;
-    const std::int32_t dy = t.y[j] - t.y[i], dx = t.x[j] - t.x[i];
-    t.bias[i] = (dy < 0 || (dy == 0 && dx > 0)) ? 1 : 0;
+    const int j = i == 2 ? 0 : i + 1;
+    const std::int32_t dy = e.y[j] - e.y[i], dx = e.x[j] - e.x[i];
+    if (dy < 0 || (dy == 0 && dx > 0)) e.bias |= 1u << i;
   }
-  return true;
-}
-
-// The pixels whose sample points may lie inside: the bounding box, widened
-// by the largest multisample offset (8/16 pixel) and limited to the
-// viewport; the spans decide exactly. False when there are none.
-bool SetupBounds(const RasterState& rs, Tri& t) {
-  const std::int32_t minX = std::min({t.x[0], t.x[1], t.x[2]});
-  const std::int32_t maxX = std::max({t.x[0], t.x[1], t.x[2]});
-  const std::int32_t minY = std::min({t.y[0], t.y[1], t.y[2]});
-  const std::int32_t maxY = std::max({t.y[0], t.y[1], t.y[2]});
+  // The bounding box, widened by the largest multisample offset (8/16
+  // pixel) and limited to the clip rectangle; the spans decide exactly.
+  const std::int32_t minX = std::min({e.x[0], e.x[1], e.x[2]});
+  const std::int32_t maxX = std::max({e.x[0], e.x[1], e.x[2]});
+  const std::int32_t minY = std::min({e.y[0], e.y[1], e.y[2]});
+  const std::int32_t maxY = std::max({e.y[0], e.y[1], e.y[2]});
   const std::int32_t off = rs.multisample ? kSub / 2 : 0;
-  t.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
-  t.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
-  t.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
-  t.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
-  return t.colMin <= t.colMax && t.rowMin <= t.rowMax;
+  e.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
+  e.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
+  e.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
+  e.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
+  if (e.colMin > e.colMax || e.rowMin > e.rowMax) return false;
+  out = e;
+  return true;
 }
 
 // Planes of attributes over a triangle, in pixel units relative to its
 // vertex 0.
 class Planes {
  public:
-  explicit Planes(const Tri& t)
-      : x0_(t.x[0] / double(kSub)),
-        y0_(t.y[0] / double(kSub)),
-        x1_(t.x[1] / double(kSub) - x0_),
-        y1_(t.y[1] / double(kSub) - y0_),
-        x2_(t.x[2] / double(kSub) - x0_),
-        y2_(t.y[2] / double(kSub) - y0_),
+  explicit Planes(const TriEdges& e)
+      : x0_(e.x[0] / double(kSub)),
+        y0_(e.y[0] / double(kSub)),
+        x1_(e.x[1] / double(kSub) - x0_),
+        y1_(e.y[1] / double(kSub) - y0_),
+        x2_(e.x[2] / double(kSub) - x0_),
+        y2_(e.y[2] / double(kSub) - y0_),
         det_(x1_ * y2_ - x2_ * y1_) {}
 
-  double X0() const { return x0_; }
-  double Y0() const { return y0_; }
   // The gradients of the attribute with values a0, a1, a2 at the vertices.
   void Of(double a0, double a1, double a2, double& ddx, double& ddy) const {
     const double d1 = a1 - a0, d2 = a2 - a0;
@@ -143,11 +142,9 @@ void SetupColorPlanes(const ScreenVertex* const v[3], const Planes& p, Tri& t) {
 
 bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
   int order[3];
-  if (!SetupEdges(s, rs, t, order) || !SetupBounds(rs, t)) return false;
+  if (!SetupEdges(s, rs, t.e, order)) return false;
   const ScreenVertex* const v[3] = {&s[order[0]], &s[order[1]], &s[order[2]]};
-  const Planes planes(t);
-  t.ox = planes.X0();
-  t.oy = planes.Y0();
+  const Planes planes(t.e);
   planes.Of(v[0]->z, v[1]->z, v[2]->z, t.dzdx, t.dzdy);
   t.z0 = v[0]->z + rs.depthBias + rs.slopeBias * std::max(std::fabs(t.dzdx), std::fabs(t.dzdy));
   const float* c0 = v[0]->c;
@@ -267,7 +264,38 @@ void Emit(RecordVector<Rec>& out, const DrawState* state, Fn&& setup) {
 
 }  // namespace
 
-void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
+bool SetupFlatTriangle(const ScreenVertex* s, const RasterState& rs, FlatTri& t) {
+  int order[3];
+  if (!SetupEdges(s, rs, t.e, order)) return false;
+  t.color = PackColor(s[0].c);
+  return true;
+}
+
+namespace {
+
+// Whether the triangles of a primitive keep compact records: without a
+// depth test, one whose vertices share a colour draws the same pixels from
+// its edges and that colour alone.
+bool Compact(const SetupInput& s) { return !s.dc.state->fragment.depth; }
+
+bool SameColor(const ScreenVertex* v) {
+  return std::equal(v[0].c, v[0].c + 4, v[1].c) && std::equal(v[0].c, v[0].c + 4, v[2].c);
+}
+
+// A triangle of screen vertices, in a compact record when `compact` (its
+// colour is that of the first vertex), else in a full one.
+void EmitTriangle(const ScreenVertex* sv, const RasterState& rs, const DrawState* state,
+                  bool compact, bool flatColorFromFirst, TriRecords out) {
+  if (compact) {
+    Emit(out.flat, state, [&](FlatTri& t) { return SetupFlatTriangle(sv, rs, t); });
+  } else {
+    Emit(out.full, state, [&](Tri& t) { return SetupTriangle(sv, rs, flatColorFromFirst, t); });
+  }
+}
+
+}  // namespace
+
+void EmitTriangles(const SetupInput& s, std::size_t p, TriRecords out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0], i1 = iv[1], i2 = iv[2];
@@ -276,7 +304,8 @@ void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
   if (o0 & o1 & o2 & kRejectMask) return;
   if (!((o0 | o1 | o2) & kNeedsClip)) {
     const ScreenVertex sv[3] = {OnScreen(s, i0), OnScreen(s, i1), OnScreen(s, i2)};
-    Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(sv, s.rs, s.rs.flatShade, t); });
+    const bool compact = Compact(s) && (s.rs.flatShade || SameColor(sv));
+    EmitTriangle(sv, s.rs, s.dc.state, compact, s.rs.flatShade, out);
     return;
   }
   ClipVertex poly[10] = {s.v[i0], s.v[i1], s.v[i2]};
@@ -290,13 +319,16 @@ void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
     const ScreenVertex first = ToScreen(s.v[i0], s.rs);
     for (int i = 0; i < n; ++i) std::copy(first.c, first.c + 4, sv[i].c);
   }
+  // The pieces of one primitive keep records of one kind; colours
+  // interpolated along clipped edges are compared only in full records.
+  const bool compact = Compact(s) && s.rs.flatShade;
   for (int i = 1; i + 1 < n; ++i) {
     const ScreenVertex fan[3] = {sv[0], sv[i], sv[i + 1]};
-    Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(fan, s.rs, false, t); });
+    EmitTriangle(fan, s.rs, s.dc.state, compact, false, out);
   }
 }
 
-void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
+void EmitPoint(const SetupInput& s, std::size_t p, TriRecords out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0];
@@ -313,8 +345,8 @@ void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
   rs.cull = CullMode::None;
   rs.slopeBias = 0;
   const ScreenVertex a[3] = {q[0], q[1], q[2]}, b[3] = {q[0], q[2], q[3]};
-  Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(a, rs, true, t); });
-  Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(b, rs, true, t); });
+  EmitTriangle(a, rs, s.dc.state, Compact(s), true, out);
+  EmitTriangle(b, rs, s.dc.state, Compact(s), true, out);
 }
 
 void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out) {
