@@ -12,55 +12,76 @@ namespace platform::d3d9 {
 
 namespace {
 
+// The edge functions of a triangle along the rows of one sample offset
+// (ox, oy) in 1/256 pixel: E_i(px) = A_i px + B_i, bias included, and a
+// sample inside when all three are positive. Exact integers, so stepping
+// from row to row gives the values evaluating each row would.
+class EdgeRows {
+ public:
+  EdgeRows(const TriEdges& t, int py, int ox, int oy) : t_(t) {
+    const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
+    for (int i = 0; i < 3; ++i) {
+      const int j = i == 2 ? 0 : i + 1;
+      const std::int64_t dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
+      A_[i] = -dy * kSub;
+      B_[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + ((t.bias >> i) & 1);
+      step_[i] = dx * kSub;
+    }
+  }
+
+  // On to the next row.
+  void Next() {
+    for (int i = 0; i < 3; ++i) B_[i] += step_[i];
+  }
+
+  // The pixels of the row covered: [*lo, *hi].
+  bool Span(int* lo, int* hi) const {
+    if (t_.colMax - t_.colMin < 16) {
+      // Narrow triangles: stepping the edge functions is cheaper than
+      // dividing. The covered pixels of a row are contiguous.
+      std::int64_t e0 = A_[0] * t_.colMin + B_[0], e1 = A_[1] * t_.colMin + B_[1],
+                   e2 = A_[2] * t_.colMin + B_[2];
+      int first = t_.colMax + 1, last = t_.colMin - 1;
+      for (int px = t_.colMin; px <= t_.colMax; ++px) {
+        if ((e0 > 0) & (e1 > 0) & (e2 > 0)) {
+          first = std::min(first, px);
+          last = px;
+        }
+        e0 += A_[0];
+        e1 += A_[1];
+        e2 += A_[2];
+      }
+      if (first > last) return false;
+      *lo = first;
+      *hi = last;
+      return true;
+    }
+    std::int64_t a = t_.colMin, b = t_.colMax;
+    for (int i = 0; i < 3; ++i) {
+      if (A_[i] > 0) {
+        a = std::max(a, FloorDiv(-B_[i], A_[i]) + 1);
+      } else if (A_[i] < 0) {
+        // A px + B > 0  <=>  px < B / -A
+        b = std::min(b, -FloorDiv(-B_[i], -A_[i]) - 1);
+      } else if (B_[i] <= 0) {
+        return false;
+      }
+      if (a > b) return false;
+    }
+    *lo = static_cast<int>(a);
+    *hi = static_cast<int>(b);
+    return true;
+  }
+
+ private:
+  const TriEdges& t_;
+  std::int64_t A_[3], B_[3], step_[3];
+};
+
 // Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
 // the triangle: [*lo, *hi].
 bool Span(const TriEdges& t, int py, int ox, int oy, int* lo, int* hi) {
-  const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
-  std::int64_t A[3], B[3];
-  for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3;
-    const std::int64_t dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
-    // E(px) = A px + B, inside when E + bias > 0.
-    A[i] = -dy * kSub;
-    B[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + ((t.bias >> i) & 1);
-  }
-  if (t.colMax - t.colMin < 16) {
-    // Narrow triangles: stepping the edge functions is cheaper than dividing.
-    // The covered pixels of a row are contiguous.
-    std::int64_t e0 = A[0] * t.colMin + B[0], e1 = A[1] * t.colMin + B[1],
-                 e2 = A[2] * t.colMin + B[2];
-    int first = -1, last = -1;
-    for (int px = t.colMin; px <= t.colMax; ++px) {
-      if (e0 > 0 && e1 > 0 && e2 > 0) {
-        if (first < 0) first = px;
-        last = px;
-      } else if (first >= 0) {
-        break;
-      }
-      e0 += A[0];
-      e1 += A[1];
-      e2 += A[2];
-    }
-    if (first < 0) return false;
-    *lo = first;
-    *hi = last;
-    return true;
-  }
-  std::int64_t a = t.colMin, b = t.colMax;
-  for (int i = 0; i < 3; ++i) {
-    if (A[i] > 0) {
-      a = std::max(a, FloorDiv(-B[i], A[i]) + 1);
-    } else if (A[i] < 0) {
-      // A px + B > 0  <=>  px < B / -A
-      b = std::min(b, -FloorDiv(-B[i], -A[i]) - 1);
-    } else if (B[i] <= 0) {
-      return false;
-    }
-    if (a > b) return false;
-  }
-  *lo = static_cast<int>(a);
-  *hi = static_cast<int>(b);
-  return true;
+  return EdgeRows(t, py, ox, oy).Span(lo, hi);
 }
 
 // The reference point of a triangle's planes: its vertex 0, in pixels.
@@ -105,11 +126,10 @@ class RowColors {
   int base_ = 0;
 };
 
-// Row py of a triangle within the tile, coverage at the pixel centres.
-void TriRow(const Tri& t, const Target& tg, const TileRect& r, int py) {
+// Row py of a triangle within the tile, coverage at the pixel centres: the
+// pixels [lo, hi] of the row.
+void TriRow(const Tri& t, const Target& tg, const TileRect& r, int py, int lo, int hi) {
   const FragmentState& f = t.state->fragment;
-  int lo, hi;
-  if (!Span(t.e, py, 0, 0, &lo, &hi)) return;
   const double dy = py - OriginY(t);
   RowColors colors(t, dy);
   colors.Start(lo);
@@ -202,13 +222,15 @@ void ScanLine(const Line& l, const TileRect& r, const TileRect& clip, Put&& put)
 void RasterTri(const Tri& t, const Target& tg, const TileRect& r) {
   const int(*offs)[2] = SampleOffsets(tg.samples);
   const bool perSample = t.state->fragment.multisample && offs != nullptr;
-  const int y1 = std::min(r.y1 - 1, t.e.rowMax);
-  for (int py = std::max(r.y0, t.e.rowMin); py <= y1; ++py) {
-    if (perSample) {
-      TriRowSamples(t, tg, r, py, offs);
-    } else {
-      TriRow(t, tg, r, py);
-    }
+  const int y0 = std::max(r.y0, t.e.rowMin), y1 = std::min(r.y1 - 1, t.e.rowMax);
+  if (perSample) {
+    for (int py = y0; py <= y1; ++py) TriRowSamples(t, tg, r, py, offs);
+    return;
+  }
+  EdgeRows rows(t.e, y0, 0, 0);
+  for (int py = y0; py <= y1; ++py, rows.Next()) {
+    int lo, hi;
+    if (rows.Span(&lo, &hi)) TriRow(t, tg, r, py, lo, hi);
   }
 }
 
@@ -230,9 +252,11 @@ void RasterFlatTri(const FlatTri& t, const Target& tg, const TileRect& r) {
     return;
   }
   const std::uint32_t opaque = t.color | 0xFF000000u;
-  for (int py = std::max(r.y0, t.e.rowMin); py <= y1; ++py) {
+  const int y0 = std::max(r.y0, t.e.rowMin);
+  EdgeRows rows(t.e, y0, 0, 0);
+  for (int py = y0; py <= y1; ++py, rows.Next()) {
     int lo, hi;
-    if (!Span(t.e, py, 0, 0, &lo, &hi)) continue;
+    if (!rows.Span(&lo, &hi)) continue;
     lo = std::max(lo, r.x0);
     hi = std::min(hi, r.x1 - 1);
     if (lo > hi) continue;

@@ -43,43 +43,41 @@ std::int32_t ToFixed(float v) {
 // has no area, is culled or covers no pixel of the clip rectangle. Worked
 // out in locals and stored once: the record is fresh memory.
 bool SetupEdges(const ScreenVertex* s, const RasterState& rs, TriEdges& out, int order[3]) {
-  std::int32_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = ToFixed(s[i].x);
-    Y[i] = ToFixed(s[i].y);
-  }
-  const std::int64_t area = static_cast<std::int64_t>(X[1] - X[0]) * (Y[2] - Y[0]) -
-                            static_cast<std::int64_t>(X[2] - X[0]) * (Y[1] - Y[0]);
+  const std::int32_t x0 = ToFixed(s[0].x), y0 = ToFixed(s[0].y);
+  std::int32_t x1 = ToFixed(s[1].x), y1 = ToFixed(s[1].y);
+  std::int32_t x2 = ToFixed(s[2].x), y2 = ToFixed(s[2].y);
+  const std::int64_t area = static_cast<std::int64_t>(x1 - x0) * (y2 - y0) -
+                            static_cast<std::int64_t>(x2 - x0) * (y1 - y0);
   if (area == 0) return false;
   if (rs.cull == CullMode::CounterClockwise && area < 0) return false;
   if (rs.cull == CullMode::Clockwise && area > 0) return false;
   order[0] = 0;
   order[1] = area < 0 ? 2 : 1;
   order[2] = area < 0 ? 1 : 2;
-  TriEdges e;
-  for (int i = 0; i < 3; ++i) {
-    e.x[i] = X[order[i]];
-    e.y[i] = Y[order[i]];
+  if (area < 0) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
   }
-  e.bias = 0;
-  for (int i = 0; i < 3; ++i) {
-    const int j = i == 2 ? 0 : i + 1;
-    const std::int32_t dy = e.y[j] - e.y[i], dx = e.x[j] - e.x[i];
-    if (dy < 0 || (dy == 0 && dx > 0)) e.bias |= 1u << i;
-  }
+  auto topLeft = [](std::int32_t dx, std::int32_t dy) { return dy < 0 || (dy == 0 && dx > 0); };
+  const std::uint32_t bias = (topLeft(x1 - x0, y1 - y0) ? 1u : 0u) |
+                             (topLeft(x2 - x1, y2 - y1) ? 2u : 0u) |
+                             (topLeft(x0 - x2, y0 - y2) ? 4u : 0u);
   // The bounding box, widened by the largest multisample offset (8/16
   // pixel) and limited to the clip rectangle; the spans decide exactly.
-  const std::int32_t minX = std::min({e.x[0], e.x[1], e.x[2]});
-  const std::int32_t maxX = std::max({e.x[0], e.x[1], e.x[2]});
-  const std::int32_t minY = std::min({e.y[0], e.y[1], e.y[2]});
-  const std::int32_t maxY = std::max({e.y[0], e.y[1], e.y[2]});
   const std::int32_t off = rs.multisample ? kSub / 2 : 0;
-  e.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
-  e.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
-  e.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
-  e.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
-  if (e.colMin > e.colMax || e.rowMin > e.rowMax) return false;
-  out = e;
+  const int colMin =
+      std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - std::min({x0, x1, x2}), kSub)));
+  const int colMax =
+      std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(std::max({x0, x1, x2}) + off, kSub)));
+  const int rowMin =
+      std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - std::min({y0, y1, y2}), kSub)));
+  const int rowMax =
+      std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(std::max({y0, y1, y2}) + off, kSub)));
+  if (colMin > colMax || rowMin > rowMax) return false;
+  out.x[0] = x0, out.x[1] = x1, out.x[2] = x2;
+  out.y[0] = y0, out.y[1] = y1, out.y[2] = y2;
+  out.bias = bias;
+  out.rowMin = rowMin, out.rowMax = rowMax, out.colMin = colMin, out.colMax = colMax;
   return true;
 }
 
