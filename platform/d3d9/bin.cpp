@@ -19,13 +19,12 @@ void Bins::Reset(const TileGrid& grid) {
 
 void Bins::AddSpan(std::uint32_t code, int x0, int y0, int x1, int y1) {
   const int s = TileGrid::kSize;
-  spans_.push_back({code, static_cast<std::uint16_t>(x0 / s), static_cast<std::uint16_t>(y0 / s),
-                    static_cast<std::uint16_t>(x1 / s), static_cast<std::uint16_t>(y1 / s)});
+  const int tx0 = x0 / s, ty0 = y0 / s, tx1 = x1 / s, ty1 = y1 / s;
+  spans_.push_back({code, static_cast<std::uint16_t>(tx0), static_cast<std::uint16_t>(ty0),
+                    static_cast<std::uint16_t>(tx1), static_cast<std::uint16_t>(ty1)});
   // Each tile visited costs a record read; a line's pixels are few, a
   // triangle's or a clear's up to its bounding box.
-  const Span& k = spans_.back();
-  work_ +=
-      static_cast<std::size_t>(k.ty1 - k.ty0 + 1) * static_cast<std::size_t>(k.tx1 - k.tx0 + 1);
+  work_ += static_cast<std::size_t>(ty1 - ty0 + 1) * static_cast<std::size_t>(tx1 - tx0 + 1);
   if ((code & kKindMask) != kLine)
     work_ += static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1) /
              kPixelsPerWork;

@@ -42,7 +42,8 @@ std::int32_t ToFixed(float v) {
 // inside; `order` receives the vertex each one was. False when the triangle
 // has no area, is culled or covers no pixel of the clip rectangle. Worked
 // out in locals and stored once: the record is fresh memory.
-bool SetupEdges(const ScreenVertex* s, const RasterState& rs, TriEdges& out, int order[3]) {
+[[gnu::always_inline]] inline bool SetupEdges(const ScreenVertex* s, const RasterState& rs,
+                                              TriEdges& out, int order[3]) {
   const std::int32_t x0 = ToFixed(s[0].x), y0 = ToFixed(s[0].y);
   std::int32_t x1 = ToFixed(s[1].x), y1 = ToFixed(s[1].y);
   std::int32_t x2 = ToFixed(s[2].x), y2 = ToFixed(s[2].y);
@@ -139,10 +140,14 @@ void SetupColorPlanes(const ScreenVertex* const v[3], const Planes& p, Tri& t) {
 }  // namespace
 
 bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
+  // The planes are worked out from the edges in registers: read back from
+  // the fresh record they would wait for its memory.
+  TriEdges e;
   int order[3];
-  if (!SetupEdges(s, rs, t.e, order)) return false;
+  if (!SetupEdges(s, rs, e, order)) return false;
+  t.e = e;
   const ScreenVertex* const v[3] = {&s[order[0]], &s[order[1]], &s[order[2]]};
-  const Planes planes(t.e);
+  const Planes planes(e);
   planes.Of(v[0]->z, v[1]->z, v[2]->z, t.dzdx, t.dzdy);
   t.z0 = v[0]->z + rs.depthBias + rs.slopeBias * std::max(std::fabs(t.dzdx), std::fabs(t.dzdy));
   const float* c0 = v[0]->c;
