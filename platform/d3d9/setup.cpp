@@ -290,7 +290,11 @@ bool SameColor(const ScreenVertex* v) {
 void EmitTriangle(const ScreenVertex* sv, const RasterState& rs, const DrawState* state,
                   bool compact, bool flatColorFromFirst, TriRecords out) {
   if (compact) {
-    Emit(out.flat, state, [&](FlatTri& t) { return SetupFlatTriangle(sv, rs, t); });
+    // Small enough to be set up in registers and stored only when drawn
+    // (a third of the triangles of an extruded glyph mesh face away).
+    FlatTri t;
+    t.state = state;
+    if (SetupFlatTriangle(sv, rs, t)) out.flat.push_back(t);
   } else {
     Emit(out.full, state, [&](Tri& t) { return SetupTriangle(sv, rs, flatColorFromFirst, t); });
   }
