@@ -59,7 +59,7 @@ struct Tri {
 // The record of a triangle of one colour drawn without a depth test (most
 // triangles of a drawing: glyphs, filled shapes, point squares): its depth
 // and colour planes would change no pixel, so it keeps its edges and its
-// colour only, a quarter of a full record.
+// colour only: 56 bytes against 168.
 struct FlatTri {
   const DrawState* state;
   TriEdges e;
