@@ -222,7 +222,13 @@ int AllThreads() {
 }
 
 void Threads(benchmark::internal::Benchmark* b) {
-  b->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+  // The CPU column is that of all the threads: what the work costs
+  // whatever else the machine runs.
+  b->ArgName("threads")
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
+      ->MinTime(2.0);
   b->Arg(0);  // the automatic choice
   for (int n = 1; n < AllThreads(); n *= 2) b->Arg(n);
   b->Arg(AllThreads());

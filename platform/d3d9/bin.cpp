@@ -8,6 +8,7 @@ namespace platform::d3d9 {
 void Bins::Reset(const TileGrid& grid) {
   grid_ = grid;
   tris_.clear();
+  flats_.clear();
   lines_.clear();
   clears_.clear();
   spans_.clear();
@@ -18,22 +19,26 @@ void Bins::Reset(const TileGrid& grid) {
 
 void Bins::AddSpan(std::uint32_t code, int x0, int y0, int x1, int y1) {
   const int s = TileGrid::kSize;
-  spans_.push_back({code, static_cast<std::uint16_t>(x0 / s), static_cast<std::uint16_t>(y0 / s),
-                    static_cast<std::uint16_t>(x1 / s), static_cast<std::uint16_t>(y1 / s)});
+  const int tx0 = x0 / s, ty0 = y0 / s, tx1 = x1 / s, ty1 = y1 / s;
+  spans_.push_back({code, static_cast<std::uint16_t>(tx0), static_cast<std::uint16_t>(ty0),
+                    static_cast<std::uint16_t>(tx1), static_cast<std::uint16_t>(ty1)});
   // Each tile visited costs a record read; a line's pixels are few, a
   // triangle's or a clear's up to its bounding box.
-  const Span& k = spans_.back();
-  work_ +=
-      static_cast<std::size_t>(k.ty1 - k.ty0 + 1) * static_cast<std::size_t>(k.tx1 - k.tx0 + 1);
+  work_ += static_cast<std::size_t>(ty1 - ty0 + 1) * static_cast<std::size_t>(tx1 - tx0 + 1);
   if ((code & kKindMask) != kLine)
     work_ += static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1) /
              kPixelsPerWork;
 }
 
-void Bins::BinTris(std::size_t first) {
-  for (std::size_t i = first; i < tris_.size(); ++i) {
-    const Tri& t = tris_[i];
-    AddSpan(kTri | static_cast<std::uint32_t>(i), t.colMin, t.rowMin, t.colMax, t.rowMax);
+void Bins::BinTris(std::size_t full, std::size_t flat) {
+  // The records of one primitive are all of one kind: submission order is kept.
+  for (std::size_t i = full; i < tris_.size(); ++i) {
+    const TriEdges& e = tris_[i].e;
+    AddSpan(kTri | static_cast<std::uint32_t>(i), e.colMin, e.rowMin, e.colMax, e.rowMax);
+  }
+  for (std::size_t i = flat; i < flats_.size(); ++i) {
+    const TriEdges& e = flats_[i].e;
+    AddSpan(kFlatTri | static_cast<std::uint32_t>(i), e.colMin, e.rowMin, e.colMax, e.rowMax);
   }
 }
 
@@ -48,16 +53,16 @@ void Bins::SetUp(const SetupInput& in, std::size_t begin, std::size_t end) {
   switch (PrimOf(in.dc.type)) {
     case Prim::Triangles:
       for (std::size_t p = begin; p < end; ++p) {
-        const std::size_t first = tris_.size();
-        EmitTriangles(in, p, tris_);
-        BinTris(first);
+        const std::size_t full = tris_.size(), flat = flats_.size();
+        EmitTriangles(in, p, {tris_, flats_});
+        BinTris(full, flat);
       }
       break;
     case Prim::Points:
       for (std::size_t p = begin; p < end; ++p) {
-        const std::size_t first = tris_.size();
-        EmitPoint(in, p, tris_);
-        BinTris(first);
+        const std::size_t full = tris_.size(), flat = flats_.size();
+        EmitPoint(in, p, {tris_, flats_});
+        BinTris(full, flat);
       }
       break;
     case Prim::Lines:
@@ -99,6 +104,9 @@ void Bins::Prefetch(std::uint32_t code) const {
     case kLine:
       __builtin_prefetch(&lines_[index]);
       break;
+    case kFlatTri:
+      __builtin_prefetch(&flats_[index]);
+      break;
     default:
       break;
   }
@@ -117,6 +125,9 @@ void Bins::DrawTile(int tile, const Target& t, const TileRect& r) const {
         break;
       case kLine:
         RasterLine(lines_[index], t, r);
+        break;
+      case kFlatTri:
+        RasterFlatTri(flats_[index], t, r);
         break;
       default:
         ClearTile(clears_[index], t, r);

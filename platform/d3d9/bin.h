@@ -55,7 +55,7 @@ class Bins {
   void DrawTile(int tile, const Target& t, const TileRect& r) const;
 
  private:
-  enum Kind : std::uint32_t { kTri = 0, kLine = 1u << 30, kClear = 2u << 30 };
+  enum Kind : std::uint32_t { kTri = 0, kLine = 1u << 30, kClear = 2u << 30, kFlatTri = 3u << 30 };
   static constexpr std::uint32_t kKindMask = 3u << 30;
   // A record and the tiles it covers.
   struct Span {
@@ -63,13 +63,15 @@ class Bins {
     std::uint16_t tx0, ty0, tx1, ty1;
   };
   void AddSpan(std::uint32_t code, int x0, int y0, int x1, int y1);
-  // Send the records from `first` on to their tiles.
-  void BinTris(std::size_t first);
+  // Send the triangles set up from the sizes `full` and `flat` of their
+  // records on to their tiles.
+  void BinTris(std::size_t full, std::size_t flat);
   void BinLines(std::size_t first);
   void Prefetch(std::uint32_t code) const;
 
   TileGrid grid_;
   RecordVector<Tri> tris_;
+  RecordVector<FlatTri> flats_;
   RecordVector<Line> lines_;
   std::vector<ClearRec> clears_;
   std::vector<Span> spans_;

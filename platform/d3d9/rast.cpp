@@ -12,56 +12,81 @@ namespace platform::d3d9 {
 
 namespace {
 
-// Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
-// the triangle: [*lo, *hi].
-bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
-  const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
-  std::int64_t A[3], B[3];
-  for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3;
-    const std::int64_t dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
-    // E(px) = A px + B, inside when E + bias > 0.
-    A[i] = -dy * kSub;
-    B[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + t.bias[i];
-  }
-  if (t.colMax - t.colMin < 16) {
-    // Narrow triangles: stepping the edge functions is cheaper than dividing.
-    // The covered pixels of a row are contiguous.
-    std::int64_t e0 = A[0] * t.colMin + B[0], e1 = A[1] * t.colMin + B[1],
-                 e2 = A[2] * t.colMin + B[2];
-    int first = -1, last = -1;
-    for (int px = t.colMin; px <= t.colMax; ++px) {
-      if (e0 > 0 && e1 > 0 && e2 > 0) {
-        if (first < 0) first = px;
-        last = px;
-      } else if (first >= 0) {
-        break;
-      }
-      e0 += A[0];
-      e1 += A[1];
-      e2 += A[2];
+// The edge functions of a triangle along the rows of one sample offset
+// (ox, oy) in 1/256 pixel: E_i(px) = A_i px + B_i, bias included, and a
+// sample inside when all three are positive. Exact integers, so stepping
+// from row to row gives the values evaluating each row would.
+class EdgeRows {
+ public:
+  EdgeRows(const TriEdges& t, int py, int ox, int oy) : t_(t) {
+    const std::int64_t PY = static_cast<std::int64_t>(py) * kSub + oy;
+    for (int i = 0; i < 3; ++i) {
+      const int j = i == 2 ? 0 : i + 1;
+      const std::int64_t dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
+      A_[i] = -dy * kSub;
+      B_[i] = dx * (PY - t.y[i]) - dy * (ox - t.x[i]) + ((t.bias >> i) & 1);
+      step_[i] = dx * kSub;
     }
-    if (first < 0) return false;
-    *lo = first;
-    *hi = last;
+  }
+
+  // On to the next row.
+  void Next() {
+    for (int i = 0; i < 3; ++i) B_[i] += step_[i];
+  }
+
+  // The pixels of the row covered: [*lo, *hi].
+  bool Span(int* lo, int* hi) const {
+    if (t_.colMax - t_.colMin < 16) {
+      // Narrow triangles: stepping the edge functions is cheaper than
+      // dividing. The covered pixels of a row are contiguous.
+      std::int64_t e0 = A_[0] * t_.colMin + B_[0], e1 = A_[1] * t_.colMin + B_[1],
+                   e2 = A_[2] * t_.colMin + B_[2];
+      int first = t_.colMax + 1, last = t_.colMin - 1;
+      for (int px = t_.colMin; px <= t_.colMax; ++px) {
+        if ((e0 > 0) & (e1 > 0) & (e2 > 0)) {
+          first = std::min(first, px);
+          last = px;
+        }
+        e0 += A_[0];
+        e1 += A_[1];
+        e2 += A_[2];
+      }
+      if (first > last) return false;
+      *lo = first;
+      *hi = last;
+      return true;
+    }
+    std::int64_t a = t_.colMin, b = t_.colMax;
+    for (int i = 0; i < 3; ++i) {
+      if (A_[i] > 0) {
+        a = std::max(a, FloorDiv(-B_[i], A_[i]) + 1);
+      } else if (A_[i] < 0) {
+        // A px + B > 0  <=>  px < B / -A
+        b = std::min(b, -FloorDiv(-B_[i], -A_[i]) - 1);
+      } else if (B_[i] <= 0) {
+        return false;
+      }
+      if (a > b) return false;
+    }
+    *lo = static_cast<int>(a);
+    *hi = static_cast<int>(b);
     return true;
   }
-  std::int64_t a = t.colMin, b = t.colMax;
-  for (int i = 0; i < 3; ++i) {
-    if (A[i] > 0) {
-      a = std::max(a, FloorDiv(-B[i], A[i]) + 1);
-    } else if (A[i] < 0) {
-      // A px + B > 0  <=>  px < B / -A
-      b = std::min(b, -FloorDiv(-B[i], -A[i]) - 1);
-    } else if (B[i] <= 0) {
-      return false;
-    }
-    if (a > b) return false;
-  }
-  *lo = static_cast<int>(a);
-  *hi = static_cast<int>(b);
-  return true;
+
+ private:
+  const TriEdges& t_;
+  std::int64_t A_[3], B_[3], step_[3];
+};
+
+// Pixels px of row py with sample offset (ox, oy) in 1/256 pixel covered by
+// the triangle: [*lo, *hi].
+bool Span(const TriEdges& t, int py, int ox, int oy, int* lo, int* hi) {
+  return EdgeRows(t, py, ox, oy).Span(lo, hi);
 }
+
+// The reference point of a triangle's planes: its vertex 0, in pixels.
+double OriginX(const Tri& t) { return t.e.x[0] / double(kSub); }
+double OriginY(const Tri& t) { return t.e.y[0] / double(kSub); }
 
 // The colours of one row of a triangle. They are evaluated in double
 // precision at the start of each span and stepped in single precision from
@@ -70,14 +95,14 @@ bool Span(const Tri& t, int py, int ox, int oy, int* lo, int* hi) {
 // colours do not depend on the tiles.
 class RowColors {
  public:
-  RowColors(const Tri& t, double dy) : t_(t), dy_(dy) {}
+  RowColors(const Tri& t, double dy) : t_(t), ox_(OriginX(t)), dy_(dy) {}
 
   void Start(int lo) {
     if (t_.flat) return;
     base_ = lo;
     for (int k = 0; k < 4; ++k)
-      start_[k] = static_cast<float>(t_.c0[k] + t_.dcdy[k] * dy_ + t_.dcdx[k] * (lo - t_.ox));
-    if (t_.perspective) iwStart_ = t_.iw0 + t_.diwdy * dy_ + t_.diwdx * (lo - t_.ox);
+      start_[k] = static_cast<float>(t_.c0[k] + t_.dcdy[k] * dy_ + t_.dcdx[k] * (lo - ox_));
+    if (t_.perspective) iwStart_ = t_.iw0 + t_.diwdy * dy_ + t_.diwdx * (lo - ox_);
   }
 
   std::uint32_t At(int px) const {
@@ -95,21 +120,20 @@ class RowColors {
 
  private:
   const Tri& t_;
-  double dy_;
+  double ox_, dy_;
   float start_[4] = {0, 0, 0, 0};
   double iwStart_ = 1;
   int base_ = 0;
 };
 
-// Row py of a triangle within the tile, coverage at the pixel centres.
-void TriRow(const Tri& t, const Target& tg, const TileRect& r, int py) {
+// Row py of a triangle within the tile, coverage at the pixel centres: the
+// pixels [lo, hi] of the row.
+void TriRow(const Tri& t, const Target& tg, const TileRect& r, int py, int lo, int hi) {
   const FragmentState& f = t.state->fragment;
-  int lo, hi;
-  if (!Span(t, py, 0, 0, &lo, &hi)) return;
-  const double dy = py - t.oy;
+  const double dy = py - OriginY(t);
   RowColors colors(t, dy);
   colors.Start(lo);
-  const float zs = static_cast<float>(t.z0 + t.dzdy * dy + t.dzdx * (lo - t.ox));
+  const float zs = static_cast<float>(t.z0 + t.dzdy * dy + t.dzdx * (lo - OriginX(t)));
   const float dzdx = static_cast<float>(t.dzdx);
   const int S = tg.samples;
   const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
@@ -126,16 +150,16 @@ void TriRowSamples(const Tri& t, const Target& tg, const TileRect& r, int py,
   const FragmentState& f = t.state->fragment;
   const int S = tg.samples;
   const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
-  const double dy = py - t.oy;
+  const double dy = py - OriginY(t);
   const double zRow = t.z0 + t.dzdy * dy;
   RowColors colors(t, dy);
   for (int s = 0; s < S; ++s) {
     const int ox = offs[s][0] * (kSub / 16), oy = offs[s][1] * (kSub / 16);
     int lo, hi;
-    if (!Span(t, py, ox, oy, &lo, &hi)) continue;
+    if (!Span(t.e, py, ox, oy, &lo, &hi)) continue;
     colors.Start(lo);
     const double zs =
-        zRow + t.dzdx * (lo - t.ox + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
+        zRow + t.dzdx * (lo - OriginX(t) + ox / double(kSub)) + t.dzdy * (oy / double(kSub));
     for (int px = std::max(lo, r.x0), x1 = std::min(hi, r.x1 - 1); px <= x1; ++px)
       Fragment(f, tg, (rowBase + px) * S + s, QuantDepth(zs + t.dzdx * (px - lo)), colors.At(px));
   }
@@ -198,13 +222,53 @@ void ScanLine(const Line& l, const TileRect& r, const TileRect& clip, Put&& put)
 void RasterTri(const Tri& t, const Target& tg, const TileRect& r) {
   const int(*offs)[2] = SampleOffsets(tg.samples);
   const bool perSample = t.state->fragment.multisample && offs != nullptr;
-  const int y1 = std::min(r.y1 - 1, t.rowMax);
-  for (int py = std::max(r.y0, t.rowMin); py <= y1; ++py) {
-    if (perSample) {
-      TriRowSamples(t, tg, r, py, offs);
-    } else {
-      TriRow(t, tg, r, py);
+  const int y0 = std::max(r.y0, t.e.rowMin), y1 = std::min(r.y1 - 1, t.e.rowMax);
+  if (perSample) {
+    for (int py = y0; py <= y1; ++py) TriRowSamples(t, tg, r, py, offs);
+    return;
+  }
+  EdgeRows rows(t.e, y0, 0, 0);
+  for (int py = y0; py <= y1; ++py, rows.Next()) {
+    int lo, hi;
+    if (rows.Span(&lo, &hi)) TriRow(t, tg, r, py, lo, hi);
+  }
+}
+
+void RasterFlatTri(const FlatTri& t, const Target& tg, const TileRect& r) {
+  const FragmentState& f = t.state->fragment;
+  const int(*offs)[2] = SampleOffsets(tg.samples);
+  const int S = tg.samples;
+  const int y1 = std::min(r.y1 - 1, t.e.rowMax);
+  if (f.multisample && offs != nullptr) {
+    for (int py = std::max(r.y0, t.e.rowMin); py <= y1; ++py) {
+      const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
+      for (int s = 0; s < S; ++s) {
+        int lo, hi;
+        if (!Span(t.e, py, offs[s][0] * (kSub / 16), offs[s][1] * (kSub / 16), &lo, &hi)) continue;
+        for (int px = std::max(lo, r.x0), x1 = std::min(hi, r.x1 - 1); px <= x1; ++px)
+          Fragment(f, tg, (rowBase + px) * S + s, 0, t.color);
+      }
     }
+    return;
+  }
+  const std::uint32_t opaque = t.color | 0xFF000000u;
+  const int y0 = std::max(r.y0, t.e.rowMin);
+  EdgeRows rows(t.e, y0, 0, 0);
+  for (int py = y0; py <= y1; ++py, rows.Next()) {
+    int lo, hi;
+    if (!rows.Span(&lo, &hi)) continue;
+    lo = std::max(lo, r.x0);
+    hi = std::min(hi, r.x1 - 1);
+    if (lo > hi) continue;
+    const std::size_t rowBase = static_cast<std::size_t>(py) * tg.width;
+    if (!f.blend) {
+      // Without blending (and without a depth test) its pixels are stores
+      // of its colour.
+      std::fill(tg.color + (rowBase + lo) * S, tg.color + (rowBase + hi + 1) * S, opaque);
+      continue;
+    }
+    for (int px = lo; px <= hi; ++px)
+      for (int s = 0; s < S; ++s) Fragment(f, tg, (rowBase + px) * S + s, 0, t.color);
   }
 }
 

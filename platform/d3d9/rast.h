@@ -25,6 +25,10 @@ struct ClearRec {
 // Draws the part of a set-up triangle (or point square) within the tile.
 void RasterTri(const Tri& t, const Target& tg, const TileRect& r);
 
+// Draws the part of a compact triangle (one colour, no depth test) within
+// the tile: the same pixels as the full record of the same triangle.
+void RasterFlatTri(const FlatTri& t, const Target& tg, const TileRect& r);
+
 // Draws the part of a one-pixel line within the tile.
 void RasterLine(const Line& l, const Target& tg, const TileRect& r);
 

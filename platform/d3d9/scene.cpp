@@ -38,6 +38,7 @@ constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 struct VertexScratch {
   std::vector<ClipVertex> vertices;
   std::vector<std::uint16_t> outcodes;
+  std::vector<ScreenVertex> screen;
 };
 thread_local VertexScratch tScratch;
 
@@ -310,10 +311,18 @@ void Scene::SetUp(const Piece& piece, Bins& bins) {
     if (s.vertices.size() < dc.vertexCount) {
       s.vertices.resize(dc.vertexCount);
       s.outcodes.resize(dc.vertexCount);
+      s.screen.resize(dc.vertexCount);
     }
     ProcessVertices(dc, 0, dc.vertexCount, s.vertices.data(), s.outcodes.data());
     v = s.vertices.data();
     oc = s.outcodes.data();
+    // A vertex is shared by several triangles of a mesh: each is brought
+    // to the screen once.
+    if (PrimOf(dc.type) != Prim::Points) {
+      for (std::size_t k = 0; k < dc.vertexCount; ++k)
+        if (!(oc[k] & (kOutW | kOutBad))) s.screen[k] = ToScreen(v[k], dc.state->raster);
+      screen = s.screen.data();
+    }
   }
   const RasterState& rs = dc.state->raster;
   const SetupInput in{dc, rs, v, oc, screen, GuardFactor(rs, true), GuardFactor(rs, false)};

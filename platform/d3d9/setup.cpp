@@ -37,66 +37,64 @@ std::int32_t ToFixed(float v) {
 #endif
 }
 
-// The vertices in fixed point, wound so that the area is positive, and the
-// top-left biases of the edges; `order` receives the vertex each one was.
-// False when the triangle has no area or is culled.
-bool SetupEdges(const ScreenVertex* s, const RasterState& rs, Tri& t, int order[3]) {
-  std::int32_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = ToFixed(s[i].x);
-    Y[i] = ToFixed(s[i].y);
-  }
-  const std::int64_t area = static_cast<std::int64_t>(X[1] - X[0]) * (Y[2] - Y[0]) -
-                            static_cast<std::int64_t>(X[2] - X[0]) * (Y[1] - Y[0]);
+// The vertices in fixed point, wound so that the area is positive, the
+// top-left biases of the edges and the pixels whose sample points may lie
+// inside; `order` receives the vertex each one was. False when the triangle
+// has no area, is culled or covers no pixel of the clip rectangle. Worked
+// out in locals and stored once: the record is fresh memory.
+[[gnu::always_inline]] inline bool SetupEdges(const ScreenVertex* s, const RasterState& rs,
+                                              TriEdges& out, int order[3]) {
+  const std::int32_t x0 = ToFixed(s[0].x), y0 = ToFixed(s[0].y);
+  std::int32_t x1 = ToFixed(s[1].x), y1 = ToFixed(s[1].y);
+  std::int32_t x2 = ToFixed(s[2].x), y2 = ToFixed(s[2].y);
+  const std::int64_t area = static_cast<std::int64_t>(x1 - x0) * (y2 - y0) -
+                            static_cast<std::int64_t>(x2 - x0) * (y1 - y0);
   if (area == 0) return false;
   if (rs.cull == CullMode::CounterClockwise && area < 0) return false;
   if (rs.cull == CullMode::Clockwise && area > 0) return false;
   order[0] = 0;
   order[1] = area < 0 ? 2 : 1;
   order[2] = area < 0 ? 1 : 2;
-  for (int i = 0; i < 3; ++i) {
-    t.x[i] = X[order[i]];
-    t.y[i] = Y[order[i]];
+  if (area < 0) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
   }
-  for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3;
-    const std::int32_t dy = t.y[j] - t.y[i], dx = t.x[j] - t.x[i];
-    t.bias[i] = (dy < 0 || (dy == 0 && dx > 0)) ? 1 : 0;
-  }
-  return true;
-}
-
-// The pixels whose sample points may lie inside: the bounding box, widened
-// by the largest multisample offset (8/16 pixel) and limited to the
-// viewport; the spans decide exactly. False when there are none.
-bool SetupBounds(const RasterState& rs, Tri& t) {
-  const std::int32_t minX = std::min({t.x[0], t.x[1], t.x[2]});
-  const std::int32_t maxX = std::max({t.x[0], t.x[1], t.x[2]});
-  const std::int32_t minY = std::min({t.y[0], t.y[1], t.y[2]});
-  const std::int32_t maxY = std::max({t.y[0], t.y[1], t.y[2]});
+  auto topLeft = [](std::int32_t dx, std::int32_t dy) { return dy < 0 || (dy == 0 && dx > 0); };
+  const std::uint32_t bias = (topLeft(x1 - x0, y1 - y0) ? 1u : 0u) |
+                             (topLeft(x2 - x1, y2 - y1) ? 2u : 0u) |
+                             (topLeft(x0 - x2, y0 - y2) ? 4u : 0u);
+  // The bounding box, widened by the largest multisample offset (8/16
+  // pixel) and limited to the clip rectangle; the spans decide exactly.
   const std::int32_t off = rs.multisample ? kSub / 2 : 0;
-  t.colMin = std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - minX, kSub)));
-  t.colMax = std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(maxX + off, kSub)));
-  t.rowMin = std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - minY, kSub)));
-  t.rowMax = std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(maxY + off, kSub)));
-  return t.colMin <= t.colMax && t.rowMin <= t.rowMax;
+  const int colMin =
+      std::max(rs.clipX0, static_cast<int>(-FloorDiv(off - std::min({x0, x1, x2}), kSub)));
+  const int colMax =
+      std::min(rs.clipX1 - 1, static_cast<int>(FloorDiv(std::max({x0, x1, x2}) + off, kSub)));
+  const int rowMin =
+      std::max(rs.clipY0, static_cast<int>(-FloorDiv(off - std::min({y0, y1, y2}), kSub)));
+  const int rowMax =
+      std::min(rs.clipY1 - 1, static_cast<int>(FloorDiv(std::max({y0, y1, y2}) + off, kSub)));
+  if (colMin > colMax || rowMin > rowMax) return false;
+  out.x[0] = x0, out.x[1] = x1, out.x[2] = x2;
+  out.y[0] = y0, out.y[1] = y1, out.y[2] = y2;
+  out.bias = bias;
+  out.rowMin = rowMin, out.rowMax = rowMax, out.colMin = colMin, out.colMax = colMax;
+  return true;
 }
 
 // Planes of attributes over a triangle, in pixel units relative to its
 // vertex 0.
 class Planes {
  public:
-  explicit Planes(const Tri& t)
-      : x0_(t.x[0] / double(kSub)),
-        y0_(t.y[0] / double(kSub)),
-        x1_(t.x[1] / double(kSub) - x0_),
-        y1_(t.y[1] / double(kSub) - y0_),
-        x2_(t.x[2] / double(kSub) - x0_),
-        y2_(t.y[2] / double(kSub) - y0_),
+  explicit Planes(const TriEdges& e)
+      : x0_(e.x[0] / double(kSub)),
+        y0_(e.y[0] / double(kSub)),
+        x1_(e.x[1] / double(kSub) - x0_),
+        y1_(e.y[1] / double(kSub) - y0_),
+        x2_(e.x[2] / double(kSub) - x0_),
+        y2_(e.y[2] / double(kSub) - y0_),
         det_(x1_ * y2_ - x2_ * y1_) {}
 
-  double X0() const { return x0_; }
-  double Y0() const { return y0_; }
   // The gradients of the attribute with values a0, a1, a2 at the vertices.
   void Of(double a0, double a1, double a2, double& ddx, double& ddy) const {
     const double d1 = a1 - a0, d2 = a2 - a0;
@@ -142,12 +140,14 @@ void SetupColorPlanes(const ScreenVertex* const v[3], const Planes& p, Tri& t) {
 }  // namespace
 
 bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t) {
+  // The planes are worked out from the edges in registers: read back from
+  // the fresh record they would wait for its memory.
+  TriEdges e;
   int order[3];
-  if (!SetupEdges(s, rs, t, order) || !SetupBounds(rs, t)) return false;
+  if (!SetupEdges(s, rs, e, order)) return false;
+  t.e = e;
   const ScreenVertex* const v[3] = {&s[order[0]], &s[order[1]], &s[order[2]]};
-  const Planes planes(t);
-  t.ox = planes.X0();
-  t.oy = planes.Y0();
+  const Planes planes(e);
   planes.Of(v[0]->z, v[1]->z, v[2]->z, t.dzdx, t.dzdy);
   t.z0 = v[0]->z + rs.depthBias + rs.slopeBias * std::max(std::fabs(t.dzdx), std::fabs(t.dzdy));
   const float* c0 = v[0]->c;
@@ -267,7 +267,42 @@ void Emit(RecordVector<Rec>& out, const DrawState* state, Fn&& setup) {
 
 }  // namespace
 
-void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
+bool SetupFlatTriangle(const ScreenVertex* s, const RasterState& rs, FlatTri& t) {
+  int order[3];
+  if (!SetupEdges(s, rs, t.e, order)) return false;
+  t.color = PackColor(s[0].c);
+  return true;
+}
+
+namespace {
+
+// Whether the triangles of a primitive keep compact records: without a
+// depth test, one whose vertices share a colour draws the same pixels from
+// its edges and that colour alone.
+bool Compact(const SetupInput& s) { return !s.dc.state->fragment.depth; }
+
+bool SameColor(const ScreenVertex* v) {
+  return std::equal(v[0].c, v[0].c + 4, v[1].c) && std::equal(v[0].c, v[0].c + 4, v[2].c);
+}
+
+// A triangle of screen vertices, in a compact record when `compact` (its
+// colour is that of the first vertex), else in a full one.
+void EmitTriangle(const ScreenVertex* sv, const RasterState& rs, const DrawState* state,
+                  bool compact, bool flatColorFromFirst, TriRecords out) {
+  if (compact) {
+    // Small enough to be set up in registers and stored only when drawn
+    // (a third of the triangles of an extruded glyph mesh face away).
+    FlatTri t;
+    t.state = state;
+    if (SetupFlatTriangle(sv, rs, t)) out.flat.push_back(t);
+  } else {
+    Emit(out.full, state, [&](Tri& t) { return SetupTriangle(sv, rs, flatColorFromFirst, t); });
+  }
+}
+
+}  // namespace
+
+void EmitTriangles(const SetupInput& s, std::size_t p, TriRecords out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0], i1 = iv[1], i2 = iv[2];
@@ -276,7 +311,8 @@ void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
   if (o0 & o1 & o2 & kRejectMask) return;
   if (!((o0 | o1 | o2) & kNeedsClip)) {
     const ScreenVertex sv[3] = {OnScreen(s, i0), OnScreen(s, i1), OnScreen(s, i2)};
-    Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(sv, s.rs, s.rs.flatShade, t); });
+    const bool compact = Compact(s) && (s.rs.flatShade || SameColor(sv));
+    EmitTriangle(sv, s.rs, s.dc.state, compact, s.rs.flatShade, out);
     return;
   }
   ClipVertex poly[10] = {s.v[i0], s.v[i1], s.v[i2]};
@@ -290,13 +326,16 @@ void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
     const ScreenVertex first = ToScreen(s.v[i0], s.rs);
     for (int i = 0; i < n; ++i) std::copy(first.c, first.c + 4, sv[i].c);
   }
+  // The pieces of one primitive keep records of one kind; colours
+  // interpolated along clipped edges are compared only in full records.
+  const bool compact = Compact(s) && s.rs.flatShade;
   for (int i = 1; i + 1 < n; ++i) {
     const ScreenVertex fan[3] = {sv[0], sv[i], sv[i + 1]};
-    Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(fan, s.rs, false, t); });
+    EmitTriangle(fan, s.rs, s.dc.state, compact, false, out);
   }
 }
 
-void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
+void EmitPoint(const SetupInput& s, std::size_t p, TriRecords out) {
   std::uint32_t iv[3];
   PrimitiveVertices(s.dc, p, iv);
   const std::uint32_t i0 = iv[0];
@@ -313,8 +352,8 @@ void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out) {
   rs.cull = CullMode::None;
   rs.slopeBias = 0;
   const ScreenVertex a[3] = {q[0], q[1], q[2]}, b[3] = {q[0], q[2], q[3]};
-  Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(a, rs, true, t); });
-  Emit(out, s.dc.state, [&](Tri& t) { return SetupTriangle(b, rs, true, t); });
+  EmitTriangle(a, rs, s.dc.state, Compact(s), true, out);
+  EmitTriangle(b, rs, s.dc.state, Compact(s), true, out);
 }
 
 void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out) {

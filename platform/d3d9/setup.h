@@ -35,13 +35,18 @@ struct ScreenVertex {
 
 struct DrawState;
 
+// The edges and pixel bounds of a set-up triangle: all that decides which
+// pixels (and samples) it covers.
+struct TriEdges {
+  std::int32_t x[3], y[3];  // 24.8 fixed point, oriented so the area is positive
+  std::uint32_t bias;       // bit i set for a top-left edge i (from vertex i to i + 1)
+  int rowMin, rowMax, colMin, colMax;
+};
+
 struct Tri {
   const DrawState* state;
-  std::int32_t x[3], y[3];  // 24.8 fixed point, oriented so the area is positive
-  std::int32_t bias[3];     // 1 for top-left edges (edge i runs from vertex i to i + 1)
-  int rowMin, rowMax, colMin, colMax;
-  double ox, oy;          // reference point of the planes (vertex 0)
-  double z0, dzdx, dzdy;  // depth including bias
+  TriEdges e;
+  double z0, dzdx, dzdy;  // depth including bias, from vertex 0
   bool flat;
   std::uint32_t color;  // flat colour (ARGB)
   // Colour planes; under perspective (w differing between the vertices)
@@ -49,6 +54,16 @@ struct Tri {
   float c0[4], dcdx[4], dcdy[4];
   bool perspective;
   double iw0, diwdx, diwdy;
+};
+
+// The record of a triangle of one colour drawn without a depth test (most
+// triangles of a drawing: glyphs, filled shapes, point squares): its depth
+// and colour planes would change no pixel, so it keeps its edges and its
+// colour only: 56 bytes against 168.
+struct FlatTri {
+  const DrawState* state;
+  TriEdges e;
+  std::uint32_t color;
 };
 
 struct Line {
@@ -106,6 +121,17 @@ ScreenVertex ToScreen(const ClipVertex& v, const RasterState& rs);
 // Triangle setup from three screen vertices; false when nothing can be drawn.
 bool SetupTriangle(const ScreenVertex* s, const RasterState& rs, bool flatColorFromFirst, Tri& t);
 
+// Setup of a compact record, drawn in the colour of s[0]; false when
+// nothing can be drawn.
+bool SetupFlatTriangle(const ScreenVertex* s, const RasterState& rs, FlatTri& t);
+
+// The set-up records of the triangles of a share of a scene: full records,
+// and compact ones for the triangles of one colour without a depth test.
+struct TriRecords {
+  RecordVector<Tri>& full;
+  RecordVector<FlatTri>& flat;
+};
+
 // Line setup from two screen vertices; false when nothing can be drawn.
 bool SetupLine(const ScreenVertex& a, const ScreenVertex& b, const RasterState& rs,
                bool flatFromFirst, Line& l);
@@ -122,8 +148,8 @@ struct SetupInput {
 };
 
 // Clips and sets up primitive p of the input, appending what is left to out.
-void EmitTriangles(const SetupInput& s, std::size_t p, RecordVector<Tri>& out);
-void EmitPoint(const SetupInput& s, std::size_t p, RecordVector<Tri>& out);
+void EmitTriangles(const SetupInput& s, std::size_t p, TriRecords out);
+void EmitPoint(const SetupInput& s, std::size_t p, TriRecords out);
 void EmitLine(const SetupInput& s, std::size_t p, RecordVector<Line>& out);
 
 }  // namespace platform::d3d9

@@ -607,6 +607,50 @@ TEST_F(Draw, ResultsDoNotDependOnTheThreadCount) {
   EXPECT_LT(Count(one, 0), 320 * 200 / 4);  // the primitives cover most of it
 }
 
+// Triangles of one colour drawn without a depth test keep compact set-up
+// records, the others full ones. Within a tile both kinds are drawn in
+// submission order: blended, all in one draw on one thread or on eight, they
+// give the pixels of drawing them one at a time.
+TEST_F(Draw, CompactAndFullTrianglesKeepTheirOrder) {
+  Close();
+  Open(320, 200);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> pos(-20.0f, 340.0f), off(-25.0f, 25.0f);
+  std::uniform_int_distribution<std::uint32_t> col(0, 0xFFFFFFFF);
+  constexpr int kTris = 1200;
+  std::vector<XyzColor> tris;
+  for (int i = 0; i < kTris; ++i) {
+    const float cx = pos(rng), cy = pos(rng) * 0.6f;
+    const D3DCOLOR one = col(rng);
+    for (int k = 0; k < 3; ++k)
+      tris.push_back({cx + off(rng), cy + off(rng), 0.5f, i % 2 == 0 ? one : col(rng)});
+  }
+  auto render = [&](int threads, bool oneAtATime) {
+    D3D9SetRasterThreads(threads);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    if (!oneAtATime) {
+      DrawUnlit(D3DPT_TRIANGLELIST, kTris, tris.data());
+      return ReadBack();
+    }
+    for (int i = 0; i < kTris; ++i) {
+      DrawUnlit(D3DPT_TRIANGLELIST, 1, &tris[3 * static_cast<std::size_t>(i)]);
+      ReadBack();  // draws the scene: one triangle at a time
+    }
+    return ReadBack();
+  };
+  const auto each = render(1, true);
+  const auto one = render(1, false);
+  const auto many = render(8, false);
+  D3D9SetRasterThreads(0);
+  EXPECT_TRUE(one == each);
+  EXPECT_TRUE(many == each);
+  EXPECT_LT(Count(each, 0), 320 * 200 / 4);  // the triangles cover most of it
+}
+
 // Under an affinity mask smaller than the machine, more workers than
 // processors would only take turns; the automatic choice follows the mask.
 TEST(RasterThreads, AutomaticCountFollowsTheAffinityMask) {
