@@ -1,6 +1,6 @@
 # make demo: set up, build what the demo needs, run the demo host.
-# make test: set up, build everything, run every test, then again under ASan
-#   and UBSan.
+# make test: set up, check the house style, build everything, run every test,
+#   then again under ASan and UBSan.
 # make install [PREFIX=/usr/local]: build and install the libraries, headers,
 #   packages, the vorerar command with its manual page and bash completion,
 #   and the HTML documentation.
@@ -17,7 +17,7 @@ MAKEFLAGS += --no-print-directory
 # What `make install` puts under the prefix (cmake/install.cmake).
 INSTALLED = vorerar ZimGlobals vorerar_platform vorerar_cli
 
-.PHONY: demo test deps build build-asan bench format clean install docs
+.PHONY: demo test deps build build-asan bench format format-check clean install docs
 
 deps:
 	@scripts/install-deps
@@ -39,7 +39,7 @@ demo: deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target vorerar_demo
 	@$(BUILD)/tools/vorerar_demo
 
-test: build build-asan
+test: format-check build build-asan
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -59,6 +59,10 @@ bench: build
 # Applies the house style (.clang-format) to every C++ file of the tree.
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The house style, checked: a file that `make format` would change fails.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -16,9 +16,9 @@
 #include "ZimGlobals.h"
 #include "bench/ratio_reporter.h"
 #include "platform/win/winhost.h"
+#include "tools/common/camera.h"
 #include "tools/dxf/import.h"
 #include "tools/dxf/reader.h"
-#include "tools/common/camera.h"
 #ifdef VORERAR_BENCH_SDL
 #include <SDL.h>
 #endif

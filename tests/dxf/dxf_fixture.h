@@ -14,9 +14,9 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tools/common/camera.h"
 #include "tools/dxf/import.h"
 #include "tools/png.h"
-#include "tools/common/camera.h"
 
 namespace dxftest {
 
