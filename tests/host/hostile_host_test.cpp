@@ -4,13 +4,18 @@
 // with halt_on_error), nothing reserves memory for a count it was only handed,
 // and the answers stay those of the data that exist.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/heap_in_use.h"
 
 namespace {
 
@@ -211,6 +216,55 @@ TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
   zimShowUpdatePickSurface(0);
   EXPECT_EQ(zimShowPick(166, 88), -1);
   EXPECT_EQ(zimShowPick(40, 140), -1);
+}
+
+// A font block thousands of times wider than high, turned, in a small scene
+// file: its glyphs are filled from their outlines, so opening and drawing it
+// takes no more memory than an ordinary text (as bitmaps they would take
+// gigabytes), and GDI draws and picks the text.
+TEST_F(HostileHost, AFontFarWiderThanHighOpensAndDrawsFromItsOutlines) {
+  char name[] = "/tmp/vorerar-hostile-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path folder = name;
+  const std::string path = (folder / "wide.kx").string();
+  HWND window = Window(320, 240);
+  zimShowOpenAxis(0);
+  USHORT yellow[3] = {255, 255, 0}, red[3] = {255, 0, 0};
+  zimShowCreateTextColor(yellow, 0);
+  const ULONG color = zimShowCreateTextColor(red, 0);
+  LOGFONTA lf{};
+  lf.lfHeight = 120;
+  lf.lfWidth = 163840;
+  lf.lfEscapement = 450;
+  std::strcpy(lf.lfFaceName, "Arial");
+  const ULONG font = zimShowAppendFont(&lf, 12.0);
+  // Half the text's extent (17,074) down and left of the view along its
+  // baseline: its middle crosses the view's centre.
+  double at[3] = {-6037, -6037, 0};
+  const ULONG text = zimShowCreateText(31, "\xa1\xf6", at, 0, font, at, nullptr, 0);
+  zimShowAppendTextColor(color);
+  zimShowAppendText(text);
+  zimShowSave(path.c_str());
+  zimShowClearBufofData();
+
+  const std::size_t before = vorerar::testing::HeapInUse();
+  zimShowOpen(path.c_str());
+  zimShowSetRender(1);
+  zimShowPresent();
+  zimShowRendering(window);
+  // The square, turned up to the right and stretched thousands of pixels
+  // along its baseline, is a band across the view through its centre.
+  for (int t : {-40, 0, 40}) {
+    EXPECT_TRUE(RedAt(window, 168 + t, 120 - t)) << t;
+    EXPECT_FALSE(RedAt(window, 156 + t, 120 - t)) << t;
+    EXPECT_FALSE(RedAt(window, 180 + t, 120 - t)) << t;
+  }
+  EXPECT_EQ(zimShowPick(168, 120), 31);
+  zimShowSetRender(0);
+  zimShowPresent();
+  const std::size_t after = vorerar::testing::HeapInUse();
+  EXPECT_LT(after, before + 64 * 1024 * 1024) << "grew from " << before << " to " << after;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
