@@ -218,6 +218,33 @@ TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
   EXPECT_EQ(zimShowPick(40, 140), -1);
 }
 
+// A pen of 32,768 world units at scale 10 (327,682 pixels, hundreds of times
+// the window) along a polyline of many vertices zigzagging beyond the view's
+// edges: the view is covered whole, and the polyline is picked anywhere in it.
+TEST_F(HostileHost, APenWiderThanTheWindowCoversIt) {
+  HWND window = Window(160, 120, 10.0);
+  zimShowOpenAxis(0);
+  USHORT red[3] = {255, 0, 0};
+  zimShowCreatePen(nullptr, 0, 1.0f, -32768, red, 0);
+  std::vector<double> xyz;
+  for (int i = 0; i < 500; ++i)
+    xyz.insert(xyz.end(), {-20.0 + 0.08 * i, i % 2 == 0 ? -20.0 : 20.0, 0.0});
+  zimShowAppendPolylines(zimShowCreatePolylines(12, xyz.data(), 500, 0));
+  zimShowSetRender(1);
+  zimShowPresent();
+  zimShowRendering(window);
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+  ASSERT_NE(px, nullptr);
+  int painted = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) painted += (px[y * (pitch / 4) + x] & 0xFFFFFF) == 0xFF0000;
+  EXPECT_EQ(painted, w * h);
+  for (int y : {0, 60, 119}) {
+    for (int x : {0, 80, 159}) EXPECT_EQ(zimShowPick(x, y), 12) << x << ", " << y;
+  }
+}
+
 // A font block thousands of times wider than high, turned, in a small scene
 // file: its glyphs are filled from their outlines, so opening and drawing it
 // takes no more memory than an ordinary text (as bitmaps they would take
