@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
 #include "tests/common/heap_in_use.h"
+#include "tests/common/host_meshes.h"
 
 namespace {
 
@@ -204,6 +206,65 @@ TEST_F(HostileHost, UnsupportedMultisampleTypesAreRefused) {
   zimShowRendering(window);
   EXPECT_TRUE(RedAt(window, 45, 45)) << "GDI draws too";
   EXPECT_EQ(zimShowPick(60, 45), 4);
+}
+
+// With every multisample type the device makes, in wire frame and shaded,
+// picks over a scene of lines (some of them drawn after the meshes), a box,
+// a plate and points give only ids the scene has: the pick pass is drawn
+// without antialiasing, which would blend neighbouring ids into ids of
+// nothing.
+TEST_F(HostileHost, EveryMultisampleTypePicksOnlyIdsTheSceneHas) {
+  Window(120, 90);
+  zimShowOpenAxis(0);
+  zimShowSetRender(0);
+  ASSERT_EQ(zimShowGetCurRender(), 0);
+  vorerar::testing::MeshMaterials materials = vorerar::testing::CreateMeshMaterials();
+  zimShowAppendMaterial(materials.box);
+  vorerar::testing::AppendTurnedBox(301, 18, -25, 0);
+  zimShowAppendMaterial(materials.plate);
+  vorerar::testing::AppendPlateWithHole(302, 5, -30, 50, 30, 15, -10, 30, 10);
+  zimShowTrianglize();
+  for (LONG i = 0; i < 12; ++i) Line(100 + i, -60 + 10 * i, -45, -50 + 7 * i, 45);
+  USHORT green[3] = {0, 200, 0};
+  zimShowCreatePointShape(green, 0, 500, 0);
+  for (LONG i = 0; i < 6; ++i) {
+    double p[3] = {-50.0 + 20 * i, 35.0 - 13 * i, 0};
+    zimShowAppendPoint(zimShowCreatePoint(p, 200 + i), 1);
+  }
+  std::vector<LONG> known = {301, 302};
+  for (LONG i = 0; i < 12; ++i) known.push_back(100 + i);
+  for (LONG i = 0; i < 6; ++i) known.push_back(200 + i);
+  const ULONG most = zimShowmaxd3dMultiSampleType();
+  ASSERT_GE(most, 2u);
+  int typesTried = 0;
+  for (ULONG type = 0; type <= most; ++type) {
+    zimShowSetd3dMultiSampleType(type);
+    if (zimShowd3dMultiSampleType() != type) continue;  // not made by the device
+    ++typesTried;
+    for (USHORT state : {USHORT{0}, USHORT{1}}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", state " << state);
+      zimShowSetState(state);
+      zimShowPresent();
+      std::vector<LONG> seen;
+      int strange = 0;
+      for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 120; ++x) {
+          const LONG id = zimShowPick(x, y);
+          if (id == -1) continue;
+          if (std::find(known.begin(), known.end(), id) == known.end()) {
+            if (strange++ < 5) ADD_FAILURE() << "id " << id << " at " << x << ", " << y;
+          } else if (std::find(seen.begin(), seen.end(), id) == seen.end()) {
+            seen.push_back(id);
+          }
+        }
+      }
+      EXPECT_EQ(strange, 0);
+      EXPECT_GE(seen.size(), known.size() - 2) << "nearly everything is found";
+      for (LONG id : RectIds(0, 0, 120, 90))
+        EXPECT_NE(std::find(known.begin(), known.end(), id), known.end()) << id;
+    }
+  }
+  EXPECT_GE(typesTried, 2);
 }
 
 TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
