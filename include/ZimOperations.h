@@ -99,7 +99,7 @@ typedef void (*zimShowProgressFunc)(LONG, LONG);
   X(37, zimShowPicks, LONG, (LONG*&, int, int), VALUE, 0) \
   /* Ids of every entity in the rectangle (x, y, width, height), returned through the pointer; their count. */ \
   X(38, zimShowRectPick, LONG, (LONG*&, int, int, int, int), VALUE, 0) \
-  /* Reserves room before a large load: mesh vertices, normals, polygons, wires and meshes, and line vertices and polylines. */ \
+  /* Reserves room before a large load: mesh vertices, wires, normals and polygons, entries and meshes (counts 1 to 5), and line vertices and half as many polylines (count 7); counts 6 and 8 are not used and may be anything. */ \
   X(39, zimShowAllocBuffer, void, (UINT, UINT, UINT, UINT, UINT, UINT, UINT, UINT), NONE, 0) \
   /* Sets the colours of the coordinate-axis indicator: 0 its two colours from six values, 1 its x, y and z colours from nine. */ \
   X(40, zimShowSetColorofCoordAxis, void, (USHORT, float*), NONE, 0) \
