@@ -73,17 +73,27 @@ void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT&
   const platform::text::Metrics& m = font_->GetMetrics();
   if (m.outlineOnly) {
     // Too large for glyph bitmaps: the outlines, turned as the bitmaps would
-    // be, are filled into a mask of the clip rectangle, then blended.
-    const int w = clip.right - clip.left, h = clip.bottom - clip.top;
+    // be, are filled into a mask of the part of the clip rectangle they can
+    // reach (the line's rows, with a line's height to spare, when upright),
+    // then blended.
+    RECT area = clip;
+    const double angle = font_->Request().lfEscapement * M_PI / 1800.0;
+    if (font_->Request().lfEscapement % 3600 == 0) {
+      const long spare = 2L * m.height;
+      area.top = static_cast<LONG>(std::max<long>(clip.top, long{baseline} - m.ascent - spare));
+      area.bottom =
+          static_cast<LONG>(std::min<long>(clip.bottom, long{baseline} + m.descent + spare));
+      if (area.top >= area.bottom) return;
+    }
+    const int w = area.right - area.left, h = area.bottom - area.top;
     std::vector<std::uint32_t> mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     const platform::gdi::Surface s(mask.data(), w, h, w);
-    const double angle = font_->Request().lfEscapement * M_PI / 1800.0;
     const double ux = std::cos(angle), uy = -std::sin(angle), vx = -uy, vy = ux;
     double pen = x;
     for (char32_t ch : line) {
       platform::text::GlyphOutline outline;
       if (ch != U' ' && font_->Outline(ch, 0.5f / std::max(1.0f, m.emScaleY), &outline)) {
-        const double ox = pen - clip.left, oy = baseline - clip.top;
+        const double ox = pen - area.left, oy = baseline - area.top;
         std::vector<std::vector<platform::gdi::PointD>> contours;
         for (const auto& c : outline.contours) {
           std::vector<platform::gdi::PointD> pts;
@@ -99,7 +109,7 @@ void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT&
     }
     for (int j = 0; j < h; ++j) {
       for (int i = 0; i < w; ++i) {
-        if (mask[static_cast<std::size_t>(j) * w + i] != 0) blend(clip.left + i, clip.top + j, 255);
+        if (mask[static_cast<std::size_t>(j) * w + i] != 0) blend(area.left + i, area.top + j, 255);
       }
     }
     return;

@@ -145,7 +145,7 @@ double FrontArea(const Mesh& m, double px, double py, bool* covers) {
 // A font far wider than the bitmap bound (an em of 30,000 pixels across and
 // 20 high) is drawn from its outlines: the stretched square crosses the
 // whole target in a band of rows inside its line, and nothing lies outside
-// that line.
+// that line. So is a font far higher than the bound.
 TEST_F(Font, FontsTooWideForBitmapsFillTheirOutlines) {
   ID3DXFont* font = nullptr;
   ASSERT_EQ(D3DXCreateFontA(dev_, -20, 30000, 0, 0, FALSE, 134, 0, 0, 0, "Arial", &font), D3D_OK);
@@ -168,6 +168,15 @@ TEST_F(Font, FontsTooWideForBitmapsFillTheirOutlines) {
   }
   EXPECT_GE(fullRows, 5);
   EXPECT_EQ(outside, 0);
+  font->Release();
+  // And a font 5,000 pixels high: its square covers the whole target.
+  ASSERT_EQ(D3DXCreateFontA(dev_, -5000, 0, 0, 0, FALSE, 134, 0, 0, 0, "Arial", &font), D3D_OK);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  RECT big{-1000, -3000, 5000, 3000};
+  dev_->BeginScene();
+  font->DrawTextA(nullptr, square, -1, &big, DT_NOCLIP, 0xFFFFFFFFu);
+  dev_->EndScene();
+  EXPECT_EQ(Count(ReadBack(), 0xFFFFFF), width_ * height_);
   font->Release();
 }
 
