@@ -822,7 +822,7 @@ class HostPlayer {
         for (int i = 0, n = in_.U8() % 4; i < n && !bytes.empty(); ++i)
           bytes[in_.U32() % bytes.size()] = in_.U8();
         if (FILE* f = std::fopen(to.c_str(), "wb")) {
-          std::fwrite(bytes.data(), 1, bytes.size(), f);
+          if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
           std::fclose(f);
         }
         break;
