@@ -135,10 +135,6 @@ struct Stroker {
   }
 };
 
-}  // namespace
-
-namespace {
-
 void StrokePieces(const Surface& s, const PointD* in, std::size_t n, bool closed,
                   const StrokeStyle& style, const Paint& paint, Coverage* cover) {
   std::vector<PointD> p;
