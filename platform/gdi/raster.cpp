@@ -103,7 +103,7 @@ void Coverage::Add(long y, long x0, long x1) {
   if (row.size() == 1 && row[0].first == s_.clipLeft && row[0].second == s_.clipRight) ++fullRows_;
 }
 
-void Coverage::Paint(const struct Paint& paint) const {
+void Coverage::Fill(const Paint& paint) const {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     for (const auto& [x0, x1] : rows_[i])
       FillSpan(s_, s_.clipTop + static_cast<long>(i), x0, x1, paint);

@@ -76,7 +76,7 @@ class Coverage {
   // Pixels [x0, x1) of row y, clipped.
   void Add(long y, long x0, long x1);
   bool Full() const { return fullRows_ == rows_.size(); }
-  void Paint(const struct Paint& paint) const;
+  void Fill(const Paint& paint) const;
 
  private:
   const Surface& s_;

@@ -247,7 +247,7 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed,
   }
   Coverage cover(s);
   StrokePieces(s, in, n, closed, style, paint, &cover);
-  cover.Paint(paint);
+  cover.Fill(paint);
 }
 
 }  // namespace platform::gdi
