@@ -303,15 +303,19 @@ void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint&
   // Walk the two chains from the top vertex down: each row meets one edge of
   // each chain (a convex polygon), so a row costs two evaluations.
   std::size_t top = 0;
-  double ymin = pts[0].y, ymax = pts[0].y;
+  double ymin = pts[0].y, ymax = pts[0].y, xmin = pts[0].x, xmax = pts[0].x;
   for (std::size_t i = 1; i < n; ++i) {
     if (pts[i].y < ymin) {
       ymin = pts[i].y;
       top = i;
     }
     ymax = std::max(ymax, pts[i].y);
+    xmin = std::min(xmin, pts[i].x);
+    xmax = std::max(xmax, pts[i].x);
   }
   if (!(ymin < ymax)) return;
+  // Wholly beside the clip rectangle: no row has a pixel.
+  if (xmax < s.clipLeft || xmin > s.clipRight) return;
   struct Chain {
     const PointD* pts;
     std::size_t n, at, steps;
