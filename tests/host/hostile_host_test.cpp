@@ -5,6 +5,7 @@
 // and the answers stay those of the data that exist.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ZimGlobals.h"
+#include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
 #include "tests/common/heap_in_use.h"
 #include "tests/common/host_meshes.h"
@@ -304,6 +306,40 @@ TEST_F(HostileHost, APenWiderThanTheWindowCoversIt) {
   for (int y : {0, 60, 119}) {
     for (int x : {0, 80, 159}) EXPECT_EQ(zimShowPick(x, y), 12) << x << ", " << y;
   }
+}
+
+// Focus lost while the print renderer is current, after a view of a huge
+// height: the print renderer has no saved frame, and its answer to the size
+// question (the view's height) is no size to make room for. The window
+// comes back with its picture and picks.
+TEST_F(HostileHost, FocusLostWhilePrintingTakesNoRoomForAFrame) {
+  HWND window = Window(120, 90);
+  Line(8, -30, 0, 30, 0);
+  HDC page = zimHostCreatePrinterDC(120, 90);
+  ASSERT_NE(page, nullptr);
+  zimShowSetPrintInfo(page, window, 0, 0);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  Camera(1.0, 120, INT_MAX);
+  // What is taken and given back inside the call shows in the process's
+  // peak resident size (a room of 2 GB would be zeroed, so resident).
+  auto peakKb = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+  };
+  const long before = peakKb();
+  zimShowKillCurrentControllerFocus();
+  EXPECT_LT(peakKb(), before + 256 * 1024) << "peak " << before << " KB before";
+  zimShowRecoverCurrentControllerFocus();
+  zimShowSetRender(1);
+  zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+  Camera(1.0, 120, 90);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_TRUE(RedAt(window, 45, 45));
+  EXPECT_EQ(zimShowPick(60, 45), 8);
+  zimHostDeletePrinterDC(page);
 }
 
 // A font block thousands of times wider than high, turned, in a small scene
