@@ -836,7 +836,10 @@ class HostPlayer {
       case 5: {
         const std::string link = Folder() + "/link.kx";
         unlink(link.c_str());
-        if (symlink(in_.Chance(128) ? "scene.kx" : "missing.kx", link.c_str()) != 0) break;
+        // A link to a scene or to nothing; when it cannot be made, the
+        // name stays free.
+        const int made = symlink(in_.Chance(128) ? "scene.kx" : "missing.kx", link.c_str());
+        (void)made;
         break;
       }
       default:
