@@ -1,7 +1,7 @@
 // Hostile scenes at 1920x1080: every scene the fuzz targets keep (seeds and
-// the inputs they found) and scenes made to be hard (a pen thousands of
-// times wider than the window over many vertices, a font thousands of times
-// wider than high, turned), each loaded and drawn on both screen renderers
+// the inputs they found) and scenes made to be hard (a pen wider than the
+// window's diagonal over many vertices, a font thousands of times wider than
+// high, turned), each loaded and drawn on both screen renderers
 // in a process of its own. Prints each input's size, time and peak memory
 // (the process's resident size, less that of the same process drawing an
 // empty scene) and the worst of each. Goal: no input under 64 KB takes more
@@ -58,7 +58,8 @@ std::vector<Input> MadeScenes(HWND window) {
   auto* c = static_cast<vorerar::zimShowController*>(ops::zimShowSetCurrentController(window));
   std::vector<Input> made;
   USHORT red[3] = {255, 0, 0};
-  // A pen of 32,768 world units at scale 10 (327,682 pixels) over a polyline
+  // A pen of width -32,768 (327.68 world units) at scale 10, about 3,280
+  // pixels, one and a half times the window's diagonal, over a polyline
   // of 500 vertices zigzagging across the view, and of ten times as many.
   for (int n : {500, 5000}) {
     ops::zimShowClearBufofData();

@@ -281,9 +281,10 @@ TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
   EXPECT_EQ(zimShowPick(40, 140), -1);
 }
 
-// A pen of 32,768 world units at scale 10 (327,682 pixels, hundreds of times
-// the window) along a polyline of many vertices zigzagging beyond the view's
-// edges: the view is covered whole, and the polyline is picked anywhere in it.
+// A pen of width -32,768 (327.68 world units) at scale 10, about 3,280
+// pixels, sixteen times the window's diagonal, along a polyline of many
+// vertices zigzagging beyond the view's edges: the view is covered whole,
+// and the polyline is picked anywhere in it.
 TEST_F(HostileHost, APenWiderThanTheWindowCoversIt) {
   HWND window = Window(160, 120, 10.0);
   zimShowOpenAxis(0);
