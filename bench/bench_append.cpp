@@ -2,7 +2,9 @@
 // 4-vertex polylines without a reservation, the same after zimShowAllocBuffer,
 // and std::vector growth of the same records (vertices, polyline records,
 // member list); points created one by one against the same with std::vector.
-// Each runs at two sizes ten times apart, so the growth with the input shows.
+// Appends a host makes one at a time into the lists of the current style
+// (points, temporary points and texts, texts with distinct strings). Each
+// runs at two sizes ten times apart, so the growth with the input shows.
 // Prints the ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -155,6 +157,75 @@ void BM_VectorPoints(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * points);
 }
 
+// Appends a host makes one at a time, each listing its entity in the current
+// style: a point appended to its shape (zimShowAppendPoint(k, 1)), a
+// temporary point, a temporary text in a colour, and a text with a string of
+// its own on a controller without a window (its glyphs wait for a device).
+enum class OneByOne { kPoints, kTempPoints, kTempTexts, kTexts };
+
+void AppendOneByOne(benchmark::State& state, OneByOne kind) {
+  static HWND none = [] {
+    ops::zimShowAppendController(nullptr);
+    return HWND{nullptr};
+  }();
+  const int n = static_cast<int>(state.range(0));
+  USHORT rgb[3] = {40, 160, 60};
+  LOGFONTA lf{};
+  lf.lfHeight = 200;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Arial");
+  for (auto _ : state) {
+    state.PauseTiming();
+    ops::zimShowSetCurrentController(kind == OneByOne::kTexts ? none : Window());
+    ops::zimShowClearBufofData();
+    ops::zimShowClearDirs();
+    ops::zimShowClearTempData();
+    state.ResumeTiming();
+    switch (kind) {
+      case OneByOne::kPoints:
+        ops::zimShowCreatePointShape(rgb, 0, 300, 0);
+        for (int i = 0; i < n; ++i) {
+          double p[3] = {double(i), 1.0, 2.0};
+          ops::zimShowAppendPoint(ops::zimShowCreatePoint(p, i), 1);
+        }
+        break;
+      case OneByOne::kTempPoints:
+        ops::zimShowSetTempPointShape(3.0f, rgb);
+        for (int i = 0; i < n; ++i) {
+          double p[3] = {double(i), 1.0, 2.0};
+          ops::zimShowAppendTempPoints(p, 1);
+        }
+        break;
+      case OneByOne::kTempTexts:
+        ops::zimShowAppendTempFont(&lf, 20.0);
+        ops::zimShowSetColorofTempTexts(rgb, 0);
+        for (int i = 0; i < n; ++i) {
+          double p[3] = {double(i), 1.0, 2.0};
+          ops::zimShowAppendTempText(i, "A", p, 0, 0, p, nullptr, 1);
+        }
+        break;
+      case OneByOne::kTexts: {
+        ops::zimShowAppendTextColor(ops::zimShowCreateTextColor(rgb, 0));
+        ops::zimShowAppendFont(&lf, 20.0);
+        char text[16];
+        for (int i = 0; i < n; ++i) {
+          double p[3] = {double(i), 1.0, 2.0};
+          std::snprintf(text, sizeof text, "%d", i);
+          ops::zimShowAppendText(ops::zimShowCreateText(i, text, p, 0, 0, p, nullptr, 0));
+        }
+        break;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_PointsOneByOne(benchmark::State& state) { AppendOneByOne(state, OneByOne::kPoints); }
+void BM_TempPointsOneByOne(benchmark::State& state) {
+  AppendOneByOne(state, OneByOne::kTempPoints);
+}
+void BM_TempTextsOneByOne(benchmark::State& state) { AppendOneByOne(state, OneByOne::kTempTexts); }
+void BM_TextsWithoutWindow(benchmark::State& state) { AppendOneByOne(state, OneByOne::kTexts); }
+
 // 250,000 polylines are the million vertices; a tenth of it shows the growth.
 void PolylineSizes(benchmark::internal::Benchmark* b) {
   b->Arg(25000)->Arg(250000)->Unit(benchmark::kMillisecond);
@@ -168,6 +239,10 @@ BENCHMARK(BM_HostPolylinesReserved)->Apply(PolylineSizes);
 BENCHMARK(BM_VectorPolylines)->Apply(PolylineSizes);
 BENCHMARK(BM_HostPoints)->Apply(PointSizes);
 BENCHMARK(BM_VectorPoints)->Apply(PointSizes);
+BENCHMARK(BM_PointsOneByOne)->Apply(PointSizes);
+BENCHMARK(BM_TempPointsOneByOne)->Apply(PointSizes);
+BENCHMARK(BM_TempTextsOneByOne)->Apply(PointSizes);
+BENCHMARK(BM_TextsWithoutWindow)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -192,6 +267,14 @@ int main(int argc, char** argv) {
         "polylines, 10x the data / time (about 10)");
   ratio("BM_HostPoints/100000", "BM_VectorPoints/100000", "100,000 points / std::vector");
   ratio("BM_HostPoints/100000", "BM_HostPoints/10000", "points, 10x the data / time (about 10)");
+  ratio("BM_PointsOneByOne/100000", "BM_PointsOneByOne/10000",
+        "points appended one by one, 10x the data / time (about 10)");
+  ratio("BM_TempPointsOneByOne/100000", "BM_TempPointsOneByOne/10000",
+        "temporary points one by one, 10x the data / time (about 10)");
+  ratio("BM_TempTextsOneByOne/100000", "BM_TempTextsOneByOne/10000",
+        "temporary texts in a colour, 10x the data / time (about 10)");
+  ratio("BM_TextsWithoutWindow/40000", "BM_TextsWithoutWindow/4000",
+        "distinct texts without a window, 10x the data / time (about 10)");
   ops::zimShowClear();
   benchmark::Shutdown();
   return 0;

@@ -88,7 +88,7 @@ void zimShowPointBufContainer::AppendPoint(ULONG first, ULONG count) {
   if (first >= points.count) return;
   std::uint64_t n = std::min<std::uint64_t>(count, std::uint64_t{points.count} - first);
   std::vector<ULONG>& members = shapes[currentShape].members;
-  members.reserve(members.size() + static_cast<std::size_t>(n));
+  ReserveMore(members, static_cast<std::size_t>(n));
   for (std::uint64_t i = 0; i < n; ++i) members.push_back(static_cast<ULONG>(first + i));
 }
 
@@ -115,14 +115,6 @@ void zimShowPointBufContainer::TransformPointBy(LONG id, ULONG point, const doub
 void zimShowPointBufContainer::GetVertexsofPoint(ULONG point, void*& out) {
   if (point >= points.count || points.data[point].vertexIndex >= vertices.count) return;
   out = &vertices.data[points.data[point].vertexIndex];
-}
-
-void zimShowPointBufContainer::AllocBuffer(UINT pointCount) {
-  // Hosts written before this count was used pass 0: their points are left
-  // as they are.
-  if (pointCount == 0) return;
-  vertices.Reserve(pointCount);
-  points.Reserve(pointCount);
 }
 
 // ---- dirs ----------------------------------------------------------------------

@@ -77,8 +77,6 @@ class zimShowPointBufContainer : public zimShowBufferContainer {
   void ShowPoint(ULONG point, int show);
   void TransformPointBy(LONG id, ULONG point, const double* m);
   void GetVertexsofPoint(ULONG point, void*& out);
-  // Pre-sizing before a large load: room for pointCount more points.
-  void AllocBuffer(UINT pointCount);
 
   zimShowCustomVertex3dBuffer vertices;
   zimShowBuffer<zimShowPoint> points;

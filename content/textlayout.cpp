@@ -430,7 +430,7 @@ ULONG AddText(const zimShowTextStore& store, const zimShowTextRequest& request,
   }
   if (newFigure) {
     if (!f.figures.EnsureRoom(1)) return kNone;
-    store.figures.reserve(store.figures.size() + 1);
+    ReserveMore(store.figures, 1);
   }
   void* block = PoolAlloc(sizeof(zimShowTextData));
   if (block == nullptr) return kNone;

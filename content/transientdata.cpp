@@ -130,7 +130,7 @@ void zimShowTransientData::AppendTempPoints(const double* xyz, int count) {
   // Points appended while no shape is current are kept but never drawn.
   if (currentShape >= shapes.size()) return;
   std::vector<ULONG>& members = shapes[currentShape].members;
-  members.reserve(members.size() + n);
+  ReserveMore(members, n);
   for (unsigned i = 0; i < n; ++i) members.push_back(first + i);
 }
 
@@ -168,7 +168,7 @@ ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const doub
   // there is nothing to lay it out with, and the text is refused.
   if (currentTextColor >= 0) {
     auto& members = textColors[currentTextColor].members;
-    members.reserve(members.size() + 1);
+    ReserveMore(members, 1);
   }
   // Figures are built only for a set that has a renderer with a device; the
   // set keeps no pending mark, so a figure made before stays empty.

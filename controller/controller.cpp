@@ -288,10 +288,13 @@ void zimShowController::KillFocus() {
   }
   if (focusBitmap != nullptr) {
     std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    // The saved frame may be larger than the client area: ask first.
+    // The saved frame may be larger than the client area: ask first. A
+    // renderer without a frame (the print renderer) answers with the view's
+    // height, not a size, and gives no bits per pixel: nothing to make room for.
     unsigned char* none = nullptr;
     int pitch = 0;
     int needed = r->GetDrawSurfaceData(&none, &pitch);
+    if (pitch <= 0) needed = 0;
     std::vector<unsigned char> pixels(std::max<std::size_t>(bytes, needed > 0 ? needed : 0));
     unsigned char* out = pixels.data();
     r->GetDrawSurfaceData(&out, &pitch);

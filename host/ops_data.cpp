@@ -126,18 +126,16 @@ USHORT* zimShowcolorofBackground() noexcept { return Settings().background; }
 void zimShowAllocBuffer(UINT c1, UINT c2, UINT c3, UINT c4, UINT c5, UINT c6, UINT c7,
                         UINT c8) noexcept {
   // Reserves room before a large load: c1 to c5 in the mesh container, c7
-  // in the line container, c8 in the point container (points created one by
-  // one would otherwise have no way to be reserved); c6 is not used.
+  // in the line container; c6 and c8 are not used (hosts pass anything
+  // there, and points created one by one grow by the buffers' rule).
   (void)c6;
+  (void)c8;
   OnController([&](zimShowController& c) {
     if (auto* meshes = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer))) {
       meshes->AllocBuffer(c1, c2, c3, c4, c5);
     }
     if (auto* lines = dynamic_cast<zimShowLineBufferContainer*>(c.Container(kLineContainer))) {
       lines->AllocBuffer(c7);  // c7 more vertices and c7 / 2 more polylines
-    }
-    if (auto* points = dynamic_cast<zimShowPointBufContainer*>(c.Container(kPointContainer))) {
-      points->AllocBuffer(c8);  // c8 more vertices and points
     }
   });
 }

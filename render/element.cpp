@@ -109,7 +109,7 @@ int zimRenderWireElement::BeginPass(int newPass) {
 int zimRenderWireElement::BeginDraw(short kind) {
   if (kind == kDrawTriangles || kind == kDrawTransparentTriangles) return E_FAIL;
   if (kind == kDrawTextMeshes || kind == kDrawTempTextMeshes) {
-    SetState(D3DRS_MULTISAMPLEANTIALIAS, pass != kPassPick ? TRUE : FALSE);
+    SetState(D3DRS_MULTISAMPLEANTIALIAS, Antialiasing());
   }
   return 1;
 }
@@ -169,7 +169,7 @@ int zimRenderMeshElement::BeginPass(int newPass) {
   pass = newPass;
   IDirect3DDevice9* d = Device();
   if (d == nullptr) return 1;
-  d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, pass != kPassPick ? TRUE : FALSE);
+  d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, Antialiasing());
   d->SetRenderState(D3DRS_AMBIENT, ambientLight);
   for (DWORD i = 0; i < 8; ++i) {
     if (lights[i] != nullptr) {
@@ -239,13 +239,13 @@ void zimRenderMeshElement::EndDraw(short kind) {
     case kDrawPolylines:
       SetWorld(IdentityMatrix());
       d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-      d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+      d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, Antialiasing());
       break;
     case kDrawTempTextMeshes:
     case kDrawTempPoints:
     case kDrawTempPolylines:
       d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-      d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+      d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, Antialiasing());
       break;
     default:
       break;

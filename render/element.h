@@ -90,6 +90,9 @@ class zimRenderElement {
  protected:
   IDirect3DDevice9* Device() const;
   void SetState(D3DRENDERSTATETYPE state, DWORD value) const;
+  // Antialiasing where a draw kind turns it back on: never in the pick
+  // pass, whose samples would blend neighbouring ids into ids of nothing.
+  DWORD Antialiasing() const { return pass != kPassPick ? TRUE : FALSE; }
   void SetWorld(const D3DMATRIX& m) const;
   // Clear of target and depth to the background colour; shared by both.
   int ClearToBackground();

@@ -367,7 +367,7 @@ void zimRenderMeshElement::DrawUCSAxis() {
     d->SetMaterial(&arrowMaterial[a]);
     d->DrawPrimitive(D3DPT_LINELIST, ucs + 256u + 2u * a, 1);
   }
-  d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+  d->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, Antialiasing());
   for (int a = 0; a < 3; ++a) {
     d->SetMaterial(&arrowMaterial[a]);
     d->DrawPrimitive(D3DPT_TRIANGLESTRIP, ucs + 84u * a + 42u, 40);

@@ -269,4 +269,16 @@ class zimShowCustomVertex3dBuffer final : public zimShowBuffer<zimShowVertex3d> 
 class zimShowCustomVertex2lBuffer final : public zimShowBuffer<CUSTOMVERTEX2L> {};
 class zimShowCustomVertex2fBuffer final : public zimShowBuffer<CUSTOMVERTEX2F> {};
 
+// Makes room in a std::vector of the store (members of a style, figures) for
+// n more elements before they are added, so that adding cannot fail half
+// way. Room grows to at least twice what was there, as the buffers' blocks
+// do: reserving exactly one more at every call would move the whole array
+// each time, and building a drawing one entity at a time would be quadratic.
+template <typename Vector>
+void ReserveMore(Vector& v, std::size_t n) {
+  const std::size_t need = v.size() + n;
+  if (need <= v.capacity()) return;
+  v.reserve(std::max(need, 2 * v.capacity()));
+}
+
 }  // namespace vorerar

@@ -1,5 +1,6 @@
 // ID3DXFont and D3DXCreateTextW, on the font engine (and, for the faces of
-// text meshes, the polygon triangulator).
+// text meshes, the polygon triangulator; for fonts too large for glyph
+// bitmaps, the software GDI's fill of their outlines).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/device.h"
+#include "platform/gdi/raster.h"
 #include "platform/geo/geo.h"
 #include "platform/text/fontengine.h"
 
@@ -54,6 +56,64 @@ void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT&
   Surface* rt = Owner()->CurrentTarget();
   const int S = rt->samples;
   const std::uint32_t alpha = color >> 24;
+  auto blend = [&](int px, int py, std::uint32_t cov) {
+    const std::uint32_t a = (cov * alpha + 127) / 255;
+    if (a == 0) return;
+    const std::size_t p = (static_cast<std::size_t>(py) * rt->width + px) * S;
+    for (int s = 0; s < S; ++s) {
+      std::uint32_t& d = pixels[p + s];
+      std::uint32_t out = 0xFF000000u;
+      for (int sh = 0; sh <= 16; sh += 8) {
+        const std::uint32_t sc = (color >> sh) & 0xFF, dc = (d >> sh) & 0xFF;
+        out |= ((sc * a + dc * (255 - a) + 127) / 255) << sh;
+      }
+      d = out;
+    }
+  };
+  const platform::text::Metrics& m = font_->GetMetrics();
+  if (m.outlineOnly) {
+    // Too large for glyph bitmaps: the outlines, turned as the bitmaps would
+    // be, are filled into a mask of the part of the clip rectangle they can
+    // reach (the line's rows, with a line's height to spare, when upright),
+    // then blended.
+    RECT area = clip;
+    const double angle = font_->Request().lfEscapement * M_PI / 1800.0;
+    if (font_->Request().lfEscapement % 3600 == 0) {
+      const long spare = 2L * m.height;
+      area.top = static_cast<LONG>(std::max<long>(clip.top, long{baseline} - m.ascent - spare));
+      area.bottom =
+          static_cast<LONG>(std::min<long>(clip.bottom, long{baseline} + m.descent + spare));
+      if (area.top >= area.bottom) return;
+    }
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    std::vector<std::uint32_t> mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const platform::gdi::Surface s(mask.data(), w, h, w);
+    const double ux = std::cos(angle), uy = -std::sin(angle), vx = -uy, vy = ux;
+    double pen = x;
+    for (char32_t ch : line) {
+      platform::text::GlyphOutline outline;
+      if (ch != U' ' && font_->Outline(ch, 0.5f / std::max(1.0f, m.emScaleY), &outline)) {
+        const double ox = pen - area.left, oy = baseline - area.top;
+        std::vector<std::vector<platform::gdi::PointD>> contours;
+        for (const auto& c : outline.contours) {
+          std::vector<platform::gdi::PointD> pts;
+          for (const auto& p : c) {
+            const double a = p.x * m.emScaleX, b = -p.y * m.emScaleY;
+            pts.push_back({ox + a * ux + b * vx, oy + a * uy + b * vy});
+          }
+          contours.push_back(std::move(pts));
+        }
+        platform::gdi::FillContours(s, contours, true, platform::gdi::Paint{1, nullptr});
+      }
+      pen += font_->Advance(ch);
+    }
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        if (mask[static_cast<std::size_t>(j) * w + i] != 0) blend(area.left + i, area.top + j, 255);
+      }
+    }
+    return;
+  }
   int pen = x;
   for (char32_t ch : line) {
     const platform::text::GlyphBitmap* g =
@@ -65,19 +125,7 @@ void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT&
         for (int i = 0; i < g->width; ++i) {
           const int px = pen + g->left + i;
           if (px < clip.left || px >= clip.right) continue;
-          const std::uint32_t cov = g->coverage[static_cast<std::size_t>(j) * g->pitch + i];
-          const std::uint32_t a = (cov * alpha + 127) / 255;
-          if (a == 0) continue;
-          const std::size_t p = (static_cast<std::size_t>(py) * rt->width + px) * S;
-          for (int s = 0; s < S; ++s) {
-            std::uint32_t& d = pixels[p + s];
-            std::uint32_t out = 0xFF000000u;
-            for (int sh = 0; sh <= 16; sh += 8) {
-              const std::uint32_t sc = (color >> sh) & 0xFF, dc = (d >> sh) & 0xFF;
-              out |= ((sc * a + dc * (255 - a) + 127) / 255) << sh;
-            }
-            d = out;
-          }
+          blend(px, py, g->coverage[static_cast<std::size_t>(j) * g->pitch + i]);
         }
       }
     }

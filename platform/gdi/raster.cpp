@@ -71,6 +71,45 @@ void FillRectangle(const Surface& s, long l, long t, long r, long b, const Paint
   for (long y = t; y < b; ++y) FillSpan(s, y, l, r, paint);
 }
 
+Coverage::Coverage(const Surface& s)
+    : s_(s), rows_(s.ClipEmpty() ? 0 : static_cast<std::size_t>(s.clipBottom - s.clipTop)) {}
+
+void Coverage::Add(long y, long x0, long x1) {
+  if (y < s_.clipTop || y >= s_.clipBottom) return;
+  x0 = std::max<long>(x0, s_.clipLeft);
+  x1 = std::min<long>(x1, s_.clipRight);
+  if (x0 >= x1) return;
+  auto& row = rows_[static_cast<std::size_t>(y - s_.clipTop)];
+  // Mostly the pieces of a stroke overlap one run already there.
+  if (row.size() == 1 && x0 <= row[0].second && x1 >= row[0].first) {
+    if (x0 >= row[0].first && x1 <= row[0].second) return;
+    row[0].first = std::min(row[0].first, x0);
+    row[0].second = std::max(row[0].second, x1);
+    if (row[0].first == s_.clipLeft && row[0].second == s_.clipRight) ++fullRows_;
+    return;
+  }
+  // The first run that ends at or after x0; runs up to x1 merge into it.
+  auto at = std::lower_bound(row.begin(), row.end(), x0,
+                             [](const std::pair<long, long>& r, long x) { return r.second < x; });
+  if (at == row.end() || at->first > x1) {
+    row.insert(at, {x0, x1});
+  } else {
+    auto last = at;
+    while (last + 1 != row.end() && (last + 1)->first <= x1) ++last;
+    at->first = std::min(at->first, x0);
+    at->second = std::max(last->second, x1);
+    row.erase(at + 1, last + 1);
+  }
+  if (row.size() == 1 && row[0].first == s_.clipLeft && row[0].second == s_.clipRight) ++fullRows_;
+}
+
+void Coverage::Fill(const Paint& paint) const {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    for (const auto& [x0, x1] : rows_[i])
+      FillSpan(s_, s_.clipTop + static_cast<long>(i), x0, x1, paint);
+  }
+}
+
 // ---- Dashes ----------------------------------------------------------------------
 
 void Dashes::Init(const std::uint32_t* l, std::size_t n) {
@@ -258,20 +297,25 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
 
 // ---- Filled shapes -----------------------------------------------------------------
 
-void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint& paint) {
+void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint& paint,
+                Coverage* cover) {
   if (n < 3 || s.ClipEmpty()) return;
   // Walk the two chains from the top vertex down: each row meets one edge of
   // each chain (a convex polygon), so a row costs two evaluations.
   std::size_t top = 0;
-  double ymin = pts[0].y, ymax = pts[0].y;
+  double ymin = pts[0].y, ymax = pts[0].y, xmin = pts[0].x, xmax = pts[0].x;
   for (std::size_t i = 1; i < n; ++i) {
     if (pts[i].y < ymin) {
       ymin = pts[i].y;
       top = i;
     }
     ymax = std::max(ymax, pts[i].y);
+    xmin = std::min(xmin, pts[i].x);
+    xmax = std::max(xmax, pts[i].x);
   }
   if (!(ymin < ymax)) return;
+  // Wholly beside the clip rectangle: no row has a pixel.
+  if (xmax < s.clipLeft || xmin > s.clipRight) return;
   struct Chain {
     const PointD* pts;
     std::size_t n, at, steps;
@@ -308,6 +352,10 @@ void FillConvex(const Surface& s, const PointD* pts, std::size_t n, const Paint&
     const long x0 = CentreAtOrAfter(xa, s.clipLeft, s.clipRight);
     const long x1 = CentreAtOrAfter(xb, s.clipLeft, s.clipRight);
     if (x0 >= x1) continue;
+    if (cover != nullptr) {
+      cover->Add(y, x0, x1);
+      continue;
+    }
     std::uint32_t* row = s.Row(static_cast<int>(y));
     if (paint.pattern == nullptr) {
       const std::uint32_t pixel = paint.pixel;
@@ -401,13 +449,18 @@ bool EllipseSpan(const Surface& s, double cx, double cy, double a, double b, lon
 
 }  // namespace
 
-void FillDisc(const Surface& s, PointD c, double r, const Paint& paint) {
+void FillDisc(const Surface& s, PointD c, double r, const Paint& paint, Coverage* cover) {
   if (!(r > 0) || s.ClipEmpty()) return;
   const long y0 = CentreAfter(c.y - r, s.clipTop, s.clipBottom);
   const long y1 = CentreAtOrAfter(c.y + r, s.clipTop, s.clipBottom);
   for (long y = y0; y < y1; ++y) {
     long x0, x1;
-    if (EllipseSpan(s, c.x, c.y, r, r, y, &x0, &x1)) FillSpan(s, y, x0, x1, paint);
+    if (!EllipseSpan(s, c.x, c.y, r, r, y, &x0, &x1)) continue;
+    if (cover != nullptr) {
+      cover->Add(y, x0, x1);
+    } else {
+      FillSpan(s, y, x0, x1, paint);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform::gdi {
@@ -65,13 +66,33 @@ struct Dashes {
 void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint& paint,
               Dashes* dashes);
 
-// Fills a convex polygon (corner coordinates).
-void FillConvex(const Surface& s, const PointD* points, std::size_t count, const Paint& paint);
+// The pixels of many shapes painted alike, gathered as runs per row of the
+// clip rectangle and written once: overlapping shapes (the pieces of a wide
+// stroke) then cost the rows they cross, not their area each. Once every row
+// is covered whole, further shapes add nothing.
+class Coverage {
+ public:
+  explicit Coverage(const Surface& s);
+  // Pixels [x0, x1) of row y, clipped.
+  void Add(long y, long x0, long x1);
+  bool Full() const { return fullRows_ == rows_.size(); }
+  void Fill(const Paint& paint) const;
+
+ private:
+  const Surface& s_;
+  std::vector<std::vector<std::pair<long, long>>> rows_;  // sorted, disjoint, not touching
+  std::size_t fullRows_ = 0;
+};
+
+// Fills a convex polygon (corner coordinates); into `cover` instead when not null.
+void FillConvex(const Surface& s, const PointD* points, std::size_t count, const Paint& paint,
+                Coverage* cover = nullptr);
 // Fills any set of closed contours by the even-odd or the non-zero rule.
 void FillContours(const Surface& s, const std::vector<std::vector<PointD>>& contours, bool nonZero,
                   const Paint& paint);
-// Fills the disc of radius r around c (centres strictly inside).
-void FillDisc(const Surface& s, PointD c, double r, const Paint& paint);
+// Fills the disc of radius r around c (centres strictly inside); into
+// `cover` instead when not null.
+void FillDisc(const Surface& s, PointD c, double r, const Paint& paint, Coverage* cover = nullptr);
 
 // Ellipse inscribed in (l, t, r, b). `fill` null: no fill; `outline` null:
 // no outline; penWidth <= 1 gives the 1-pixel inner outline.

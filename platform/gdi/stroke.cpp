@@ -1,7 +1,11 @@
 // Strokes of the software GDI: thin (one-pixel) paths as runs of lines,
 // wide ones as quadrilaterals per segment with their caps and joins, dashed
 // ones as pieces cut along the path. All of them end in the rasterizer's
-// lines and convex fills, so clipping is the rasterizer's.
+// lines and convex fills, so clipping is the rasterizer's. The pieces of a
+// very wide pen overlap over most of their area (a pen wider than the
+// window covers it with every piece): they are gathered as runs per row and
+// each pixel is written once, so the cost follows the rows and pixels drawn
+// rather than pieces times the window.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -33,13 +37,21 @@ void StrokeThin(const Surface& s, const PointD* pts, std::size_t n, bool closed,
 
 namespace {
 
+// Pens up to this width (pixels) fill their pieces directly: a piece costs
+// at most its width squared beyond its length.
+constexpr double kGatheredWidth = 32;
+
 struct Stroker {
   const Surface& s;
   const StrokeStyle& style;
   const Paint& paint;
   double hw;
+  Coverage* cover;  // null: pieces are filled as they come
+
+  bool Done() const { return cover != nullptr && cover->Full(); }
 
   void Quad(PointD a, PointD b, PointD d, bool capA, bool capB) const {
+    if (Done()) return;
     if (style.cap == Cap::kSquare) {
       if (capA) a = {a.x - d.x * hw, a.y - d.y * hw};
       if (capB) b = {b.x + d.x * hw, b.y + d.y * hw};
@@ -49,16 +61,17 @@ struct Stroker {
                          {b.x + nrm.x, b.y + nrm.y},
                          {b.x - nrm.x, b.y - nrm.y},
                          {a.x - nrm.x, a.y - nrm.y}};
-    FillConvex(s, q, 4, paint);
+    FillConvex(s, q, 4, paint, cover);
     if (style.cap == Cap::kRound) {
-      if (capA) FillDisc(s, a, hw, paint);
-      if (capB) FillDisc(s, b, hw, paint);
+      if (capA) FillDisc(s, a, hw, paint, cover);
+      if (capB) FillDisc(s, b, hw, paint, cover);
     }
   }
 
   void JoinAt(PointD v, PointD d1, PointD d2) const {
+    if (Done()) return;
     if (style.join == Join::kRound) {
-      FillDisc(s, v, hw, paint);
+      FillDisc(s, v, hw, paint, cover);
       return;
     }
     const double cross = d1.x * d2.y - d1.y * d2.x;
@@ -75,12 +88,12 @@ struct Stroker {
       if (ml > 0) {
         const double k = hw / cosHalf / ml;
         const PointD q[4] = {v, a, {v.x + mx * k, v.y + my * k}, b};
-        FillConvex(s, q, 4, paint);
+        FillConvex(s, q, 4, paint, cover);
         return;
       }
     }
     const PointD q[3] = {v, a, b};
-    FillConvex(s, q, 3, paint);
+    FillConvex(s, q, 3, paint, cover);
   }
 
   // The part [t0, t1] of the segment a + d t that can reach the clip
@@ -103,17 +116,27 @@ struct Stroker {
         }
       }
     }
-    *t0 = lo;
-    *t1 = hi;
-    return lo <= hi;
+    // Along the segment a piece reaches the clip rectangle only where the
+    // rectangle's projection onto the segment lies, widened by a cap: with a
+    // pen far wider than the rectangle this is much less than the above.
+    const double ext = (style.cap == Cap::kFlat ? 0 : hw) + 2;
+    const double cx[2] = {s.clipLeft - a.x, s.clipRight - a.x};
+    const double cy[2] = {s.clipTop - a.y, s.clipBottom - a.y};
+    double pmin = std::numeric_limits<double>::infinity(), pmax = -pmin;
+    for (double x : cx) {
+      for (double y : cy) {
+        pmin = std::min(pmin, x * d.x + y * d.y);
+        pmax = std::max(pmax, x * d.x + y * d.y);
+      }
+    }
+    *t0 = std::max(lo, pmin - ext);
+    *t1 = std::min(hi, pmax + ext);
+    return *t0 <= *t1;
   }
 };
 
-}  // namespace
-
-void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed,
-                const StrokeStyle& style, const Paint& paint) {
-  if (n == 0 || s.ClipEmpty() || !(style.width > 0)) return;
+void StrokePieces(const Surface& s, const PointD* in, std::size_t n, bool closed,
+                  const StrokeStyle& style, const Paint& paint, Coverage* cover) {
   std::vector<PointD> p;
   p.reserve(n + 1);
   for (std::size_t i = 0; i < n; ++i) {
@@ -123,9 +146,9 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed,
   }
   if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y)
     p.pop_back();
-  Stroker st{s, style, paint, style.width / 2};
+  Stroker st{s, style, paint, style.width / 2, cover};
   if (p.size() == 1) {
-    if (style.cap == Cap::kRound && !closed) FillDisc(s, p[0], st.hw, paint);
+    if (style.cap == Cap::kRound && !closed) FillDisc(s, p[0], st.hw, paint, cover);
     return;
   }
   if (closed && p.size() < 3) closed = false;
@@ -211,6 +234,20 @@ void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed,
     }
   }
   dashes->phase = static_cast<std::uint64_t>(std::llround(phase)) % dashes->period;
+}
+
+}  // namespace
+
+void StrokeWide(const Surface& s, const PointD* in, std::size_t n, bool closed,
+                const StrokeStyle& style, const Paint& paint) {
+  if (n == 0 || s.ClipEmpty() || !(style.width > 0)) return;
+  if (!(style.width > kGatheredWidth)) {
+    StrokePieces(s, in, n, closed, style, paint, nullptr);
+    return;
+  }
+  Coverage cover(s);
+  StrokePieces(s, in, n, closed, style, paint, &cover);
+  cover.Fill(paint);
 }
 
 }  // namespace platform::gdi

@@ -215,8 +215,9 @@ void WinAscentDescent(FT_Face face, long* ascent, long* descent) {
 
 constexpr int kDefaultCellHeight = 16;
 constexpr long kMaxEmPixels = 16384;
-// Glyphs with a larger em are filled from their outlines by the caller's
-// rasterizer instead of being cached as bitmaps.
+// Glyphs with a larger em, high or wide, are filled from their outlines by
+// the caller's rasterizer instead of being cached as bitmaps (a bitmap grows
+// with the product of both, and a turned glyph takes the larger on each side).
 constexpr long kMaxBitmapEmPixels = 1024;
 
 struct CachedGlyph {
@@ -288,8 +289,8 @@ class FontImpl final : public Font {
 
   bool Outline(char32_t ch, float deviation, GlyphOutline* out) const override;
 
-  // True when the em is too large for cached glyph bitmaps.
-  bool Huge() const { return emPixels_ > kMaxBitmapEmPixels; }
+  // True when the em is too large, in either direction, for cached glyph bitmaps.
+  bool Huge() const { return emPixels_ > kMaxBitmapEmPixels || emXPixels_ > kMaxBitmapEmPixels; }
 
  private:
   void SetupSize();
@@ -309,6 +310,7 @@ class FontImpl final : public Font {
   FT_F26Dot6 emPixels26_ = 0;   // vertical em, 26.6
   FT_F26Dot6 emXPixels26_ = 0;  // horizontal em, 26.6
   long emPixels_ = 0;
+  long emXPixels_ = 0;
   bool rotated_ = false;
   FT_Matrix rotation_{};
   mutable std::array<int, 128> asciiAdvance_{};
@@ -357,6 +359,7 @@ void FontImpl::SetupSize() {
     xem = std::clamp(xem, 1.0, static_cast<double>(kMaxEmPixels) * 4);
   }
   emXPixels26_ = static_cast<FT_F26Dot6>(std::lround(xem * 64.0));
+  emXPixels_ = std::lround(xem);
   SizeFace(primary_);
 
   metrics_.ascent = std::max(ascent, 1);
@@ -365,7 +368,7 @@ void FontImpl::SetupSize() {
   metrics_.emPixels = static_cast<int>(emPixels_);
   metrics_.emScaleX = static_cast<float>(xem);
   metrics_.emScaleY = static_cast<float>(em);
-  metrics_.outlineOnly = emPixels_ > kMaxBitmapEmPixels;
+  metrics_.outlineOnly = Huge();
   metrics_.internalLeading = std::max(0, metrics_.height - metrics_.emPixels);
   double lineGap = face->height - (face->ascender - face->descender);
   metrics_.externalLeading = std::max(0, static_cast<int>(std::lround(lineGap * em / upem)));

@@ -142,6 +142,44 @@ double FrontArea(const Mesh& m, double px, double py, bool* covers) {
   return total;
 }
 
+// A font far wider than the bitmap bound (an em of 30,000 pixels across and
+// 20 high) is drawn from its outlines: the stretched square crosses the
+// whole target in a band of rows inside its line, and nothing lies outside
+// that line. So is a font far higher than the bound.
+TEST_F(Font, FontsTooWideForBitmapsFillTheirOutlines) {
+  ID3DXFont* font = nullptr;
+  ASSERT_EQ(D3DXCreateFontA(dev_, -20, 30000, 0, 0, FALSE, 134, 0, 0, 0, "Arial", &font), D3D_OK);
+  const char square[] = "\xa1\xf6";
+  RECT m{0, 0, 0, 0};
+  const int lineHeight = font->DrawTextA(nullptr, square, -1, &m, DT_CALCRECT, 0xFFFFFFFFu);
+  ASSERT_GT(m.right, 10000);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  RECT r{60 - m.right / 2, 20, 60 + m.right / 2, 20 + lineHeight};
+  dev_->BeginScene();
+  font->DrawTextA(nullptr, square, -1, &r, DT_NOCLIP, 0xFFFFFFFFu);
+  dev_->EndScene();
+  auto px = ReadBack();
+  int fullRows = 0, outside = 0;
+  for (int y = 0; y < height_; ++y) {
+    int lit = 0;
+    for (int x = 0; x < width_; ++x) lit += Pixel(px, x, y) != 0;
+    fullRows += lit == width_;
+    if (y < r.top || y >= r.bottom) outside += lit;
+  }
+  EXPECT_GE(fullRows, 5);
+  EXPECT_EQ(outside, 0);
+  font->Release();
+  // And a font 5,000 pixels high: its square covers the whole target.
+  ASSERT_EQ(D3DXCreateFontA(dev_, -5000, 0, 0, 0, FALSE, 134, 0, 0, 0, "Arial", &font), D3D_OK);
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  RECT big{-1000, -3000, 5000, 3000};
+  dev_->BeginScene();
+  font->DrawTextA(nullptr, square, -1, &big, DT_NOCLIP, 0xFFFFFFFFu);
+  dev_->EndScene();
+  EXPECT_EQ(Count(ReadBack(), 0xFFFFFF), width_ * height_);
+  font->Release();
+}
+
 class TextMesh : public DeviceTest {
  protected:
   void SetUp() override {

@@ -1,12 +1,20 @@
 // Plays arbitrary bytes as a host's sequence of operations over two windows:
-// controllers made and deleted, styles and entities (texts too) created, the camera and
-// the window sizes changed, render modes switched, buffers cleared, frames
-// painted, picked and printed. Arguments are mostly what a careful host would
+// controllers made and deleted, styles and entities (texts too) created and
+// changed, overlays and their colours, the camera and the window sizes
+// changed, render modes switched, buffers cleared, frames painted, picked
+// and printed, scene files saved, opened and their thumbnails read (only
+// inside a folder of the process's own: scenes, links to them, cut and
+// foreign files, a folder where a file is expected). Arguments are mostly what a careful host would
 // pass and sometimes hostile (extreme integers, NaN and infinite coordinates,
 // indices and counts far beyond the data, stale handles), and the Direct3D
 // device sometimes fails. Shared by the libFuzzer target and the regression
 // tests that keep its findings. Sanitizers report what goes wrong.
 #pragma once
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "controller/settings.h"
@@ -130,6 +139,7 @@ class HostPlayer {
   static constexpr int kMaxSteps = 120;
 
   void Start() {
+    ClearFiles();
     ops::zimShowClear();
     D3D9FaultsClear();
     Settings() = zimShowSettings{};
@@ -180,7 +190,7 @@ class HostPlayer {
     USHORT rgb[3];
     double m[16];
     LONG* ids = nullptr;
-    switch (in_.U8() % 41) {
+    switch (in_.U8() % 44) {
       case 0: {  // controllers
         HWND w = Window();
         switch (in_.U8() % 6) {
@@ -609,6 +619,15 @@ class HostPlayer {
       case 39:
         Text();
         break;
+      case 40:
+        File();
+        break;
+      case 41:
+        OverlayColours();
+        break;
+      case 42:
+        Modify();
+        break;
       default: {
         char text[256] = {};
         ops::zimShowCalStatistic(text);
@@ -646,7 +665,15 @@ class HostPlayer {
     double m[16];
     double position[3] = {in_.Coord(), in_.Coord(), in_.Coord()};
     double anchor[3] = {in_.Coord(), in_.Coord(), in_.Coord()};
-    switch (in_.U8() % 8) {
+    switch (in_.U8() % 9) {
+      case 8:
+        Colour(rgb);
+        if (in_.Chance(128)) {
+          ops::zimShowModifyTextColor(in_.Index(), in_.Chance(240) ? rgb : nullptr, in_.U8() % 3);
+        } else {
+          ops::zimShowSetColorofTempTexts(in_.Chance(240) ? rgb : nullptr, in_.Int());
+        }
+        break;
       case 0:
       case 1: {
         static const char* const kFaces[] = {"Arial", "SimSun", "", "No Such Face",
@@ -716,6 +743,185 @@ class HostPlayer {
         } else {
           ops::zimShowSetPrecisionofD3DText(static_cast<SHORT>(in_.U16()));
         }
+        break;
+    }
+  }
+
+  // The folder of this process's files, made once and removed at exit. Every
+  // path played lies inside it, and so does whatever a save writes beside
+  // its target.
+  static const std::string& Folder() {
+    // Never destroyed: the handler that removes the folder at exit runs after
+    // the destructors of statics made before it was registered.
+    static const std::string* const folder = [] {
+      const char* tmp = std::getenv("TMPDIR");
+      auto* name = new std::string(std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") +
+                                   "/vorerar-fuzz-host-XXXXXX");
+      if (mkdtemp(name->data()) == nullptr) std::abort();
+      std::atexit([] {
+        ClearFiles();
+        rmdir(Folder().c_str());
+      });
+      return name;
+    }();
+    return *folder;
+  }
+
+  static const char* const* FileNames() {
+    static const char* const kNames[] = {"scene.kx", "other.kx",   "drawing.dwg", "drawing.kx",
+                                         "cut.kx",   "foreign.kx", "link.kx",     "folder.kx"};
+    return kNames;
+  }
+  static constexpr int kFileNames = 8;
+
+  // Empties the folder (files, links, and the folder made under a scene's name).
+  static void ClearFiles() {
+    std::vector<std::string> left;
+    if (DIR* d = opendir(Folder().c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+          left.push_back(Folder() + "/" + e->d_name);
+      }
+      closedir(d);
+    }
+    for (const std::string& f : left) {
+      if (unlink(f.c_str()) != 0) rmdir(f.c_str());
+    }
+  }
+
+  std::string Path() { return Folder() + "/" + FileNames()[in_.U8() % kFileNames]; }
+
+  static void Progress(LONG, LONG) {}
+
+  // Saves, opens and thumbnails of files in the folder, and the files a
+  // host may meet there: a scene cut short, bytes that are no scene, a link
+  // to another scene, a folder under a scene's name.
+  void File() {
+    const std::string path = Path();
+    switch (in_.U8() % 7) {
+      case 0:
+        ops::zimShowSave(path.c_str());
+        break;
+      case 1:
+        ops::zimShowOpen(in_.Chance(250) ? path.c_str() : nullptr);
+        break;
+      case 2: {
+        std::vector<unsigned char> thumbnail(256 * 256 * 4);
+        ops::zimShowGetThumbnails(in_.Chance(250) ? path.c_str() : nullptr, thumbnail.data());
+        break;
+      }
+      case 3: {  // a copy of a scene, cut
+        const std::string from = Folder() + "/scene.kx", to = Folder() + "/cut.kx";
+        std::vector<unsigned char> bytes;
+        if (FILE* f = std::fopen(from.c_str(), "rb")) {
+          int c;
+          while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+          std::fclose(f);
+        }
+        if (!bytes.empty()) bytes.resize(in_.U32() % bytes.size());
+        for (int i = 0, n = in_.U8() % 4; i < n && !bytes.empty(); ++i)
+          bytes[in_.U32() % bytes.size()] = in_.U8();
+        if (FILE* f = std::fopen(to.c_str(), "wb")) {
+          if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+          std::fclose(f);
+        }
+        break;
+      }
+      case 4:  // bytes that are no scene
+        if (FILE* f = std::fopen((Folder() + "/foreign.kx").c_str(), "wb")) {
+          for (int i = 0, n = in_.U8() * 4; i < n; ++i) std::fputc(in_.U8(), f);
+          std::fclose(f);
+        }
+        break;
+      case 5: {
+        const std::string link = Folder() + "/link.kx";
+        unlink(link.c_str());
+        // A link to a scene or to nothing; when it cannot be made, the
+        // name stays free.
+        const int made = symlink(in_.Chance(128) ? "scene.kx" : "missing.kx", link.c_str());
+        (void)made;
+        break;
+      }
+      default:
+        if (in_.Chance(128)) {
+          mkdir((Folder() + "/folder.kx").c_str(), 0700);
+        } else {
+          ops::zimShowSetProgressCallBackFunc(in_.Chance(200) ? Progress : nullptr);
+        }
+        break;
+    }
+  }
+
+  // The colours and materials of the temporary data set and of the axis.
+  void OverlayColours() {
+    USHORT rgb[3];
+    Colour(rgb);
+    float values[9];
+    for (float& v : values) v = in_.Chance(230) ? in_.U8() / 255.0f : in_.Float();
+    switch (in_.U8() % 4) {
+      case 0:
+        ops::zimShowSetColorofTempWires(in_.Chance(240) ? rgb : nullptr);
+        break;
+      case 1:
+        ops::zimShowSetMaterialofTempTriangles(in_.Chance(240) ? values : nullptr,
+                                               in_.Chance(240) ? values + 4 : nullptr);
+        break;
+      case 2:
+        ops::zimShowSetColorofCoordAxis(
+            static_cast<USHORT>(in_.Chance(230) ? in_.U8() % 2 : in_.U16()),
+            in_.Chance(240) ? values : nullptr);
+        break;
+      default:
+        ops::zimShowGetTempPen();
+        ops::zimShowGetTempPointShape();
+        break;
+    }
+  }
+
+  // Styles changed after their use, and the getters of settings and views.
+  void Modify() {
+    USHORT rgb[3];
+    Colour(rgb);
+    switch (in_.U8() % 4) {
+      case 0: {
+        float a[4] = {in_.Float(), in_.Float(), in_.Float(), 1.0f};
+        float d[4] = {0.5f, 0.5f, 0.5f, in_.Chance(200) ? 1.0f : 0.5f};
+        ops::zimShowModifyMaterial(static_cast<LONG>(in_.Index()), static_cast<SHORT>(in_.U8() % 2),
+                                   in_.Chance(240) ? rgb : nullptr, in_.Chance(200) ? a : nullptr,
+                                   in_.Chance(200) ? d : nullptr, nullptr, nullptr, in_.Float(),
+                                   static_cast<USHORT>(in_.U8() % 3));
+        break;
+      }
+      case 1:
+        ops::zimShowModifyPointShape(
+            in_.Index(), in_.Chance(240) ? rgb : nullptr, in_.U8(),
+            static_cast<USHORT>(in_.Chance(240) ? in_.U8() * 10 : in_.U16()),
+            static_cast<USHORT>(in_.U8() % 3));
+        break;
+      case 2: {
+        double eye[3], target[3], up[3], scale = 0;
+        double view[4];
+        LONG a = 0, b = 0, c = 0, d = 0;
+        USHORT projection = 0;
+        ops::zimShowGetCameraData(eye, target, up, view, a, b, c, d, scale, projection);
+        ops::zimShowGetPolylineType(in_.Index());
+        ops::zimShowGetShowOrder();
+        ops::zimShowGetSelectOrder();
+        break;
+      }
+      default:
+        ops::zimShowGetShowScaleofLineWidth();
+        ops::zimShowGetShowScaleofPointSize();
+        ops::zimShowGetSurfaceHDC();
+        ops::zimShowGetVertexBufofMesh();
+        ops::zimShowGetTriangleVertexBufofMesh();
+        ops::zimShowIsOpenAxis();
+        ops::zimShowIsShowLineWidth();
+        ops::zimShowIsShowPointSize();
+        ops::zimShowIsShowUCSAxis();
+        ops::zimShowcolorModel();
+        ops::zimShowcolorofBackground();
+        ops::zimShowisUseDirectXShow();
         break;
     }
   }

@@ -17,8 +17,9 @@ namespace ops = vorerar::ops;
 
 // Scenes as the tests save them, as fuzz inputs (header byte 0: version and
 // controller section, zero thumbnail): lines with dashes and highlights,
-// meshes with holes and copies, points, a camera that is not the default;
-// each once more with small windows.
+// meshes with holes and copies, points, a camera that is not the default,
+// texts (the last scene's in a font thousands of times wider than high,
+// turned); each once more with small windows.
 std::vector<std::vector<std::uint8_t>> SavedScenes() {
   const HWND w = fuzzing::SceneWindow();
   auto* c = static_cast<zimShowController*>(ops::zimShowSetCurrentController(w));
@@ -35,7 +36,7 @@ std::vector<std::vector<std::uint8_t>> SavedScenes() {
   };
   USHORT rgb[3] = {200, 40, 40};
   float dashes[] = {3, -1, 0.5f, -1};
-  for (int scene = 0; scene < 3; ++scene) {
+  for (int scene = 0; scene < 4; ++scene) {
     ops::zimShowClearBufofData();
     ops::zimShowClearDirs();
     ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, rgb, 0);
@@ -69,7 +70,8 @@ std::vector<std::vector<std::uint8_t>> SavedScenes() {
       ops::zimShowCreateTextColor(rgb, 0);
       LOGFONTA lf{};
       lf.lfHeight = 120;
-      lf.lfEscapement = scene == 2 ? 450 : 0;
+      lf.lfWidth = scene == 3 ? 163840 : 0;
+      lf.lfEscapement = scene >= 2 ? 450 : 0;
       std::strcpy(lf.lfFaceName, "Arial");
       ULONG font = ops::zimShowAppendFont(&lf, 12.0);
       for (int i = 0; i < 2 * scene; ++i) {
@@ -79,7 +81,7 @@ std::vector<std::vector<std::uint8_t>> SavedScenes() {
       }
     }
     double eye[3] = {2, 1, 20000}, target[3] = {2, 1, 0}, up[3] = {0, 1, 0};
-    double scale = 1.5 + scene;
+    double scale = 1.5 + scene % 3;
     ops::zimShowSetCameraData(eye, target, up, 0, 40000, 40, 30, scale, scene == 2 ? 9 : 0);
     ops::zimShowPresent();
     keep(0);

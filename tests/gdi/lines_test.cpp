@@ -1,6 +1,8 @@
 // Pixel rules of lines: 1-pixel lines, dashes, wide lines, joins, arcs and
 // clipping of far-away coordinates.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/gdi/gdi_fixture.h"
 
@@ -188,6 +190,60 @@ TEST_F(Lines, WideLinesFarOutsideAreClipped) {
   UsePen(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 3, &lb, 2, style));
   ASSERT_TRUE(Polyline(dc, pts, 3));
   EXPECT_EQ(Count(kRed), 16 * 3);
+}
+
+// A round pen covers what lies within half its width of the path. Pens from
+// a little wider than the surface to thousands of times wider, on paths
+// through it, beside it and far from it, with many short segments: every
+// pixel farther than one pixel from the pen's edge is painted exactly when
+// its centre is inside, whatever the number of pieces.
+TEST_F(Lines, WideRoundPensCoverWhatLiesWithinHalfTheirWidth) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<POINT> path;
+  };
+  std::vector<POINT> zigzag;
+  for (int i = 0; i < 400; ++i) zigzag.push_back({-590 + i % 7, -700 + 3 * i});
+  const Case cases[] = {
+      {"through", 41, {{-10, 5}, {40, 20}, {10, 40}}},
+      {"beside", 90, {{-40, -30}, {-35, 70}}},
+      {"wide, just beside", 200000, {{-100010, -50000}, {-100010, 50000}}},
+      {"corner", 9000, {{-3170, -3170}, {-3171, -3170}}},
+      {"many segments", 1200, zigzag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset(64, 48);
+    UsePen(CreatePen(PS_SOLID, c.width, RGB(255, 0, 0)));
+    ASSERT_TRUE(Polyline(dc, c.path.data(), static_cast<int>(c.path.size())));
+    const std::vector<std::uint32_t> pixels = Pixels();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        // Distance from the pixel's centre to the path through the pixel
+        // centres of its points.
+        double d = 1e300;
+        for (std::size_t i = 0; i + 1 < c.path.size(); ++i) {
+          const double ax = c.path[i].x + 0.5, ay = c.path[i].y + 0.5;
+          const double bx = c.path[i + 1].x + 0.5, by = c.path[i + 1].y + 0.5;
+          const double px = x + 0.5 - ax, py = y + 0.5 - ay, dx = bx - ax, dy = by - ay;
+          const double t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+          d = std::min(d, std::hypot(px - t * dx, py - t * dy));
+        }
+        const double edge = d - c.width / 2.0;
+        if (std::fabs(edge) < 1) continue;
+        ++(edge < 0 ? inside : outside);
+        ASSERT_EQ(pixels[static_cast<std::size_t>(y) * width + x] == kRed, edge < 0)
+            << x << ", " << y << " lies " << edge << " from the edge";
+      }
+    }
+    EXPECT_GT(inside + outside, width * height / 2);
+    if (c.width != 200000) {
+      EXPECT_GT(inside, 0);
+      EXPECT_GT(outside, 0);
+    }
+  }
 }
 
 TEST_F(Lines, AngleArcDrawsTheCircleAndMovesTheCurrentPosition) {

@@ -361,5 +361,45 @@ TEST_F(Text, HugeFontsFillTheirOutlinesClipped) {
   DeleteObject(font);
 }
 
+// A font many times wider than it is high, turned: its glyphs would be
+// bitmaps of tens of thousands of pixels on each side. Such fonts are
+// outlines only, filled clipped like fonts of a huge height.
+TEST_F(Text, HugeWidthsFillTheirOutlinesClipped) {
+  Reset(64, 64);
+  for (LONG escapement : {0, 450, 900}) {
+    SCOPED_TRACE(escapement);
+    LOGFONTA lf = Font(-20, "Arial");
+    lf.lfWidth = 163840;
+    lf.lfEscapement = escapement;
+    text::FontPtr f = text::OpenFont(lf);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->GetMetrics().outlineOnly);
+    EXPECT_EQ(f->Glyph(U'\u25a0', text::RenderMode::kMono)->coverage, nullptr);
+    EXPECT_EQ(f->Glyph(U'W', text::RenderMode::kAntialiased)->coverage, nullptr);
+    text::GlyphOutline outline;
+    EXPECT_TRUE(f->Outline(U'\u25a0', 0.5f, &outline));
+    EXPECT_FALSE(outline.contours.empty());
+
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_BASELINE);
+    RECT all{0, 0, 64, 64};
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &all, black);
+    DeleteObject(black);
+    // The square, stretched along its baseline, covers the middle of its
+    // advance just above the baseline; that point is put at the centre.
+    const double half = f->Advance(U'\u25a0') / 2.0, angle = escapement * M_PI / 1800.0;
+    const int x = static_cast<int>(std::lround(32 - half * std::cos(angle) + 3 * std::sin(angle)));
+    const int y = static_cast<int>(std::lround(32 + half * std::sin(angle) + 3 * std::cos(angle)));
+    ASSERT_TRUE(TextOutA(dc, x, y, "\xa1\xf6", 2));
+    EXPECT_EQ(At(32, 32), Px(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+}
+
 }  // namespace
 }  // namespace gditest

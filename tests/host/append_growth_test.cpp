@@ -1,7 +1,8 @@
 // A drawing built one entity at a time: the stores of polylines, points and
 // meshes move their arrays only a logarithmic number of times (each move
 // copies the whole array, so that bounds the cost of an append), and a
-// reservation made with zimShowAllocBuffer keeps them in place.
+// reservation made with zimShowAllocBuffer keeps polylines and meshes in
+// place. Its sixth and eighth counts are not used: hosts pass anything there.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/heap_in_use.h"
 
 namespace {
 
@@ -103,22 +105,41 @@ TEST_P(AppendGrowth, ArraysMoveALogarithmicNumberOfTimes) {
   EXPECT_LE(Moves(c), 40);
 }
 
-TEST_P(AppendGrowth, AReservationKeepsTheArrayInPlace) {
+using ReservedGrowth = AppendGrowth;
+
+TEST_P(ReservedGrowth, AReservationKeepsTheArrayInPlace) {
   const GrowthCase& c = GetParam();
-  // Four vertices per polyline and per mesh, one per point; a mesh has one
-  // polygon (reserved with the normals), four entries and eight wire indices.
-  // A buffer grows when an append would reach its reservation, so reserve
-  // one entity more than are appended.
+  // Four vertices per polyline and per mesh; a mesh has one polygon
+  // (reserved with the normals), four entries and eight wire indices. A
+  // buffer grows when an append would reach its reservation, so reserve one
+  // entity more than are appended. The unused counts are huge.
   UINT n = c.entities + 1, vertices = 4 * n;
-  zimShowAllocBuffer(vertices, 2 * vertices, n, vertices, n, 0, vertices, n);
+  zimShowAllocBuffer(vertices, 2 * vertices, n, vertices, n, 0xFFFFFFFFu, vertices, 0xFFFFFFFFu);
   EXPECT_EQ(Moves(c), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, AppendGrowth,
-    ::testing::Values(GrowthCase{"polylines", 100000, AppendPolyline, PolylineVertices},
-                      GrowthCase{"points", 100000, AppendPoint, PointVertices},
-                      GrowthCase{"meshes", 50000, AppendMesh, MeshVertices}),
-    [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
+const GrowthCase kPolylines{"polylines", 100000, AppendPolyline, PolylineVertices};
+const GrowthCase kPoints{"points", 100000, AppendPoint, PointVertices};
+const GrowthCase kMeshes{"meshes", 50000, AppendMesh, MeshVertices};
+
+std::string CaseName(const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Containers, AppendGrowth, ::testing::Values(kPolylines, kPoints, kMeshes),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Containers, ReservedGrowth, ::testing::Values(kPolylines, kMeshes),
+                         CaseName);
+
+// The eighth count reserves nothing, however large: neither memory nor room
+// for points, which still grow by the buffers' rule as they come.
+TEST_F(AppendGrowth, TheEighthCountReservesNothing) {
+  AppendPoint(0);
+  zimShowAllocBuffer(0, 0, 0, 0, 0, 0, 0, 0);
+  const void* before = PointVertices();
+  const std::size_t heap = vorerar::testing::HeapInUse();
+  zimShowAllocBuffer(0, 0, 0, 0, 0, 0, 0, 20000000);
+  EXPECT_LT(vorerar::testing::HeapInUse(), heap + 64 * 1024) << "20,000,000 points are 480 MB";
+  EXPECT_EQ(PointVertices(), before);
+  EXPECT_LE(Moves(kPoints), 40);
+}
 
 }  // namespace

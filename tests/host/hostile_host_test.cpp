@@ -4,13 +4,22 @@
 // with halt_on_error), nothing reserves memory for a count it was only handed,
 // and the answers stay those of the data that exist.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ZimGlobals.h"
+#include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
+#include "tests/common/heap_in_use.h"
+#include "tests/common/host_meshes.h"
 
 namespace {
 
@@ -201,6 +210,65 @@ TEST_F(HostileHost, UnsupportedMultisampleTypesAreRefused) {
   EXPECT_EQ(zimShowPick(60, 45), 4);
 }
 
+// With every multisample type the device makes, in wire frame and shaded,
+// picks over a scene of lines (some of them drawn after the meshes), a box,
+// a plate and points give only ids the scene has: the pick pass is drawn
+// without antialiasing, which would blend neighbouring ids into ids of
+// nothing.
+TEST_F(HostileHost, EveryMultisampleTypePicksOnlyIdsTheSceneHas) {
+  Window(120, 90);
+  zimShowOpenAxis(0);
+  zimShowSetRender(0);
+  ASSERT_EQ(zimShowGetCurRender(), 0);
+  vorerar::testing::MeshMaterials materials = vorerar::testing::CreateMeshMaterials();
+  zimShowAppendMaterial(materials.box);
+  vorerar::testing::AppendTurnedBox(301, 18, -25, 0);
+  zimShowAppendMaterial(materials.plate);
+  vorerar::testing::AppendPlateWithHole(302, 5, -30, 50, 30, 15, -10, 30, 10);
+  zimShowTrianglize();
+  for (LONG i = 0; i < 12; ++i) Line(100 + i, -60 + 10 * i, -45, -50 + 7 * i, 45);
+  USHORT green[3] = {0, 200, 0};
+  zimShowCreatePointShape(green, 0, 500, 0);
+  for (LONG i = 0; i < 6; ++i) {
+    double p[3] = {-50.0 + 20 * i, 35.0 - 13 * i, 0};
+    zimShowAppendPoint(zimShowCreatePoint(p, 200 + i), 1);
+  }
+  std::vector<LONG> known = {301, 302};
+  for (LONG i = 0; i < 12; ++i) known.push_back(100 + i);
+  for (LONG i = 0; i < 6; ++i) known.push_back(200 + i);
+  const ULONG most = zimShowmaxd3dMultiSampleType();
+  ASSERT_GE(most, 2u);
+  int typesTried = 0;
+  for (ULONG type = 0; type <= most; ++type) {
+    zimShowSetd3dMultiSampleType(type);
+    if (zimShowd3dMultiSampleType() != type) continue;  // not made by the device
+    ++typesTried;
+    for (USHORT state : {USHORT{0}, USHORT{1}}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", state " << state);
+      zimShowSetState(state);
+      zimShowPresent();
+      std::vector<LONG> seen;
+      int strange = 0;
+      for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 120; ++x) {
+          const LONG id = zimShowPick(x, y);
+          if (id == -1) continue;
+          if (std::find(known.begin(), known.end(), id) == known.end()) {
+            if (strange++ < 5) ADD_FAILURE() << "id " << id << " at " << x << ", " << y;
+          } else if (std::find(seen.begin(), seen.end(), id) == seen.end()) {
+            seen.push_back(id);
+          }
+        }
+      }
+      EXPECT_EQ(strange, 0);
+      EXPECT_GE(seen.size(), known.size() - 2) << "nearly everything is found";
+      for (LONG id : RectIds(0, 0, 120, 90))
+        EXPECT_NE(std::find(known.begin(), known.end(), id), known.end()) << id;
+    }
+  }
+  EXPECT_GE(typesTried, 2);
+}
+
 TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
   HWND window = Window(310, 201);
   zimShowSetRender(0);
@@ -211,6 +279,117 @@ TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
   zimShowUpdatePickSurface(0);
   EXPECT_EQ(zimShowPick(166, 88), -1);
   EXPECT_EQ(zimShowPick(40, 140), -1);
+}
+
+// A pen of width -32,768 (327.68 world units) at scale 10, about 3,280
+// pixels, sixteen times the window's diagonal, along a polyline of many
+// vertices zigzagging beyond the view's edges: the view is covered whole,
+// and the polyline is picked anywhere in it.
+TEST_F(HostileHost, APenWiderThanTheWindowCoversIt) {
+  HWND window = Window(160, 120, 10.0);
+  zimShowOpenAxis(0);
+  USHORT red[3] = {255, 0, 0};
+  zimShowCreatePen(nullptr, 0, 1.0f, -32768, red, 0);
+  std::vector<double> xyz;
+  for (int i = 0; i < 500; ++i)
+    xyz.insert(xyz.end(), {-20.0 + 0.08 * i, i % 2 == 0 ? -20.0 : 20.0, 0.0});
+  zimShowAppendPolylines(zimShowCreatePolylines(12, xyz.data(), 500, 0));
+  zimShowSetRender(1);
+  zimShowPresent();
+  zimShowRendering(window);
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
+  ASSERT_NE(px, nullptr);
+  int painted = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) painted += (px[y * (pitch / 4) + x] & 0xFFFFFF) == 0xFF0000;
+  EXPECT_EQ(painted, w * h);
+  for (int y : {0, 60, 119}) {
+    for (int x : {0, 80, 159}) EXPECT_EQ(zimShowPick(x, y), 12) << x << ", " << y;
+  }
+}
+
+// Focus lost while the print renderer is current, after a view of a huge
+// height: the print renderer has no saved frame, and its answer to the size
+// question (the view's height) is no size to make room for. The window
+// comes back with its picture and picks.
+TEST_F(HostileHost, FocusLostWhilePrintingTakesNoRoomForAFrame) {
+  HWND window = Window(120, 90);
+  Line(8, -30, 0, 30, 0);
+  HDC page = zimHostCreatePrinterDC(120, 90);
+  ASSERT_NE(page, nullptr);
+  zimShowSetPrintInfo(page, window, 0, 0);
+  zimShowSetRender(2);
+  ASSERT_EQ(zimShowGetCurRender(), 2);
+  Camera(1.0, 120, INT_MAX);
+  // What is taken and given back inside the call shows in the process's
+  // peak resident size (a room of 2 GB would be zeroed, so resident).
+  auto peakKb = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+  };
+  const long before = peakKb();
+  zimShowKillCurrentControllerFocus();
+  EXPECT_LT(peakKb(), before + 256 * 1024) << "peak " << before << " KB before";
+  zimShowRecoverCurrentControllerFocus();
+  zimShowSetRender(1);
+  zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+  Camera(1.0, 120, 90);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_TRUE(RedAt(window, 45, 45));
+  EXPECT_EQ(zimShowPick(60, 45), 8);
+  zimHostDeletePrinterDC(page);
+}
+
+// A font block thousands of times wider than high, turned, in a small scene
+// file: its glyphs are filled from their outlines, so opening and drawing it
+// takes no more memory than an ordinary text (as bitmaps they would take
+// gigabytes), and GDI draws and picks the text.
+TEST_F(HostileHost, AFontFarWiderThanHighOpensAndDrawsFromItsOutlines) {
+  char name[] = "/tmp/vorerar-hostile-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path folder = name;
+  const std::string path = (folder / "wide.kx").string();
+  HWND window = Window(320, 240);
+  zimShowOpenAxis(0);
+  USHORT yellow[3] = {255, 255, 0}, red[3] = {255, 0, 0};
+  zimShowCreateTextColor(yellow, 0);
+  const ULONG color = zimShowCreateTextColor(red, 0);
+  LOGFONTA lf{};
+  lf.lfHeight = 120;
+  lf.lfWidth = 163840;
+  lf.lfEscapement = 450;
+  std::strcpy(lf.lfFaceName, "Arial");
+  const ULONG font = zimShowAppendFont(&lf, 12.0);
+  // Half the text's extent (17,074) down and left of the view along its
+  // baseline: its middle crosses the view's centre.
+  double at[3] = {-6037, -6037, 0};
+  const ULONG text = zimShowCreateText(31, "\xa1\xf6", at, 0, font, at, nullptr, 0);
+  zimShowAppendTextColor(color);
+  zimShowAppendText(text);
+  zimShowSave(path.c_str());
+  zimShowClearBufofData();
+
+  const std::size_t before = vorerar::testing::HeapInUse();
+  zimShowOpen(path.c_str());
+  zimShowSetRender(1);
+  zimShowPresent();
+  zimShowRendering(window);
+  // The square, turned up to the right and stretched thousands of pixels
+  // along its baseline, is a band across the view through its centre.
+  for (int t : {-40, 0, 40}) {
+    EXPECT_TRUE(RedAt(window, 168 + t, 120 - t)) << t;
+    EXPECT_FALSE(RedAt(window, 156 + t, 120 - t)) << t;
+    EXPECT_FALSE(RedAt(window, 180 + t, 120 - t)) << t;
+  }
+  EXPECT_EQ(zimShowPick(168, 120), 31);
+  zimShowSetRender(0);
+  zimShowPresent();
+  const std::size_t after = vorerar::testing::HeapInUse();
+  EXPECT_LT(after, before + 64 * 1024 * 1024) << "grew from " << before << " to " << after;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
