@@ -6,13 +6,20 @@
 // gives a * b: a vertex is transformed by a first, then by b. All helpers
 // return their output pointer, or null for null arguments (and, where
 // documented, for a singular matrix).
+//
+// The same declarations serve both targets: on Linux the subset is drawn by
+// the software device; on Windows (platform/d3dx) over the real Direct3D 9
+// device, since Windows ships no D3DX. Only the records and interfaces
+// declared here exist; nothing is taken from a d3dx9_*.dll.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/gdi/wingdi.h"
 
+#ifndef _WIN32
 // The interface the library exports; the device's own code is hidden.
 #pragma GCC visibility push(default)
+#endif
 
 // ---------------------------------------------------------------------------
 // Records
@@ -157,7 +164,9 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, float fovy, float aspec
 #define D3DX_FILTER_BOX 5u
 #define D3DX_FILTER_DITHER 0x00080000u
 
+#ifndef _WIN32
 struct PALETTEENTRY;
+#endif
 
 // Copies the source rectangle into the destination rectangle (null: whole
 // surface). Multisampled sources are resolved (the average of the samples).
@@ -253,8 +262,10 @@ struct ID3DXMesh : IUnknown {
 };
 typedef ID3DXMesh* LPD3DXMESH;
 
+#ifndef _WIN32
 struct _GLYPHMETRICSFLOAT;
 typedef struct _GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
+#endif
 
 // The glyph outlines of the font selected into hdc, one em high, laid out
 // along x from the origin (y up), flattened within Deviation em units and
@@ -266,4 +277,6 @@ HRESULT D3DXCreateTextW(IDirect3DDevice9* pDevice, HDC hDC, LPCWSTR pText, FLOAT
                         FLOAT Extrusion, ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency,
                         LPGLYPHMETRICSFLOAT pGlyphMetrics);
 
+#ifndef _WIN32
 #pragma GCC visibility pop
+#endif
