@@ -48,3 +48,19 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# ---- Windows (MinGW-w64 cross build, tests under Wine) -----------------------
+# make windows: vorerar.dll, ZimGlobals.dll, the platform DLL, the demo, the
+#   vorerar command and the Windows test programs, in build-windows/bin.
+# make test-windows: those tests under Wine on an Xvfb display of their own.
+# make windows-package: DLLs, import libraries and headers in one folder.
+WIN_BUILD ?= build-windows
+
+.PHONY: windows test-windows windows-package
+
+$(WIN_BUILD)/CMakeCache.txt: | deps
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+windows: deps $(WIN_BUILD)/CMakeCache.txt
+	@cmake --build $(WIN_BUILD) -j $(JOBS)

@@ -13,26 +13,37 @@
 
 #include "ZimOperations.h"
 
+// On Windows the pointers and functions are imported from ZimGlobals.dll.
+#if defined(_WIN32) && defined(ZIMGLOBALS_BUILD)
+#define ZIMG_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define ZIMG_API __declspec(dllimport)
+#else
+#define ZIMG_API
+#endif
+
 extern "C" {
 
 #define ZIM_DECLARE_POINTER(num, name, R, ARGS, kind, value) \
   typedef R(*name##_t) ARGS;                                 \
-  extern name##_t name;                                      \
-  void ZimGSet_##name(name##_t entry);
+  extern ZIMG_API name##_t name;                             \
+  ZIMG_API void ZimGSet_##name(name##_t entry);
 ZIM_OPERATIONS(ZIM_DECLARE_POINTER)
 #undef ZIM_DECLARE_POINTER
 
 /// Loads the display library (`path`; when null "libvorerar.so.1" from the
-/// library search path, else from the folder of the globals library itself)
+/// library search path, else from the folder of the globals library itself;
+/// on Windows "vorerar.dll" from the folder of ZimGlobals.dll, else from the
+/// application's and the system's folders)
 /// so that it registers its operations. Returns 1 when the module is loaded
 /// and every operation is registered, else 0.
-int ZimGLoadVorerar(const char* path);
+ZIMG_API int ZimGLoadVorerar(const char* path);
 
 /// Number of operations registered so far (0 to 154).
-int ZimGRegisteredCount(void);
+ZIMG_API int ZimGRegisteredCount(void);
 
 /// For operation number 1..154: how many times its setter was called, and the
 /// position (1-based) of its latest call among all setter calls.
-int ZimGSetterCalls(int number);
-int ZimGSetterOrder(int number);
+ZIMG_API int ZimGSetterCalls(int number);
+ZIMG_API int ZimGSetterOrder(int number);
 }

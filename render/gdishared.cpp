@@ -199,8 +199,12 @@ HPEN CreateScreenPen(int width, const LOGBRUSH& brush, const unsigned* dashes, i
   if (width <= 1 && !dashed) return CreatePen(PS_SOLID, width, brush.lbColor);
   const DWORD size = width > 0 ? static_cast<DWORD>(width) : 0;
   if (dashed) {
+    // The style entries are DWORDs, which are not unsigned int everywhere.
+    DWORD styles[kMaxPenDashes];
+    const int count = std::min(dashCount, kMaxPenDashes);
+    std::copy(dashes, dashes + count, styles);
     return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &brush,
-                        static_cast<DWORD>(std::min(dashCount, kMaxPenDashes)), dashes);
+                        static_cast<DWORD>(count), styles);
   }
   return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &brush, 0,
                       nullptr);

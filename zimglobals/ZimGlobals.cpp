@@ -1,15 +1,19 @@
 // Storage for the 154 operation pointers and their setters.
 #include "ZimGlobals.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#define ZIM_VISIBLE __declspec(dllexport)
+#define VORERAR_MODULE_SONAME "vorerar.dll"
+#else
+#include <dlfcn.h>
 #define ZIM_VISIBLE __attribute__((visibility("default")))
-
 // The module's soname, set by the build.
 #ifndef VORERAR_MODULE_SONAME
 #define VORERAR_MODULE_SONAME "libvorerar.so.1"
+#endif
 #endif
 
 extern "C" {
@@ -50,6 +54,36 @@ ZIM_VISIBLE int ZimGRegisteredCount(void) {
   return n;
 }
 
+#ifdef _WIN32
+// The module from the folder of this DLL, where a host installs both; else
+// by name from the application's folder and the system folders (never from
+// the current folder, where a planted DLL could wait).
+static HMODULE OpenModuleByName() {
+  HMODULE self = nullptr;
+  char path[MAX_PATH];
+  if (GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(&ZimGLoadVorerar), &self) != 0) {
+    const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+      std::string beside(path, n);
+      const std::size_t slash = beside.find_last_of("\\/");
+      if (slash != std::string::npos) {
+        beside.replace(slash + 1, std::string::npos, VORERAR_MODULE_SONAME);
+        if (HMODULE module = LoadLibraryA(beside.c_str())) return module;
+      }
+    }
+  }
+  return LoadLibraryExA(VORERAR_MODULE_SONAME, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+
+ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
+  // The module stays loaded for the life of the process.
+  HMODULE module = path != nullptr ? LoadLibraryA(path) : OpenModuleByName();
+  if (module == nullptr) return 0;
+  return ZimGRegisteredCount() == ZIM_OPERATION_COUNT ? 1 : 0;
+}
+#else
 // The module by its soname from the library search path, else from the
 // folder this library was loaded from, where an install puts both. (The
 // search path alone covers that folder only through this library's RUNPATH,
@@ -75,4 +109,5 @@ ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
   if (module == nullptr) return 0;
   return ZimGRegisteredCount() == ZIM_OPERATION_COUNT ? 1 : 0;
 }
+#endif
 }

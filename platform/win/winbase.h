@@ -7,6 +7,7 @@
 
 #include "platform/win/windef.h"
 
+#ifndef _WIN32
 #define CP_ACP 0u
 #define CP_UTF8 65001u
 
@@ -145,6 +146,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
 // dwAllocationGranularity is fixed at 65536, dwPageSize at 4096.
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
+
+#endif  // !_WIN32
 
 namespace platform {
 

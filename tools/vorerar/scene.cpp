@@ -55,7 +55,11 @@ std::uint64_t CheckedLength(const std::string& path) {
 // The file's bytes and one zero byte after them.
 std::vector<unsigned char> ReadWithExtraByte(const std::string& path, std::uint64_t length) {
   std::vector<unsigned char> bytes(length + 1, 0);
+#ifdef _WIN32
+  const int fd = open(path.c_str(), O_RDONLY | O_BINARY);
+#else
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
   if (fd < 0) FileFailed(path + ": " + std::strerror(errno));
   std::uint64_t done = 0;
   while (done < length) {
