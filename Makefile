@@ -64,3 +64,10 @@ $(WIN_BUILD)/CMakeCache.txt: | deps
 
 windows: deps $(WIN_BUILD)/CMakeCache.txt
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# make crosscheck: the same scenes drawn by the Linux build and by the
+#   Windows build under Wine, compared (pictures, picks, conversions); the
+#   table of differences in build/crosscheck/differences.txt.
+.PHONY: crosscheck
+crosscheck: build windows
+	@scripts/crosscheck $(BUILD) $(or $(WIN_BUILD),build-windows)
