@@ -29,3 +29,7 @@ target_include_directories(vorerar_cli SYSTEM PRIVATE ${header_only})
 target_link_libraries(vorerar_cli PRIVATE vorerar_core vorerar_png)
 target_compile_definitions(vorerar_cli PRIVATE VORERAR_VERSION="${PROJECT_VERSION}")
 set_target_properties(vorerar_cli PROPERTIES OUTPUT_NAME vorerar)
+
+# The cross-check of the Linux and Windows targets (`make crosscheck`), the
+# same program as on Linux.
+add_subdirectory(tools/crosscheck)
