@@ -31,7 +31,7 @@ file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
 add_library(vorerar_platform SHARED ${PLATFORM_SOURCES})
 target_link_libraries(vorerar_platform PUBLIC Threads::Threads d3d9 gdi32 user32)
 # Not the runtime that is linked in statically.
-target_link_options(vorerar_platform PRIVATE -Wl,--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libwinpthread.a)
+target_link_options(vorerar_platform PRIVATE -Wl,--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libpthread.a:libwinpthread.a)
 
 # ZimGlobals.dll with its import library libZimGlobals.dll.a.
 add_library(ZimGlobals SHARED zimglobals/ZimGlobals.cpp)
@@ -61,5 +61,5 @@ target_sources(vorerar_host INTERFACE ${PROJECT_SOURCE_DIR}/zimglobals/load_modu
 add_dependencies(vorerar_host vorerar)
 
 include(cmake/windows_tools.cmake)
-# (tests: cmake/windows_tests.cmake)
+include(cmake/windows_tests.cmake)
 

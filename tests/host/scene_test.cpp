@@ -3,12 +3,14 @@
 // files that are not scenes, older versions, names that look like options,
 // and a save that cannot finish.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -49,7 +52,8 @@ void WriteAll(const fs::path& p, const Bytes& b) {
 
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -158,9 +162,8 @@ std::string Statistics() {
 class SceneFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vorerar-scene-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = vorerar::testing::MakeTempFolder("vorerar-scene");
+    ASSERT_FALSE(folder.empty());
     first = zimHostCreateWindow(kW, kH);
     second = zimHostCreateWindow(kW, kH);
   }
@@ -347,7 +350,9 @@ TEST_F(SceneFile, FilesThatAreNotScenes) {
   const Picture before = Capture(first, 1);
   fs::create_directory(folder / "folder.kx");
   WriteAll(File("nothing.kx"), {});
+#ifndef _WIN32
   mkfifo(File("pipe.kx").c_str(), 0600);
+#endif
   for (const std::string& name : {File("missing.kx"), File("folder.kx"), File("nothing.kx"),
                                   File("pipe.kx"), std::string()}) {
     zimShowOpen(name.c_str());
@@ -491,6 +496,7 @@ TEST_F(SceneFile, OrdersThatAreNoPermutationBecomeTheDefault) {
   EXPECT_TRUE(std::equal(standard, standard + 4, zimShowGetSelectOrder()));
 }
 
+#ifndef _WIN32
 // A save that cannot be finished (here a file-size limit smaller than the
 // new file) leaves the earlier file as it was and no partial file beside it.
 TEST_F(SceneFile, FailedSaveKeepsTheEarlierFile) {
@@ -538,6 +544,7 @@ TEST_F(SceneFile, FailedSaveKeepsTheEarlierFile) {
   EXPECT_GT(ReadAll(path).size(), earlier.size() + 40000 * 12);
   EXPECT_EQ(Listing(folder), std::vector<std::string>{"kept.kx"});
 }
+#endif  // !_WIN32
 
 TEST_F(SceneFile, OpenReplacesDataAndCamera) {
   DrawingOnFirst();

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "ZimGlobals.h"
-#include "platform/d3d9/d3d9faults.h"
+#ifndef _WIN32
+#include "platform/d3d9/d3d9faults.h"  // the software device's fault hooks
+#endif
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
@@ -130,7 +132,9 @@ class Texts : public ::testing::TestWithParam<USHORT> {
   void TearDown() override {
     zimShowSetTextScale(1.0f);
     zimShowClear();
+#ifndef _WIN32
     D3D9FaultsClear();
+#endif
     zimHostDestroyWindow(window);
   }
   // A text at host (x, y, 0), anchored there, appended to the red colour.

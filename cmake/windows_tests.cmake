@@ -1,0 +1,40 @@
+# The Windows test programs, run under Wine by `make test-windows`
+# (scripts/test-windows). GoogleTest is built from Debian's sources with the
+# cross compiler. A program is one folder of tests/, as on Linux, less the
+# files that read the stand-ins' internals or use their test hooks (device
+# fault injection), which stay Linux-only.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+enable_testing()
+
+#   vorerar_windows_test(NAME [EXCLUDE file.cpp...] LIBS lib...)
+function(vorerar_windows_test name)
+  cmake_parse_arguments(T "" "" "EXCLUDE;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
+  foreach(excluded ${T_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${T_LIBS} gtest gtest_main gmock)
+  # Message boxes go to standard error, not into modal dialogs.
+  target_sources(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/messages_to_stderr.cpp)
+  target_compile_definitions(test_${name} PRIVATE
+    VORERAR_BUILD_DIR="${PROJECT_BINARY_DIR}" VORERAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # One Wine process per program: starting Wine for each case would cost
+  # more than the cases.
+  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# Host path: ZimGlobals pointers into the loaded DLL, Win32 windows. Not the
+# device faults (a hook of the software device), nor the symbol tables that
+# nm reads of ELF libraries.
+vorerar_windows_test(host EXCLUDE device_test.cpp LIBS vorerar_host)
+target_compile_definitions(test_host PRIVATE
+  VORERAR_LIBRARY="$<TARGET_FILE:vorerar>" ZIMGLOBALS_LIBRARY="$<TARGET_FILE:ZimGlobals>")
