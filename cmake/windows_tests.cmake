@@ -38,3 +38,7 @@ endfunction()
 vorerar_windows_test(host EXCLUDE device_test.cpp LIBS vorerar_host)
 target_compile_definitions(test_host PRIVATE
   VORERAR_LIBRARY="$<TARGET_FILE:vorerar>" ZIMGLOBALS_LIBRARY="$<TARGET_FILE:ZimGlobals>")
+
+# Our D3DX subset over the real Direct3D 9 device, and against Wine's own
+# d3dx9_43.dll where Wine has one (loaded at run time, never linked).
+vorerar_windows_test(d3dx LIBS vorerar_platform d3d9 gdi32 user32)
