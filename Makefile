@@ -71,3 +71,19 @@ windows: deps $(WIN_BUILD)/CMakeCache.txt
 .PHONY: crosscheck
 crosscheck: build windows
 	@scripts/crosscheck $(BUILD) $(or $(WIN_BUILD),build-windows)
+
+# Runs the Windows test programs under Wine (scripts/test-windows), then lets
+# the Linux build open the scene the Windows build saved: a scene file moves
+# both ways with the same picks and the same data.
+test-windows: build windows
+	@mkdir -p $(WIN_BUILD)/exchange
+	@rm -f $(WIN_BUILD)/exchange/*.kx
+	@VORERAR_EXCHANGE_DIR=$(CURDIR)/$(WIN_BUILD)/exchange $(BUILD)/tests/test_host \
+	  --gtest_filter='SceneExchange.*' --gtest_brief=1
+	@VORERAR_EXCHANGE_DIR=$(CURDIR)/$(WIN_BUILD)/exchange scripts/test-windows $(WIN_BUILD)
+	@VORERAR_EXCHANGE_DIR=$(CURDIR)/$(WIN_BUILD)/exchange $(BUILD)/tests/test_host \
+	  --gtest_filter='SceneExchange.*' --gtest_brief=1
+
+windows-package: windows
+	@cmake --install $(WIN_BUILD) --prefix $(WIN_BUILD)/package
+	@echo "The Windows package is in $(WIN_BUILD)/package"

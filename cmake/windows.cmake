@@ -63,3 +63,4 @@ add_dependencies(vorerar_host vorerar)
 include(cmake/windows_tools.cmake)
 include(cmake/windows_tests.cmake)
 
+include(cmake/windows_package.cmake)

@@ -156,13 +156,16 @@ int TextLength(const char* text, int length) {
   return static_cast<int>(strnlen(text, static_cast<std::size_t>(length)));
 }
 
+// Glyphs without anti-aliasing, whatever quality the record asks for: texts
+// are drawn into the pick image in their ids' colours, where a blended edge
+// would be another id, and on the screen they match that image.
 HFONT CreateRecordFont(const LOGFONTA& f) {
   char face[LF_FACESIZE];
   std::memcpy(face, f.lfFaceName, sizeof face);
   face[LF_FACESIZE - 1] = '\0';
   return CreateFontA(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
                      f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
-                     f.lfQuality, f.lfPitchAndFamily, face);
+                     NONANTIALIASED_QUALITY, f.lfPitchAndFamily, face);
 }
 
 UINT ScreenTextAlign(unsigned align) { return (align & 0x38u) == 0x38u ? align & 0xFu : align; }
