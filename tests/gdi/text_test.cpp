@@ -2,6 +2,7 @@
 // the GDI text calls built on it.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/text/fontengine.h"
 #include "tests/gdi/gdi_fixture.h"
@@ -44,6 +45,24 @@ TEST(FontEngine, HeightSignSelectsCharacterOrCellHeight) {
   }
   // Zero asks for the default size.
   EXPECT_GT(text::OpenFont(Font(0, ""))->GetMetrics().height, 8);
+}
+
+TEST(FontEngine, CellHeightsMeasureAsWindowsMeasuresThem) {
+  // A 16-pixel cell of DejaVu Sans is a 14-pixel em (2048 units of a
+  // 2384-unit cell, to the whole pixel); the extents are those
+  // GetTextExtentPoint32 gives on Windows for the same face and cell.
+  text::FontPtr f = text::OpenFont(Font(16, "DejaVu Sans"));
+  ASSERT_NE(f, nullptr);
+  if (f->FamilyName() != "DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans";
+  EXPECT_EQ(f->GetMetrics().emPixels, 14);
+  EXPECT_EQ(f->GetMetrics().height, 16);
+  const struct {
+    const char32_t* s;
+    int extent;
+  } cases[] = {{U"H", 11}, {U"k", 8}, {U"Turned", 51}, {U"Cross check", 85}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(f->MeasureText(c.s, std::char_traits<char32_t>::length(c.s)), c.extent);
+  }
 }
 
 TEST(FontEngine, WidthStretchesAndBoldWidens) {

@@ -254,6 +254,15 @@ bool WritePpm(const std::string& path, const std::uint32_t* px, int w, int h, in
   return std::fclose(f) == 0;
 }
 
+// A coordinate as text, the same on both C libraries (which spell a NaN's
+// sign differently).
+std::string Number(double v) {
+  if (std::isnan(v)) return "nan";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
 // Picks and conversions of the scene as drawn: a line each, the same text
 // on both targets when they agree.
 void Results(const std::string& prefix, std::FILE* out) {
@@ -290,8 +299,8 @@ void Results(const std::string& prefix, std::FILE* out) {
   for (const auto& s : screen) {
     double x = 0, y = 0, z = 0;
     zimShowS2W(x, y, z, s[0], s[1]);
-    std::fprintf(out, "%s s2w %ld %ld: %.9g %.9g %.9g\n", prefix.c_str(), static_cast<long>(s[0]),
-                 static_cast<long>(s[1]), x, y, z);
+    std::fprintf(out, "%s s2w %ld %ld: %s %s %s\n", prefix.c_str(), static_cast<long>(s[0]),
+                 static_cast<long>(s[1]), Number(x).c_str(), Number(y).c_str(), Number(z).c_str());
   }
 }
 
