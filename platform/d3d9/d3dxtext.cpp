@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/d3dxtextblock.h"
 #include "platform/d3d9/device.h"
 #include "platform/geo/glyphmesh.h"
 #include "platform/text/fontengine.h"
@@ -35,19 +36,6 @@ class Font final : public DeviceChild<ID3DXFont> {
 
   platform::text::FontPtr font_;
 };
-
-std::vector<std::u32string> SplitLines(const std::u32string& s, bool single) {
-  std::vector<std::u32string> lines(1);
-  for (char32_t c : s) {
-    if (c == U'\r') continue;
-    if (c == U'\n' && !single) {
-      lines.emplace_back();
-      continue;
-    }
-    lines.back().push_back(c == U'\n' ? U' ' : c);
-  }
-  return lines;
-}
 
 void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
                     D3DCOLOR color, std::uint32_t* pixels) {
@@ -90,7 +78,7 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   if (Dead() || text == nullptr || Owner()->Dead()) return 0;
   const std::u32string chars = platform::text::DecodeCp936(text, count < 0 ? -1 : count);
   const bool single = (format & DT_SINGLELINE) != 0;
-  const std::vector<std::u32string> lines = SplitLines(chars, single);
+  const std::vector<std::u32string> lines = d3dxtext::SplitLines(chars, single);
   const platform::text::Metrics& m = font_->GetMetrics();
   const int lineHeight = std::max(m.height, 1);
   const int height = lineHeight * static_cast<int>(lines.size());
@@ -109,20 +97,9 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   }
   Surface* rt = Owner()->CurrentTarget();
   if (rt == nullptr || Owner()->Lost()) return height;
-  // Clipped to the viewport always, and to the rectangle unless DT_NOCLIP.
   D3DVIEWPORT9 vp{};
   Owner()->GetViewport(&vp);
-  RECT clip{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
-            static_cast<LONG>(
-                std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.X) + vp.Width, rt->width)),
-            static_cast<LONG>(
-                std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.Y) + vp.Height, rt->height))};
-  if (!(format & DT_NOCLIP) && rect != nullptr) {
-    clip.left = std::max(clip.left, box.left);
-    clip.top = std::max(clip.top, box.top);
-    clip.right = std::min(clip.right, box.right);
-    clip.bottom = std::min(clip.bottom, box.bottom);
-  }
+  const RECT clip = d3dxtext::ClipRect(vp, rt->width, rt->height, format, rect);
   if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
   FlushSurface(rt);  // the glyphs are written straight into the target
   std::uint32_t* pixels;
@@ -131,17 +108,9 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  int top = box.top;
-  if (format & DT_BOTTOM)
-    top = box.bottom - height;
-  else if (format & DT_VCENTER)
-    top = box.top + (box.bottom - box.top - height) / 2;
+  const int top = d3dxtext::BlockTop(format, box, height);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    int x = box.left;
-    if (format & DT_RIGHT)
-      x = box.right - widths[i];
-    else if (format & DT_CENTER)
-      x = box.left + (box.right - box.left - widths[i]) / 2;
+    const int x = d3dxtext::LineLeft(format, box, widths[i]);
     DrawLine(lines[i], x, top + static_cast<int>(i) * lineHeight + m.ascent, clip, color, pixels);
   }
   return height;

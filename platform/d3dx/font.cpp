@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/d3dxtextblock.h"
 #include "platform/d3dx/object.h"
 
 namespace d3dx {
@@ -28,19 +29,6 @@ std::wstring Cp936(LPCSTR text, INT count) {
   std::wstring out(static_cast<std::size_t>(wide), L'\0');
   MultiByteToWideChar(936, 0, text, n, out.data(), wide);
   return out;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& s, bool single) {
-  std::vector<std::wstring> lines(1);
-  for (wchar_t c : s) {
-    if (c == L'\r') continue;
-    if (c == L'\n' && !single) {
-      lines.emplace_back();
-      continue;
-    }
-    lines.back().push_back(c == L'\n' ? L' ' : c);
-  }
-  return lines;
 }
 
 UINT PowerOfTwo(UINT n) {
@@ -163,7 +151,7 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   if (text == nullptr) return 0;
   try {
     const std::vector<std::wstring> lines =
-        SplitLines(Cp936(text, count), (format & DT_SINGLELINE) != 0);
+        d3dxtext::SplitLines(Cp936(text, count), (format & DT_SINGLELINE) != 0);
     const int lineHeight = std::max<int>(metrics_.tmHeight, 1);
     const int height = lineHeight * static_cast<int>(lines.size());
     int widest = 0;
@@ -181,33 +169,16 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
       rect->bottom = rect->top + height;
       return height;
     }
-    // Clipped to the viewport always, and to the rectangle unless DT_NOCLIP.
     D3DVIEWPORT9 vp{};
     UINT tw = 0, th = 0;
     if (FAILED(device_->GetViewport(&vp)) || !TargetSize(device_, &tw, &th)) return height;
-    RECT clip{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
-              static_cast<LONG>(std::min<UINT>(vp.X + vp.Width, tw)),
-              static_cast<LONG>(std::min<UINT>(vp.Y + vp.Height, th))};
-    if (!(format & DT_NOCLIP) && rect != nullptr) {
-      clip.left = std::max(clip.left, box.left);
-      clip.top = std::max(clip.top, box.top);
-      clip.right = std::min(clip.right, box.right);
-      clip.bottom = std::min(clip.bottom, box.bottom);
-    }
-    int top = box.top;
-    if (format & DT_BOTTOM)
-      top = box.bottom - height;
-    else if (format & DT_VCENTER)
-      top = box.top + (box.bottom - box.top - height) / 2;
+    const RECT clip = d3dxtext::ClipRect(vp, tw, th, format, rect);
+    const int top = d3dxtext::BlockTop(format, box, height);
     // The block of text and its visible part.
     std::vector<int> xs;
     int left = 0, right = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      int x = box.left;
-      if (format & DT_RIGHT)
-        x = box.right - widths[i];
-      else if (format & DT_CENTER)
-        x = box.left + (box.right - box.left - widths[i]) / 2;
+      const int x = d3dxtext::LineLeft(format, box, widths[i]);
       xs.push_back(x);
       // Glyphs may overhang their advances: a little room either side.
       left = i == 0 ? x - lineHeight : std::min(left, x - lineHeight);

@@ -29,6 +29,7 @@
 #include "ZimGlobals.h"
 #include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_meshes.h"
 
 namespace {
 
@@ -50,14 +51,6 @@ constexpr Mode kModes[] = {
     {"d3d-wire", 0, 0}, {"d3d-shaded", 0, 1}, {"gdi", 1, 1}, {"print", 2, 1}};
 
 // ---- scenes ------------------------------------------------------------------
-
-void Materials() {
-  USHORT none[3] = {0, 0, 0}, orange[3] = {230, 140, 40};
-  float hi[4] = {1, 1, 0, 1}, black[4] = {0, 0, 0, 1};
-  float a[4] = {0.5f, 0.3f, 0.1f, 1}, d[4] = {0.9f, 0.55f, 0.15f, 1};
-  zimShowCreateMaterial(0, none, hi, hi, black, black, 0.0f, 0);
-  zimShowAppendMaterial(zimShowCreateMaterial(0, orange, a, d, black, black, 0.0f, 0));
-}
 
 void HighlightPen() {
   USHORT yellow[3] = {255, 220, 0};
@@ -89,47 +82,21 @@ void Lines() {
   zimShowAppendPolylines(zimShowCreatePolylines(16, filled, 4, 0x1010));
 }
 
-void Box(LONG id, double half, double x, double y) {
-  ULONG box = zimShowCreateMesh(id);
-  double c[8][3];
-  for (int i = 0; i < 8; ++i) {
-    double cx = (i & 1) ? half : -half, cy = (i & 2) ? half : -half, cz = (i & 4) ? half : -half;
-    double cs = std::cos(0.5), sn = std::sin(0.5), ct = std::cos(0.44), st = std::sin(0.44);
-    double x1 = cs * cx - sn * cy, y1 = sn * cx + cs * cy;
-    c[i][0] = x + x1;
-    c[i][1] = y + ct * y1 - st * cz;
-    c[i][2] = st * y1 + ct * cz;
-  }
-  zimShowAppendVertexs(&c[0][0], 8);
-  ULONG faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  ULONG edges[] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
-  zimShowAppendWires(edges, 24);
-  for (auto& f : faces) zimShowAppendPolygon(f, nullptr, 4, 0);
-  zimShowAppendMesh(box);
-}
-
 // A turned box and a plate with a square hole.
 void Meshes() {
   HighlightPen();
-  Materials();
-  Box(21, 40, -60, 10);
-  ULONG plate = zimShowCreateMesh(22);
-  double p[] = {20, -70, 0, 120, -70, 0, 120, 60, 0, 20, 60, 0,
-                45, -30, 0, 95,  -30, 0, 95,  20, 0, 45, 20, 0};
-  zimShowAppendVertexs(p, 8);
-  ULONG outline[] = {0, 1, 2, 3}, hole[] = {4, 5, 6, 7};
-  ULONG edges[] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4};
-  zimShowAppendWires(edges, 16);
-  zimShowAppendHole(zimShowAppendPolygon(outline, nullptr, 4, 0), hole, 4);
-  zimShowAppendMesh(plate);
+  const vorerar::testing::MeshMaterials m = vorerar::testing::CreateMeshMaterials();
+  zimShowAppendMaterial(m.box);
+  vorerar::testing::AppendTurnedBox(21, 40, -60, 10);
+  zimShowAppendMaterial(m.plate);
+  vorerar::testing::AppendPlateWithHole(22, 20, -70, 120, 60, 45, -30, 95, 20);
   zimShowTrianglize();
 }
 
 // Latin and Chinese texts in three alignments, one of them turned.
 void Texts() {
   HighlightPen();
-  Materials();
+  vorerar::testing::CreateMeshMaterials();
   USHORT yellow[3] = {255, 220, 0}, black[3] = {20, 20, 20}, red[3] = {200, 0, 0};
   zimShowCreateTextColor(yellow, 0);
   LOGFONTA lf{};
