@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
 #include "platform/d3d9/d3dx9.h"
@@ -102,6 +103,20 @@ class D3dxTest : public ::testing::Test {
   IDirect3D9* d3d_ = nullptr;
   IDirect3DDevice9* device_ = nullptr;
 };
+
+// ---- the DLL ------------------------------------------------------------------
+
+// First of the program: before any test loads Wine's D3DX for comparison,
+// no d3dx9_*.dll is in the process, although the platform DLL that carries
+// our D3DX is.
+TEST(D3dxDll, NeedsNoD3dx9Dll) {
+  EXPECT_NE(GetModuleHandleW(L"vorerar_platform.dll"), nullptr);
+  for (int v = 24; v <= 43; ++v) {
+    wchar_t name[32];
+    swprintf(name, 32, L"d3dx9_%d.dll", v);
+    EXPECT_EQ(GetModuleHandleW(name), nullptr) << v;
+  }
+}
 
 // ---- lines -----------------------------------------------------------------
 
