@@ -139,9 +139,11 @@ void PointsAndGrips() {
   ULONG b = zimShowCreatePointShape(blue, 1, 700, 0);
   for (int i = 0; i < 5; ++i) {
     double p[3] = {-110.0 + 20 * i, 60.0 - 5 * i, 0};
-    zimShowAppendPoint(zimShowCreatePoint(p, 41 + i), a);
+    zimShowAppendPointShape(a);
+    zimShowAppendPoint(zimShowCreatePoint(p, 41 + i), 1);
     double q[3] = {-110.0 + 20 * i, 10.0, 0};
-    zimShowAppendPoint(zimShowCreatePoint(q, 51 + i), b);
+    zimShowAppendPointShape(b);
+    zimShowAppendPoint(zimShowCreatePoint(q, 51 + i), 1);
   }
   double grips[] = {20, -40, 0, 60, -40, 0, 100, -40, 0, 60, -70, 0};
   zimShowAppendGripPoints(grips, 4);
@@ -293,7 +295,8 @@ int Draw(const std::string& folder) {
     }
     zimShowOnSize(window, kW, kH);
     zimShowSetd3dMultiSampleType(0);
-    zimShowSetColorofBackground(0, 255, 255, 255);
+    // Light grey: the white outline of a hovered grip shows.
+    zimShowSetColorofBackground(0, 224, 224, 224);
     double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
     double scale = 1.0;
     zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
