@@ -27,8 +27,21 @@ function(vorerar_windows_test name)
   target_compile_definitions(test_${name} PRIVATE
     VORERAR_BUILD_DIR="${PROJECT_BINARY_DIR}" VORERAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # One Wine process per program: starting Wine for each case would cost
-  # more than the cases.
-  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
+  # more than the cases. Less the cases of tests/windows_known_differences.txt.
+  set(filter)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/tests/windows_known_differences.txt known
+       REGEX "^${name} ")
+  foreach(line ${known})
+    string(REGEX REPLACE "^${name} +([^ #]+).*" "\\1" pattern "${line}")
+    list(APPEND filter ${pattern})
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/tests/windows_known_differences.txt)
+  if(filter)
+    list(JOIN filter ":" filter)
+    set(filter "--gtest_filter=-${filter}")
+  endif()
+  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 ${filter})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -302,9 +302,12 @@ TEST_F(SceneFile, ThumbnailNameTakesTheLastDotOfThePath) {
   fs::create_directory(folder / "v1.2");
   // "v1.2/plan" names the scene "v1.kx" beside the folder.
   zimShowSave(File("v1.kx").c_str());
-  std::vector<unsigned char> thumbnail(kThumbnail, 0xAB);
-  zimShowGetThumbnails(File("v1.2/plan").c_str(), thumbnail.data());
-  EXPECT_EQ(std::count(thumbnail.begin(), thumbnail.end(), 0xAB), 0);
+  // Read over two different fillings: a byte the read did not write keeps
+  // its filling in both (a picture may hold either value itself).
+  std::vector<unsigned char> a(kThumbnail, 0xAB), b(kThumbnail, 0x54);
+  zimShowGetThumbnails(File("v1.2/plan").c_str(), a.data());
+  zimShowGetThumbnails(File("v1.2/plan").c_str(), b.data());
+  EXPECT_EQ(a, b);
 }
 
 TEST_F(SceneFile, SavingNothingRemovesTheFile) {
@@ -326,8 +329,14 @@ TEST_F(SceneFile, SavingNothingRemovesTheFile) {
 // option or a command.
 TEST_F(SceneFile, AnyNameIsJustAName) {
   DrawingOnFirst();
+#ifdef _WIN32
+  // Windows allows no double quote and no bar in a file name.
+  const std::vector<std::string> names = {"-rf plan.kx", "it's 'quoted'.kx", "a;b&c$(x).kx",
+                                          "--help", " spaced .kx"};
+#else
   const std::vector<std::string> names = {"-rf plan.kx", "it's \"quoted\".kx", "a;b|c$(x).kx",
                                           "--help", " spaced .kx"};
+#endif
   for (const std::string& name : names) {
     zimShowSave(File(name).c_str());
   }
