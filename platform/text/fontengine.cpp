@@ -334,9 +334,7 @@ void FontImpl::SetupSize() {
   int ascent = 0, descent = 0;
   if (h > 0) {
     h = std::min(h, kMaxEmPixels);
-    // The em of a cell height is a whole number of pixels, as GDI sizes
-    // TrueType faces; characters advance by their widths at that size.
-    em = std::round(h * upem / static_cast<double>(winAscent + winDescent));
+    em = h * upem / static_cast<double>(winAscent + winDescent);
     ascent =
         static_cast<int>(std::lround(h * winAscent / static_cast<double>(winAscent + winDescent)));
     descent = static_cast<int>(h) - ascent;
@@ -434,10 +432,7 @@ int FontImpl::AdvanceLocked(char32_t ch) const {
     // Huge ems are placed with unhinted advances; hinting has no meaning there.
     FT_Int32 flags = Huge() ? FT_LOAD_NO_HINTING : FT_LOAD_TARGET_MONO;
     if (FT_Load_Glyph(f->face, gi, flags | FT_LOAD_NO_BITMAP) == 0) {
-      // GDI places characters by their advance at the whole-pixel em,
-      // rounded: the hinted outline does not move it.
-      const FT_Pos linear = (f->face->glyph->linearHoriAdvance + 512) >> 10;  // 16.16 to 26.6
-      adv = static_cast<int>((linear + f->boldStrength + 32) >> 6);
+      adv = static_cast<int>((f->face->glyph->advance.x + f->boldStrength + 32) >> 6);
     }
   }
   if (ch < 128) {

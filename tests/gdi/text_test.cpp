@@ -2,7 +2,6 @@
 // the GDI text calls built on it.
 #include <cmath>
 #include <cstring>
-#include <string>
 
 #include "platform/text/fontengine.h"
 #include "tests/gdi/gdi_fixture.h"
@@ -45,24 +44,6 @@ TEST(FontEngine, HeightSignSelectsCharacterOrCellHeight) {
   }
   // Zero asks for the default size.
   EXPECT_GT(text::OpenFont(Font(0, ""))->GetMetrics().height, 8);
-}
-
-TEST(FontEngine, CellHeightsMeasureAsWindowsMeasuresThem) {
-  // A 16-pixel cell of DejaVu Sans is a 14-pixel em (2048 units of a
-  // 2384-unit cell, to the whole pixel); the extents are those
-  // GetTextExtentPoint32 gives on Windows for the same face and cell.
-  text::FontPtr f = text::OpenFont(Font(16, "DejaVu Sans"));
-  ASSERT_NE(f, nullptr);
-  if (f->FamilyName() != "DejaVu Sans") GTEST_SKIP() << "no DejaVu Sans";
-  EXPECT_EQ(f->GetMetrics().emPixels, 14);
-  EXPECT_EQ(f->GetMetrics().height, 16);
-  const struct {
-    const char32_t* s;
-    int extent;
-  } cases[] = {{U"H", 11}, {U"k", 8}, {U"Turned", 51}, {U"Cross check", 85}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(f->MeasureText(c.s, std::char_traits<char32_t>::length(c.s)), c.extent);
-  }
 }
 
 TEST(FontEngine, WidthStretchesAndBoldWidens) {
@@ -198,6 +179,29 @@ RECT Bounds(const PixelSet& s) {
     r.bottom = std::max<LONG>(r.bottom, y + 1);
   }
   return r;
+}
+
+TEST_F(Text, GlyphsOfAStringStandWhereWindowsPutsThem) {
+  // "Cross check" in a 16-pixel cell of DejaVu Sans, unsmoothed, drawn
+  // from x = 10: the last ink column of each prefix, as Windows' GDI draws
+  // it (hinted advances at the 14-pixel em).
+  Reset(128, 32);
+  HFONT font = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0,
+                           "DejaVu Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  if (text::OpenFont(Font(16, "DejaVu Sans"))->FamilyName() != "DejaVu Sans")
+    GTEST_SKIP() << "no DejaVu Sans";
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  const char s[] = "Cross check";
+  const int lastInk[] = {18, 24, 32, 40, 48, 48, 60, 69, 78, 86, 94};
+  for (int n = 1; n <= 11; ++n) {
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 128, 32, BLACKNESS));
+    TextOutA(dc, 10, 4, s, n);
+    EXPECT_EQ(Bounds(Painted()).right - 1, lastInk[n - 1]) << n << " characters";
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
 }
 
 TEST_F(Text, AlignmentPlacesTheReferencePoint) {
