@@ -216,8 +216,9 @@ HRESULT D3DXCreateLine(IDirect3DDevice9* pDevice, ID3DXLine** ppLine);
 
 struct ID3DXSprite;
 
-// Text drawn with a font of the font engine (the same faces GDI uses) into
-// the device's render target, blended by the colour's alpha.
+// Text drawn with a font of the font engine (the same faces GDI uses; on
+// Windows GDI's own fonts) into the device's render target, blended by the
+// colour's alpha.
 struct ID3DXFont : IUnknown {
   virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
   // Draws (or, with DT_CALCRECT, measures into *pRect) Count bytes of code
@@ -272,7 +273,8 @@ typedef struct _GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
 // extruded by Extrusion towards -z: the front faces lie at z = 0 with normal
 // (0, 0, 1), the back faces at z = -Extrusion with normal (0, 0, -1), the
 // sides between them with outward normals. Vertices are D3DFVF_XYZ | D3DFVF_NORMAL. Adjacency
-// and glyph metrics are not produced (ppAdjacency receives null).
+// and glyph metrics are not produced (ppAdjacency receives null). Wine's own
+// D3DX makes the glyphs a cell (ascent + descent) high instead of an em.
 HRESULT D3DXCreateTextW(IDirect3DDevice9* pDevice, HDC hDC, LPCWSTR pText, FLOAT Deviation,
                         FLOAT Extrusion, ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency,
                         LPGLYPHMETRICSFLOAT pGlyphMetrics);
