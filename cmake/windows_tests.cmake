@@ -55,3 +55,12 @@ target_compile_definitions(test_host PRIVATE
 # Our D3DX subset over the real Direct3D 9 device, and against Wine's own
 # d3dx9_43.dll where Wine has one (loaded at run time, never linked).
 vorerar_windows_test(d3dx LIBS vorerar_platform d3d9 gdi32 user32)
+
+# A host that loads the DLL itself with ZimGLoadVorerar (LoadLibrary).
+vorerar_windows_test(dlopen LIBS ZimGlobals vorerar_platform)
+add_dependencies(test_dlopen vorerar)
+target_compile_definitions(test_dlopen PRIVATE VORERAR_LIBRARY="$<TARGET_FILE:vorerar>")
+
+# The serialize filter and the scene file's frame on the real file mapping
+# (the system's allocation granularity) and MoveFileEx.
+vorerar_windows_test(persist LIBS vorerar_core)
