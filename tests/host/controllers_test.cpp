@@ -3,34 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ZimGlobals.h"
-#include "platform/d3d9/d3d9.h"
 #include "platform/win/winhost.h"
+#include "tests/common/multisample.h"
 
 namespace {
-
-// The highest multisample type the adapter offers for windows on the
-// display: 8 on the software device, the driver's own on Windows.
-ULONG HighestMultiSampleType() {
-#ifdef _WIN32
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  if (d3d == nullptr) return 0;
-  D3DDISPLAYMODE mode{};
-  ULONG highest = 0;
-  if (SUCCEEDED(d3d->GetAdapterDisplayMode(0, &mode))) {
-    for (ULONG type = 16; type >= 2 && highest == 0; --type) {
-      if (SUCCEEDED(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, mode.Format, TRUE,
-                                                    static_cast<D3DMULTISAMPLE_TYPE>(type),
-                                                    nullptr))) {
-        highest = type;
-      }
-    }
-  }
-  d3d->Release();
-  return highest;
-#else
-  return 8;
-#endif
-}
 
 class Controllers : public ::testing::Test {
  protected:
@@ -148,7 +124,7 @@ TEST_F(Controllers, ControllerOfAWindowHasAxisAndStateDefaults) {
   // A new controller asks for 16 samples; the device offers fewer (at most
   // 8 on the software device), so it gets none.
   EXPECT_EQ(zimShowd3dMultiSampleType(), 0u);
-  EXPECT_EQ(zimShowmaxd3dMultiSampleType(), HighestMultiSampleType());
+  EXPECT_EQ(zimShowmaxd3dMultiSampleType(), vorerar::testing::HighestMultiSampleType());
   double eye[3], target[3], up[3], axis[3];
   LONG n = 0, f = 0, w = 0, h = 0;
   double scale = 0;
