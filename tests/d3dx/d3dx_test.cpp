@@ -406,12 +406,7 @@ TEST_F(D3dxTest, FontTextIsWhatGdiDrawsAndMeasuresAsWinesD3dx) {
 
 // ---- text meshes -------------------------------------------------------------
 
-struct MeshData {
-  DWORD vertices = 0, faces = 0, fvf = 0, stride = 0;
-  std::vector<float> v;  // six floats per vertex
-  std::vector<WORD> indices;
-  float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
-};
+using MeshData = wined3dx::MeshSummary;
 
 HDC FontDC(const wchar_t* face, HFONT* font, LONG height = -40) {
   HDC dc = CreateCompatibleDC(nullptr);
@@ -430,24 +425,7 @@ bool Ours(IDirect3DDevice9* device, HDC dc, const wchar_t* text, float deviation
   if (FAILED(D3DXCreateTextW(device, dc, text, deviation, extrusion, &mesh, nullptr, nullptr)) ||
       mesh == nullptr)
     return false;
-  out->vertices = mesh->GetNumVertices();
-  out->faces = mesh->GetNumFaces();
-  out->fvf = mesh->GetFVF();
-  out->stride = mesh->GetNumBytesPerVertex();
-  void* v = nullptr;
-  void* ix = nullptr;
-  mesh->LockVertexBuffer(0, &v);
-  mesh->LockIndexBuffer(0, &ix);
-  const float* f = static_cast<const float*>(v);
-  out->v.assign(f, f + out->vertices * 6);
-  out->indices.assign(static_cast<const WORD*>(ix), static_cast<const WORD*>(ix) + out->faces * 3);
-  for (DWORD i = 0; i < out->vertices; ++i)
-    for (int k = 0; k < 3; ++k) {
-      out->min[k] = i == 0 ? f[i * 6 + k] : std::min(out->min[k], f[i * 6 + k]);
-      out->max[k] = i == 0 ? f[i * 6 + k] : std::max(out->max[k], f[i * 6 + k]);
-    }
-  mesh->UnlockIndexBuffer();
-  mesh->UnlockVertexBuffer();
+  wined3dx::Summarize(mesh, out);
   mesh->Release();
   return true;
 }
@@ -458,7 +436,7 @@ bool FrontCovers(const MeshData& m, float x, float y) {
     const float* p[3];
     bool front = true;
     for (int k = 0; k < 3; ++k) {
-      p[k] = &m.v[m.indices[t * 3 + k] * 6];
+      p[k] = &m.data[m.indices[t * 3 + k] * 6];
       front = front && p[k][2] == 0.0f && p[k][5] == 1.0f;
     }
     if (!front) continue;
@@ -488,7 +466,7 @@ TEST_F(D3dxTest, TextMeshIsExtrudedEmHighGlyphs) {
   EXPECT_NEAR(i.max[1], 0.729f, 0.01f);  // DejaVu's cap height, in ems
   // Front normals +z, back -z, sides in the plane and outward.
   for (DWORD k = 0; k < i.vertices; ++k) {
-    const float* v = &i.v[k * 6];
+    const float* v = &i.data[k * 6];
     if (k < 4) {
       EXPECT_EQ(v[5], 1.0f);
     } else if (k < 8) {

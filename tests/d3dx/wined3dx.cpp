@@ -33,32 +33,12 @@ bool CreateText(IDirect3DDevice9* device, HDC dc, const wchar_t* text, float dev
   if (FAILED(create(device, dc, text, deviation, extrusion, &mesh, nullptr, nullptr)) ||
       mesh == nullptr)
     return false;
-  *out = MeshSummary{};
-  out->vertices = mesh->GetNumVertices();
-  out->faces = mesh->GetNumFaces();
-  out->fvf = mesh->GetFVF();
-  out->stride = mesh->GetNumBytesPerVertex();
-  void* v = nullptr;
-  if (out->stride >= 24 && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &v))) {
-    const auto* bytes = static_cast<const unsigned char*>(v);
-    for (DWORD i = 0; i < out->vertices; ++i) {
-      float p[6];
-      std::memcpy(p, bytes + static_cast<std::size_t>(i) * out->stride, sizeof p);
-      out->data.insert(out->data.end(), p, p + 6);
-      for (int k = 0; k < 3; ++k) {
-        out->min[k] = i == 0 ? p[k] : std::min(out->min[k], p[k]);
-        out->max[k] = i == 0 ? p[k] : std::max(out->max[k], p[k]);
-      }
-    }
-    mesh->UnlockVertexBuffer();
+  // Wine's meshes of short texts have 16-bit indices, as ours.
+  if ((mesh->GetOptions() & D3DXMESH_32BIT) != 0) {
+    mesh->Release();
+    return false;
   }
-  void* ix = nullptr;
-  const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-  if (!wide && SUCCEEDED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &ix))) {
-    const auto* w = static_cast<const WORD*>(ix);
-    out->indices.assign(w, w + out->faces * 3);
-    mesh->UnlockIndexBuffer();
-  }
+  Summarize(mesh, out);
   mesh->Release();
   return true;
 }

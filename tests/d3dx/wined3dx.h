@@ -7,6 +7,8 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace wined3dx {
@@ -26,6 +28,41 @@ struct MeshSummary {
   std::vector<float> data;
   std::vector<WORD> indices;
 };
+
+// What a text mesh holds, ours or Wine's (both interfaces have these
+// methods): counts, layout, positions and normals, indices and bounds.
+// Each file gets its own copy: the two interfaces share the name ID3DXMesh
+// and differ, so one shared instance would call the other's methods.
+namespace {
+template <class Mesh>
+void Summarize(Mesh* mesh, MeshSummary* out) {
+  *out = MeshSummary{};
+  out->vertices = mesh->GetNumVertices();
+  out->faces = mesh->GetNumFaces();
+  out->fvf = mesh->GetFVF();
+  out->stride = mesh->GetNumBytesPerVertex();
+  void* v = nullptr;
+  if (out->stride >= 24 && SUCCEEDED(mesh->LockVertexBuffer(0, &v))) {
+    const auto* bytes = static_cast<const unsigned char*>(v);
+    for (DWORD i = 0; i < out->vertices; ++i) {
+      float p[6];
+      std::memcpy(p, bytes + static_cast<std::size_t>(i) * out->stride, sizeof p);
+      out->data.insert(out->data.end(), p, p + 6);
+      for (int k = 0; k < 3; ++k) {
+        out->min[k] = i == 0 ? p[k] : std::min(out->min[k], p[k]);
+        out->max[k] = i == 0 ? p[k] : std::max(out->max[k], p[k]);
+      }
+    }
+    mesh->UnlockVertexBuffer();
+  }
+  void* ix = nullptr;
+  if (SUCCEEDED(mesh->LockIndexBuffer(0, &ix))) {
+    const auto* w = static_cast<const WORD*>(ix);
+    out->indices.assign(w, w + out->faces * 3);
+    mesh->UnlockIndexBuffer();
+  }
+}
+}  // namespace
 
 // D3DXCreateTextW of d3dx9_43.dll; false when it fails.
 bool CreateText(IDirect3DDevice9* device, HDC dc, const wchar_t* text, float deviation,
