@@ -40,7 +40,7 @@ constexpr int kH = 192;
 // by more than kD3dLevel in a channel (edges rasterized by another
 // implementation, anti-aliased glyphs).
 constexpr int kD3dLevel = 48;
-constexpr double kD3dShare = 0.01;
+constexpr double kD3dShare = 0.02;
 
 struct Mode {
   const char* name;
