@@ -66,3 +66,42 @@ format-check: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# ---- Windows (MinGW-w64 cross build, tests under Wine) -----------------------
+# make windows: vorerar.dll, ZimGlobals.dll, the platform DLL, the demo, the
+#   vorerar command and the Windows test programs, in build-windows/bin.
+# make test-windows: those tests under Wine on an Xvfb display of their own.
+# make windows-package: DLLs, import libraries and headers in one folder.
+WIN_BUILD ?= build-windows
+
+.PHONY: windows test-windows windows-package
+
+$(WIN_BUILD)/CMakeCache.txt: | deps
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+windows: deps $(WIN_BUILD)/CMakeCache.txt
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# make crosscheck: the same scenes drawn by the Linux build and by the
+#   Windows build under Wine, compared (pictures, picks, conversions); the
+#   table of differences in build/crosscheck/differences.txt.
+.PHONY: crosscheck
+crosscheck: build windows
+	@scripts/crosscheck $(BUILD) $(or $(WIN_BUILD),build-windows)
+
+# Runs the Windows test programs under Wine (scripts/test-windows), then lets
+# the Linux build open the scene the Windows build saved: a scene file moves
+# both ways with the same picks and the same data.
+test-windows: build windows
+	@mkdir -p $(WIN_BUILD)/exchange
+	@rm -f $(WIN_BUILD)/exchange/*.kx
+	@VORERAR_EXCHANGE_DIR=$(CURDIR)/$(WIN_BUILD)/exchange $(BUILD)/tests/test_host \
+	  --gtest_filter='SceneExchange.*' --gtest_brief=1
+	@VORERAR_EXCHANGE_DIR=$(CURDIR)/$(WIN_BUILD)/exchange scripts/test-windows $(WIN_BUILD)
+	@VORERAR_EXCHANGE_DIR=$(CURDIR)/$(WIN_BUILD)/exchange $(BUILD)/tests/test_host \
+	  --gtest_filter='SceneExchange.*' --gtest_brief=1
+
+windows-package: windows
+	@cmake --install $(WIN_BUILD) --prefix $(WIN_BUILD)/package
+	@echo "The Windows package is in $(WIN_BUILD)/package"

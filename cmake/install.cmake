@@ -44,32 +44,7 @@ install(TARGETS ZimGlobals vorerar_platform vorerar vorerar_host
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${VORERAR_INCLUDE_SUBDIR})
 
-# The host headers and, found by following their quoted includes, exactly
-# the platform headers they need; each keeps its path below the project
-# root, as the headers name one another.
-function(vorerar_header_closure out)
-  set(pending ${ARGN})
-  set(found)
-  while(pending)
-    list(POP_FRONT pending header)
-    if(header IN_LIST found)
-      continue()
-    endif()
-    list(APPEND found ${header})
-    if(EXISTS ${PROJECT_SOURCE_DIR}/include/${header})
-      set(file ${PROJECT_SOURCE_DIR}/include/${header})
-    else()
-      set(file ${PROJECT_SOURCE_DIR}/${header})
-    endif()
-    file(STRINGS ${file} includes REGEX "^#include \"[^\"]+\"")
-    foreach(line ${includes})
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" name "${line}")
-      list(APPEND pending ${name})
-    endforeach()
-  endwhile()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
+include(${PROJECT_SOURCE_DIR}/cmake/header_closure.cmake)
 # winbase.h: GetLastError, which the file operations set.
 set(VORERAR_HOST_HEADERS ZimGlobals.h platform/win/winhost.h platform/gdi/gdihost.h
   platform/win/winbase.h)

@@ -1,5 +1,6 @@
 #include "controller/camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -215,6 +216,18 @@ void BuildView(zimShowDeviceRecord& record) {
   viewport.Height = static_cast<DWORD>(cam.height);
   viewport.MinZ = 0.0f;
   viewport.MaxZ = 1.0f;
+  // The viewport lies within the render target: Direct3D refuses a larger
+  // one (and a driver that took it would project into pixels that do not
+  // exist), so a view larger than the window keeps the window's part.
+  IDirect3DSurface9* target = nullptr;
+  if (SUCCEEDED(device->GetRenderTarget(0, &target)) && target != nullptr) {
+    D3DSURFACE_DESC desc{};
+    if (SUCCEEDED(target->GetDesc(&desc))) {
+      viewport.Width = std::min<DWORD>(viewport.Width, desc.Width);
+      viewport.Height = std::min<DWORD>(viewport.Height, desc.Height);
+    }
+    target->Release();
+  }
   device->SetViewport(&viewport);
 
   float halfW = static_cast<float>(cam.width / 2), halfH = static_cast<float>(cam.height / 2);

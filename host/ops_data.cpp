@@ -56,8 +56,10 @@ void zimShowCalStatistic(const char* buffer) noexcept {
       if (zimShowBufferContainer* x = c.Container(i)) counts[i] = x->statisticCount;
     }
     char text[128];
-    int n = std::snprintf(text, sizeof text, kStatisticFormat, counts[0], counts[1], counts[2],
-                          counts[3]);
+    // LONG is int on Linux and long on Windows, 32 bits on both.
+    int n = std::snprintf(text, sizeof text, kStatisticFormat, static_cast<int>(counts[0]),
+                          static_cast<int>(counts[1]), static_cast<int>(counts[2]),
+                          static_cast<int>(counts[3]));
     // The caller's buffer is zeroed and large enough; no terminating zero.
     if (n > 0) std::memcpy(const_cast<char*>(buffer), text, static_cast<std::size_t>(n));
   });

@@ -332,8 +332,8 @@ int zimShowGDIRender::GetDrawSurfaceData(unsigned char** buffer, int* pitch) {
   }
   // A caller's buffer is sized for the view, which may be smaller than the
   // client area: never more than the view's part of the bitmap is written.
-  LONG columns = width > 0 ? std::min(bm.bmWidth, width) : bm.bmWidth;
-  LONG rows = height > 0 ? std::min(bm.bmHeight, height) : bm.bmHeight;
+  LONG columns = width > 0 ? std::min<LONG>(bm.bmWidth, width) : bm.bmWidth;
+  LONG rows = height > 0 ? std::min<LONG>(bm.bmHeight, height) : bm.bmHeight;
   const int rowBytes = columns * (bm.bmBitsPixel / 8);
   if (buffer == nullptr || *buffer == nullptr) {
     if (pitch != nullptr) *pitch = bm.bmBitsPixel;
@@ -702,8 +702,8 @@ int zimShowGDIRender::DrawCoordAxis() {
   ::SetTextColor(backDC, RGB(grey, grey, grey));
   static const char* const kLabels[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 3; ++i) {
-    DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_CALCRECT);
-    DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_NOCLIP);
+    ::DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_CALCRECT);
+    ::DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_NOCLIP);
   }
   if (oldFont != nullptr) SelectObject(backDC, oldFont);
   if (font != nullptr) DeleteObject(font);

@@ -156,13 +156,16 @@ int TextLength(const char* text, int length) {
   return static_cast<int>(strnlen(text, static_cast<std::size_t>(length)));
 }
 
+// Glyphs without anti-aliasing, whatever quality the record asks for: texts
+// are drawn into the pick image in their ids' colours, where a blended edge
+// would be another id, and on the screen they match that image.
 HFONT CreateRecordFont(const LOGFONTA& f) {
   char face[LF_FACESIZE];
   std::memcpy(face, f.lfFaceName, sizeof face);
   face[LF_FACESIZE - 1] = '\0';
   return CreateFontA(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
                      f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
-                     f.lfQuality, f.lfPitchAndFamily, face);
+                     NONANTIALIASED_QUALITY, f.lfPitchAndFamily, face);
 }
 
 UINT ScreenTextAlign(unsigned align) { return (align & 0x38u) == 0x38u ? align & 0xFu : align; }
@@ -199,8 +202,12 @@ HPEN CreateScreenPen(int width, const LOGBRUSH& brush, const unsigned* dashes, i
   if (width <= 1 && !dashed) return CreatePen(PS_SOLID, width, brush.lbColor);
   const DWORD size = width > 0 ? static_cast<DWORD>(width) : 0;
   if (dashed) {
+    // The style entries are DWORDs, which are not unsigned int everywhere.
+    DWORD styles[kMaxPenDashes];
+    const int count = std::min(dashCount, kMaxPenDashes);
+    std::copy(dashes, dashes + count, styles);
     return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &brush,
-                        static_cast<DWORD>(std::min(dashCount, kMaxPenDashes)), dashes);
+                        static_cast<DWORD>(count), styles);
   }
   return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, size, &brush, 0,
                       nullptr);

@@ -1,17 +1,21 @@
 // Storage for the 154 operation pointers and their setters.
 #include "ZimGlobals.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
 #include "platform/win/winbase.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#define ZIM_VISIBLE __declspec(dllexport)
+#define VORERAR_MODULE_SONAME "vorerar.dll"
+#else
+#include <dlfcn.h>
 #define ZIM_VISIBLE __attribute__((visibility("default")))
-
 // The module's soname, set by the build.
 #ifndef VORERAR_MODULE_SONAME
 #define VORERAR_MODULE_SONAME "libvorerar.so.1"
+#endif
 #endif
 
 extern "C" {
@@ -52,6 +56,38 @@ ZIM_VISIBLE int ZimGRegisteredCount(void) {
   return n;
 }
 
+#ifdef _WIN32
+// The module from the folder of this DLL, where a host installs both; else
+// by name from the application's folder and the system folders (never from
+// the current folder, where a planted DLL could wait).
+static HMODULE OpenModuleByName() {
+  HMODULE self = nullptr;
+  char path[MAX_PATH];
+  if (GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(&ZimGLoadVorerar), &self) != 0) {
+    const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+      std::string beside(path, n);
+      const std::size_t slash = beside.find_last_of("\\/");
+      if (slash != std::string::npos) {
+        beside.replace(slash + 1, std::string::npos, VORERAR_MODULE_SONAME);
+        if (HMODULE module = LoadLibraryA(beside.c_str())) return module;
+      }
+    }
+  }
+  return LoadLibraryExA(VORERAR_MODULE_SONAME, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+
+ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
+  // The module stays loaded for the life of the process.
+  HMODULE module = path != nullptr ? LoadLibraryA(path) : OpenModuleByName();
+  if (module == nullptr) return 0;  // LoadLibrary has said why
+  const bool whole = ZimGRegisteredCount() == ZIM_OPERATION_COUNT;
+  SetLastError(whole ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND);
+  return whole ? 1 : 0;
+}
+#else
 // The module by its soname from the library search path, else from the
 // folder this library was loaded from, where an install puts both. (The
 // search path alone covers that folder only through this library's RUNPATH,
@@ -71,10 +107,6 @@ static void* OpenModuleBySoname() {
   return dlopen(beside.c_str(), RTLD_NOW | RTLD_GLOBAL);
 }
 
-// Why a load failed, as LoadLibrary and GetProcAddress tell a Windows host:
-// the thread's last error is ERROR_MOD_NOT_FOUND when the module could not
-// be loaded, ERROR_PROC_NOT_FOUND when it did not register every operation,
-// and ERROR_SUCCESS after a load that registered them all.
 ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
   // The module stays loaded for the life of the process, as a host's DLL does.
   void* module = path != nullptr ? dlopen(path, RTLD_NOW | RTLD_GLOBAL) : OpenModuleBySoname();
@@ -86,4 +118,5 @@ ZIM_VISIBLE int ZimGLoadVorerar(const char* path) {
   SetLastError(whole ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND);
   return whole ? 1 : 0;
 }
+#endif
 }

@@ -11,6 +11,11 @@
 
 #include "platform/win/windef.h"
 
+#ifdef _WIN32
+// Windows: the platform's own Direct3D 9.
+#include <d3d9.h>
+#else
+
 // The interface the library exports; the device's own code is hidden.
 #pragma GCC visibility push(default)
 
@@ -652,3 +657,4 @@ typedef IDirect3DSurface9* LPDIRECT3DSURFACE9;
 IDirect3D9* Direct3DCreate9(UINT SDKVersion);
 
 #pragma GCC visibility pop
+#endif  // _WIN32

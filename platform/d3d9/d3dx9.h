@@ -6,13 +6,20 @@
 // gives a * b: a vertex is transformed by a first, then by b. All helpers
 // return their output pointer, or null for null arguments (and, where
 // documented, for a singular matrix).
+//
+// The same declarations serve both targets: on Linux the subset is drawn by
+// the software device; on Windows (platform/d3dx) over the real Direct3D 9
+// device, since Windows ships no D3DX. Only the records and interfaces
+// declared here exist; nothing is taken from a d3dx9_*.dll.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/gdi/wingdi.h"
 
+#ifndef _WIN32
 // The interface the library exports; the device's own code is hidden.
 #pragma GCC visibility push(default)
+#endif
 
 // ---------------------------------------------------------------------------
 // Records
@@ -157,7 +164,9 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, float fovy, float aspec
 #define D3DX_FILTER_BOX 5u
 #define D3DX_FILTER_DITHER 0x00080000u
 
+#ifndef _WIN32
 struct PALETTEENTRY;
+#endif
 
 // Copies the source rectangle into the destination rectangle (null: whole
 // surface). Multisampled sources are resolved (the average of the samples).
@@ -207,8 +216,9 @@ HRESULT D3DXCreateLine(IDirect3DDevice9* pDevice, ID3DXLine** ppLine);
 
 struct ID3DXSprite;
 
-// Text drawn with a font of the font engine (the same faces GDI uses) into
-// the device's render target, blended by the colour's alpha.
+// Text drawn with a font of the font engine (the same faces GDI uses; on
+// Windows GDI's own fonts) into the device's render target, blended by the
+// colour's alpha.
 struct ID3DXFont : IUnknown {
   virtual HRESULT GetDevice(IDirect3DDevice9** ppDevice) = 0;
   // Draws (or, with DT_CALCRECT, measures into *pRect) Count bytes of code
@@ -253,17 +263,22 @@ struct ID3DXMesh : IUnknown {
 };
 typedef ID3DXMesh* LPD3DXMESH;
 
+#ifndef _WIN32
 struct _GLYPHMETRICSFLOAT;
 typedef struct _GLYPHMETRICSFLOAT* LPGLYPHMETRICSFLOAT;
+#endif
 
 // The glyph outlines of the font selected into hdc, one em high, laid out
 // along x from the origin (y up), flattened within Deviation em units and
 // extruded by Extrusion towards -z: the front faces lie at z = 0 with normal
 // (0, 0, 1), the back faces at z = -Extrusion with normal (0, 0, -1), the
 // sides between them with outward normals. Vertices are D3DFVF_XYZ | D3DFVF_NORMAL. Adjacency
-// and glyph metrics are not produced (ppAdjacency receives null).
+// and glyph metrics are not produced (ppAdjacency receives null). Wine's own
+// D3DX makes the glyphs a cell (ascent + descent) high instead of an em.
 HRESULT D3DXCreateTextW(IDirect3DDevice9* pDevice, HDC hDC, LPCWSTR pText, FLOAT Deviation,
                         FLOAT Extrusion, ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency,
                         LPGLYPHMETRICSFLOAT pGlyphMetrics);
 
+#ifndef _WIN32
 #pragma GCC visibility pop
+#endif

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/d3dxtextblock.h"
 #include "platform/d3d9/device.h"
 #include "platform/gdi/raster.h"
-#include "platform/geo/geo.h"
+#include "platform/geo/glyphmesh.h"
 #include "platform/text/fontengine.h"
 
 namespace platform::d3d9 {
@@ -37,19 +38,6 @@ class Font final : public DeviceChild<ID3DXFont> {
 
   platform::text::FontPtr font_;
 };
-
-std::vector<std::u32string> SplitLines(const std::u32string& s, bool single) {
-  std::vector<std::u32string> lines(1);
-  for (char32_t c : s) {
-    if (c == U'\r') continue;
-    if (c == U'\n' && !single) {
-      lines.emplace_back();
-      continue;
-    }
-    lines.back().push_back(c == U'\n' ? U' ' : c);
-  }
-  return lines;
-}
 
 void Font::DrawLine(const std::u32string& line, int x, int baseline, const RECT& clip,
                     D3DCOLOR color, std::uint32_t* pixels) {
@@ -138,7 +126,7 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   if (Dead() || text == nullptr || Owner()->Dead()) return 0;
   const std::u32string chars = platform::text::DecodeCp936(text, count < 0 ? -1 : count);
   const bool single = (format & DT_SINGLELINE) != 0;
-  const std::vector<std::u32string> lines = SplitLines(chars, single);
+  const std::vector<std::u32string> lines = d3dxtext::SplitLines(chars, single);
   const platform::text::Metrics& m = font_->GetMetrics();
   const int lineHeight = std::max(m.height, 1);
   const int height = lineHeight * static_cast<int>(lines.size());
@@ -157,20 +145,9 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   }
   Surface* rt = Owner()->CurrentTarget();
   if (rt == nullptr || Owner()->Lost()) return height;
-  // Clipped to the viewport always, and to the rectangle unless DT_NOCLIP.
   D3DVIEWPORT9 vp{};
   Owner()->GetViewport(&vp);
-  RECT clip{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y),
-            static_cast<LONG>(
-                std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.X) + vp.Width, rt->width)),
-            static_cast<LONG>(
-                std::min<std::uint64_t>(static_cast<std::uint64_t>(vp.Y) + vp.Height, rt->height))};
-  if (!(format & DT_NOCLIP) && rect != nullptr) {
-    clip.left = std::max(clip.left, box.left);
-    clip.top = std::max(clip.top, box.top);
-    clip.right = std::min(clip.right, box.right);
-    clip.bottom = std::min(clip.bottom, box.bottom);
-  }
+  const RECT clip = d3dxtext::ClipRect(vp, rt->width, rt->height, format, rect);
   if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
   FlushSurface(rt);  // the glyphs are written straight into the target
   std::uint32_t* pixels;
@@ -179,17 +156,9 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  int top = box.top;
-  if (format & DT_BOTTOM)
-    top = box.bottom - height;
-  else if (format & DT_VCENTER)
-    top = box.top + (box.bottom - box.top - height) / 2;
+  const int top = d3dxtext::BlockTop(format, box, height);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    int x = box.left;
-    if (format & DT_RIGHT)
-      x = box.right - widths[i];
-    else if (format & DT_CENTER)
-      x = box.left + (box.right - box.left - widths[i]) / 2;
+    const int x = d3dxtext::LineLeft(format, box, widths[i]);
     DrawLine(lines[i], x, top + static_cast<int>(i) * lineHeight + m.ascent, clip, color, pixels);
   }
   return height;
@@ -198,10 +167,7 @@ INT Font::DrawTextA(ID3DXSprite*, LPCSTR text, INT count, LPRECT rect, DWORD for
 // ---------------------------------------------------------------------------
 // ID3DXMesh
 
-struct MeshVertex {
-  float x, y, z;
-  float nx, ny, nz;
-};
+using MeshVertex = ZimGEO::GlyphMeshVertex;
 
 class Mesh final : public DeviceChild<ID3DXMesh> {
  public:
@@ -244,116 +210,6 @@ class Mesh final : public DeviceChild<ID3DXMesh> {
   std::vector<std::uint16_t> indices_;
   int vertexLocks_ = 0, indexLocks_ = 0;
 };
-
-double SignedArea(const std::vector<platform::text::OutlinePoint>& c) {
-  double a = 0;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    const auto& p = c[i];
-    const auto& q = c[(i + 1) % c.size()];
-    a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
-  }
-  return a / 2;
-}
-
-bool Inside(const std::vector<platform::text::OutlinePoint>& c, double x, double y) {
-  bool in = false;
-  for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
-    if ((c[i].y > y) != (c[j].y > y) &&
-        x < (c[j].x - c[i].x) * (y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
-      in = !in;
-  }
-  return in;
-}
-
-// Appends the vertices and faces of one glyph, its origin at (penX, 0).
-void AddGlyph(const platform::text::GlyphOutline& g, float penX, float depth,
-              std::vector<MeshVertex>& v, std::vector<std::uint32_t>& faces) {
-  const auto& contours = g.contours;
-  if (contours.empty()) return;
-  // Outer contours run counter-clockwise, holes clockwise; each hole goes to
-  // the smallest outer contour around its first point.
-  std::vector<int> outerOf(contours.size(), -1);
-  std::vector<double> area(contours.size());
-  for (std::size_t i = 0; i < contours.size(); ++i) area[i] = SignedArea(contours[i]);
-  for (std::size_t h = 0; h < contours.size(); ++h) {
-    if (area[h] >= 0) continue;
-    double best = 0;
-    for (std::size_t o = 0; o < contours.size(); ++o) {
-      if (area[o] <= 0 || !Inside(contours[o], contours[h][0].x, contours[h][0].y)) continue;
-      if (outerOf[h] < 0 || area[o] < best) {
-        outerOf[h] = static_cast<int>(o);
-        best = area[o];
-      }
-    }
-  }
-  // Front face (z = 0, normal +z), then back face (z = -depth, normal -z):
-  // all front vertices of the glyph come first, in contour order.
-  const std::size_t first = v.size();
-  std::vector<std::size_t> start(contours.size());
-  for (std::size_t i = 0; i < contours.size(); ++i) {
-    start[i] = v.size() - first;
-    for (const auto& p : contours[i]) v.push_back({p.x + penX, p.y, 0, 0, 0, 1});
-  }
-  const std::size_t perFace = v.size() - first;
-  for (std::size_t k = 0; k < perFace; ++k) {
-    MeshVertex b = v[first + k];
-    b.z = -depth;
-    b.nz = -1;
-    v.push_back(b);
-  }
-  for (std::size_t o = 0; o < contours.size(); ++o) {
-    if (area[o] <= 0) continue;
-    std::vector<ZimGEO::geoPoint> outline;
-    for (const auto& p : contours[o]) outline.emplace_back(p.x, p.y, 0);
-    std::vector<std::vector<ZimGEO::geoPoint>> holes;
-    std::vector<std::size_t> holeIds;
-    for (std::size_t h = 0; h < contours.size(); ++h) {
-      if (outerOf[h] != static_cast<int>(o)) continue;
-      holes.emplace_back();
-      for (const auto& p : contours[h]) holes.back().emplace_back(p.x, p.y, 0);
-      holeIds.push_back(h);
-    }
-    std::vector<int> tri;
-    ZimGEO::TriangulateIndices(outline, holes, tri);
-    // Map the triangulator's numbering back to the glyph's vertices.
-    auto vertexOf = [&](int k) -> std::size_t {
-      if (k < static_cast<int>(outline.size())) return start[o] + k;
-      k -= static_cast<int>(outline.size());
-      for (std::size_t j = 0; j < holes.size(); ++j) {
-        if (k < static_cast<int>(holes[j].size())) return start[holeIds[j]] + k;
-        k -= static_cast<int>(holes[j].size());
-      }
-      return 0;
-    };
-    for (std::size_t t = 0; t + 2 < tri.size(); t += 3) {
-      const std::size_t a = vertexOf(tri[t]), b = vertexOf(tri[t + 1]), c = vertexOf(tri[t + 2]);
-      // Counter-clockwise in (x, y): clockwise as seen from +z, in front.
-      faces.insert(faces.end(),
-                   {static_cast<std::uint32_t>(first + a), static_cast<std::uint32_t>(first + c),
-                    static_cast<std::uint32_t>(first + b)});
-      faces.insert(faces.end(), {static_cast<std::uint32_t>(first + perFace + a),
-                                 static_cast<std::uint32_t>(first + perFace + b),
-                                 static_cast<std::uint32_t>(first + perFace + c)});
-    }
-  }
-  // Sides: one quad per contour edge with the edge's outward normal.
-  for (const auto& c : contours) {
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      const auto& p = c[i];
-      const auto& q = c[(i + 1) % c.size()];
-      const float dx = q.x - p.x, dy = q.y - p.y;
-      const float len = std::sqrt(dx * dx + dy * dy);
-      if (!(len > 0)) continue;
-      const float nx = dy / len, ny = -dx / len;
-      const std::uint32_t b = static_cast<std::uint32_t>(v.size());
-      v.push_back({p.x + penX, p.y, 0, nx, ny, 0});
-      v.push_back({q.x + penX, q.y, 0, nx, ny, 0});
-      v.push_back({p.x + penX, p.y, -depth, nx, ny, 0});
-      v.push_back({q.x + penX, q.y, -depth, nx, ny, 0});
-      faces.insert(faces.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
-    }
-  }
-}
 
 }  // namespace
 }  // namespace platform::d3d9
@@ -415,7 +271,7 @@ HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR text, FLOAT d
     for (char32_t ch : chars) {
       platform::text::GlyphOutline g;
       font->Outline(ch, deviation, &g);
-      platform::d3d9::AddGlyph(g, pen, extrusion, vertices, faces);
+      ZimGEO::AddExtrudedGlyph(g.contours, pen, extrusion, vertices, faces);
       pen += g.advance;
     }
     // Indices are 16-bit: a text too long for them is refused.

@@ -185,6 +185,16 @@ BOOL LineTo(HDC hdc, int x, int y) {
 
 namespace {
 
+// Fills polygons given in device coordinates: a pixel is inside when its
+// own point (x, y) is, as GDI samples them (the top and left edges
+// included), the same lattice the wide strokes are filled on.
+void FillFigures(const Surface& s, std::vector<std::vector<PointD>> contours, bool winding,
+                 const Paint& paint) {
+  for (auto& c : contours)
+    for (PointD& p : c) p = PointD{p.x + 0.5, p.y + 0.5};
+  FillContours(s, contours, winding, paint);
+}
+
 bool PolylineImpl(Dc& dc, const POINT* points, int count, bool closed) {
   if (!dc.pathOpen && !closed) {
     // The common case, a 1-pixel open polyline, goes straight to the lines.
@@ -209,7 +219,7 @@ bool PolylineImpl(Dc& dc, const POINT* points, int count, bool closed) {
   if (!DcSurface(dc, &s)) return false;
   if (closed) {
     Paint fill;
-    if (BrushPaint(dc, &fill)) FillContours(s, {pts}, dc.fillMode == WINDING, fill);
+    if (BrushPaint(dc, &fill)) FillFigures(s, {pts}, dc.fillMode == WINDING, fill);
   }
   PenStroke st;
   if (MakeStroke(dc, &st)) Stroke(s, st, pts.data(), pts.size(), closed);
@@ -415,7 +425,7 @@ BOOL UsePath(HDC hdc, bool fill, bool stroke) {
     if (fill && BrushPaint(*dc, &paint)) {
       std::vector<std::vector<PointD>> contours;
       for (const Figure& f : dc->path) contours.push_back(f.points);
-      FillContours(s, contours, dc->fillMode == WINDING, paint);
+      FillFigures(s, contours, dc->fillMode == WINDING, paint);
     }
     PenStroke st;
     if (stroke && MakeStroke(*dc, &st)) {

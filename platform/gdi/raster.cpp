@@ -203,9 +203,13 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
     ihi = std::min(ihi, M0 - cMlo);
   }
   if (ilo > ihi) return;
-  // And whose minor offset q(i) = floor((2 i A + B) / 2B) keeps the minor
-  // coordinate inside: q >= k <=> i >= ceil((2k - 1) B / 2A),
-  // q <= k <=> i <= ceil((2k + 1) B / 2A) - 1.
+  // And whose minor offset q(i) = floor((2 i A + c) / 2B) keeps the minor
+  // coordinate inside: q >= k <=> i >= ceil((2k B - c) / 2A),
+  // q <= k <=> i <= ceil((2 (k + 1) B - c) / 2A) - 1. A step exactly halfway
+  // between two pixels takes the one with the smaller minor coordinate,
+  // whichever way the line runs (as Windows draws): c = B when the minor
+  // coordinate falls along the line, B - 1 when it grows.
+  const std::int64_t c = sm > 0 ? B - 1 : B;
   if (inside) {
   } else if (A == 0) {
     if (m0 < cmlo || m0 >= cmhi) return;
@@ -220,15 +224,16 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
     }
     if (kmax < 0) return;
     if (kmin >= 1)
-      ilo = std::max(ilo, CeilDiv(static_cast<i128>(2 * kmin - 1) * B, static_cast<i128>(2) * A));
-    ihi = std::min(ihi, CeilDiv(static_cast<i128>(2 * kmax + 1) * B, static_cast<i128>(2) * A) - 1);
+      ilo = std::max(ilo, CeilDiv(static_cast<i128>(2 * kmin) * B - c, static_cast<i128>(2) * A));
+    ihi = std::min(
+        ihi, CeilDiv(static_cast<i128>(2 * (kmax + 1)) * B - c, static_cast<i128>(2) * A) - 1);
     if (ilo > ihi) return;
   }
 
   const std::int64_t twoB = 2 * B, twoA = 2 * A;
-  std::int64_t e = B, q = 0;
+  std::int64_t e = c, q = 0;
   if (ilo != 0) {
-    const i128 num = static_cast<i128>(2) * ilo * A + B;
+    const i128 num = static_cast<i128>(2) * ilo * A + c;
     e = static_cast<std::int64_t>(num % twoB);
     q = static_cast<std::int64_t>(num / twoB);
   }

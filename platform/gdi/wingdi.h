@@ -48,6 +48,8 @@
 
 #include "platform/win/windef.h"
 
+#ifndef _WIN32
+
 // ---- Object types, stock objects --------------------------------------------
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
@@ -359,3 +361,4 @@ BOOL PolyTextOutA(HDC hdc, const POLYTEXTA* texts, int count);
 int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size);
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
+#endif  // !_WIN32

@@ -5,6 +5,10 @@
 #include "platform/win/windef.h"
 #include "platform/win/winuser.h"
 
+// A Windows host that uses MFC itself has included the real afxwin.h before
+// the library's headers: its CRect (a plain RECT, as ours) serves them.
+#if !defined(__AFXWIN_H__) || !defined(_WIN32)
+
 // One application object per module. Its InitInstance runs when the module
 // is loaded: the module defines its object and then VORERAR_MODULE_STARTUP.
 class CWinApp {
@@ -54,3 +58,4 @@ class CRect : public tagRECT {
 };
 
 static_assert(sizeof(CRect) == 16, "CRect is a plain RECT");
+#endif  // !__AFXWIN_H__ || !_WIN32

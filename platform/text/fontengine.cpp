@@ -21,6 +21,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/geo/glyphmesh.h"
 #include "platform/win/winbase.h"
 
 namespace platform::text {
@@ -508,11 +509,6 @@ struct Flattener {
     if (!c.empty() && c.back().x == p.x && c.back().y == p.y) return;
     c.push_back(p);
   }
-  static int Segments(double deviationMeasure, double tol) {
-    if (deviationMeasure <= tol) return 1;
-    double n = std::ceil(std::sqrt(deviationMeasure / tol));
-    return static_cast<int>(std::clamp(n, 1.0, 64.0));
-  }
 };
 
 int MoveTo(const FT_Vector* to, void* user) {
@@ -532,32 +528,16 @@ int LineTo(const FT_Vector* to, void* user) {
 
 int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
   auto* f = static_cast<Flattener*>(user);
-  const double x0 = f->last.x, y0 = f->last.y;
-  const double ddx = x0 - 2.0 * c->x + to->x, ddy = y0 - 2.0 * c->y + to->y;
-  // Chord error of n equal steps: |P0 - 2 P1 + P2| / (4 n^2).
-  const int n = Flattener::Segments(std::hypot(ddx, ddy) / 4.0, f->tolerance);
-  for (int i = 1; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n, u = 1 - t;
-    f->Add(u * u * x0 + 2 * u * t * c->x + t * t * to->x,
-           u * u * y0 + 2 * u * t * c->y + t * t * to->y);
-  }
+  ZimGEO::FlattenConic(f->last.x, f->last.y, c->x, c->y, to->x, to->y, f->tolerance,
+                       [f](double x, double y) { f->Add(x, y); });
   f->last = *to;
   return 0;
 }
 
 int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto* f = static_cast<Flattener*>(user);
-  const double x0 = f->last.x, y0 = f->last.y;
-  const double m = std::max(std::hypot(x0 - 2.0 * c1->x + c2->x, y0 - 2.0 * c1->y + c2->y),
-                            std::hypot(c1->x - 2.0 * c2->x + to->x, c1->y - 2.0 * c2->y + to->y));
-  // |B''| <= 6 m, chord error <= |B''| / (8 n^2).
-  const int n = Flattener::Segments(0.75 * m, f->tolerance);
-  for (int i = 1; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n, u = 1 - t;
-    const double a = u * u * u, b = 3 * u * u * t, cc = 3 * u * t * t, d = t * t * t;
-    f->Add(a * x0 + b * c1->x + cc * c2->x + d * to->x,
-           a * y0 + b * c1->y + cc * c2->y + d * to->y);
-  }
+  ZimGEO::FlattenCubic(f->last.x, f->last.y, c1->x, c1->y, c2->x, c2->y, to->x, to->y, f->tolerance,
+                       [f](double x, double y) { f->Add(x, y); });
   f->last = *to;
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/win/windef.h"
 
+#ifndef _WIN32
 #define CP_ACP 0u
 #define CP_UTF8 65001u
 
@@ -233,6 +234,8 @@ BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flag
                   LPVOID reserved);
 // dwAllocationGranularity is fixed at 65536, dwPageSize at 4096.
 void GetSystemInfo(LPSYSTEM_INFO systemInfo);
+
+#endif  // !_WIN32
 
 namespace platform {
 

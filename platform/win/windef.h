@@ -5,6 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+// Windows: the platform's own types (its LONG is 32 bits wide too).
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+
 typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
@@ -126,5 +137,9 @@ typedef struct tagPOLYTEXTA {
   int* pdx;
 } POLYTEXTA;
 
+#endif  // _WIN32
+
 static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA keeps its 60-byte Windows layout");
 static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8, "RECT and POINT keep their layout");
+static_assert(sizeof(LONG) == 4 && sizeof(ULONG) == 4 && sizeof(DWORD) == 4 && sizeof(WCHAR) == 2,
+              "the Win32 widths");

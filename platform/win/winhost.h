@@ -1,6 +1,7 @@
 /// @file winhost.h
 /// The host side of windows and message boxes: what a host program would get
-/// from Win32 on Windows, for headless windows whose pixels it can read.
+/// from Win32 on Windows, for headless windows whose pixels it can read. On
+/// Windows they are real frameless windows (platform/win32/window.cpp).
 #pragma once
 
 #include "platform/win/windef.h"
@@ -25,6 +26,8 @@ int zimHostResizeWindow(HWND h, int width, int height);
 const std::uint32_t* zimHostWindowPixels(HWND h, int* width, int* height, int* pitch);
 
 /// 1 while timer `id` of window h runs (started by SetTimer, not killed).
+/// On Windows, which cannot be asked about a timer without stopping it, the
+/// check stops it and starts a running one again at the shortest period.
 int zimHostWindowTimerRunning(HWND h, UINT_PTR id);
 
 /// Receives every message box: text and caption converted from code page 936

@@ -3,6 +3,7 @@
 
 #include "platform/win/windef.h"
 
+#ifndef _WIN32
 // Message box flags and results.
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
@@ -46,3 +47,4 @@ struct WindowSurface {
 bool GetWindowSurface(HWND hWnd, WindowSurface* out);
 
 }  // namespace platform
+#endif  // !_WIN32

@@ -44,7 +44,7 @@ TEST_F(Fill, FrameRectPaintsTheOnePixelBorderInside) {
   DeleteObject(white);
 }
 
-TEST_F(Fill, PolygonFillsCentresInsideByTheAlternateRule) {
+TEST_F(Fill, PolygonFillsPixelsInsideByTheAlternateRule) {
   SelectObject(dc, GetStockObject(NULL_PEN));
   UseBrush(CreateSolidBrush(RGB(0, 0, 255)));
   const POINT square[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
@@ -67,6 +67,22 @@ TEST_F(Fill, PolygonFillsCentresInsideByTheAlternateRule) {
   ASSERT_TRUE(Polygon(dc, star, 5));
   EXPECT_EQ(At(32, 33), 0u);
   EXPECT_EQ(At(32, 8), kBlue);  // inside the top point
+}
+
+TEST_F(Fill, SlantedPolygonEdgesKeepThePixelsWhosePointIsInside) {
+  // A pixel belongs to a polygon when its own point (x, y) does, its top
+  // and left edges included: the pixels Windows fills for these triangles.
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  UseBrush(CreateSolidBrush(RGB(0, 0, 255)));
+  const POINT down[] = {{2, 2}, {10, 2}, {2, 10}}, up[] = {{20, 2}, {28, 10}, {20, 10}};
+  ASSERT_TRUE(Polygon(dc, down, 3));
+  ASSERT_TRUE(Polygon(dc, up, 3));
+  PixelSet expected;
+  for (int y = 2; y < 10; ++y) {
+    for (int x = 2; x <= 2 + 9 - y; ++x) expected.insert({x, y});    // 8 pixels in row 2
+    for (int x = 20; x <= 20 + y - 3; ++x) expected.insert({x, y});  // none in row 2
+  }
+  EXPECT_EQ(Painted(), expected);
 }
 
 TEST_F(Fill, PolygonsFarOutsideAreClipped) {

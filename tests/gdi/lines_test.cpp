@@ -2,6 +2,7 @@
 // clipping of far-away coordinates.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "tests/gdi/gdi_fixture.h"
@@ -12,7 +13,7 @@ namespace {
 using Lines = Canvas;
 constexpr std::uint32_t kRed = Px(255, 0, 0);
 
-TEST_F(Lines, LineToCoversStepsRoundedAwayFromTheStartAndNotTheEndPixel) {
+TEST_F(Lines, LineToCoversStepsRoundedToTheNearestPixelAndNotTheEndPixel) {
   UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
   MoveToEx(dc, 0, 0, nullptr);
   ASSERT_TRUE(LineTo(dc, 5, 2));
@@ -23,6 +24,44 @@ TEST_F(Lines, LineToCoversStepsRoundedAwayFromTheStartAndNotTheEndPixel) {
   MoveToEx(dc, 0, 0, &p);
   EXPECT_EQ(p.x, 5);
   EXPECT_EQ(p.y, 2);
+}
+
+TEST_F(Lines, StepsHalfwayBetweenTwoPixelsTakeTheSmallerMinorCoordinate) {
+  // Lines from (16, 16) in the eight octants, with steps exactly halfway
+  // between two pixels; the pixels lit are those Windows lights, whichever
+  // way the line runs: the offset of each step's minor coordinate.
+  const struct {
+    int dx, dy;
+    std::vector<int> minor;
+  } cases[] = {
+      {8, 6, {0, 1, 1, 2, 3, 4, 4, 5}},
+      {8, -6, {0, -1, -2, -2, -3, -4, -5, -5}},
+      {-8, 6, {0, 1, 1, 2, 3, 4, 4, 5}},
+      {-8, -6, {0, -1, -2, -2, -3, -4, -5, -5}},
+      {6, 8, {0, 1, 1, 2, 3, 4, 4, 5}},
+      {-6, 8, {0, -1, -2, -2, -3, -4, -5, -5}},
+      {6, -8, {0, 1, 1, 2, 3, 4, 4, 5}},
+      {-6, -8, {0, -1, -2, -2, -3, -4, -5, -5}},
+      {4, 2, {0, 0, 1, 1}},
+      {4, -2, {0, -1, -1, -2}},
+      {-2, 4, {0, -1, -1, -2}},
+      {2, 4, {0, 0, 1, 1}},
+  };
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "to (16 + " << c.dx << ", 16 + " << c.dy << ")");
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 32, 32, BLACKNESS));
+    MoveToEx(dc, 16, 16, nullptr);
+    ASSERT_TRUE(LineTo(dc, 16 + c.dx, 16 + c.dy));
+    const bool xMajor = std::abs(c.dx) >= std::abs(c.dy);
+    const int step = (xMajor ? c.dx : c.dy) > 0 ? 1 : -1;
+    PixelSet expected;
+    for (std::size_t i = 0; i < c.minor.size(); ++i) {
+      const int major = 16 + step * static_cast<int>(i), minor = 16 + c.minor[i];
+      expected.insert(xMajor ? std::make_pair(major, minor) : std::make_pair(minor, major));
+    }
+    EXPECT_EQ(Painted(), expected);
+  }
 }
 
 TEST_F(Lines, PolylineOfAClosedSquareCoversEachCornerOnce) {

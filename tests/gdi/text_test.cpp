@@ -181,6 +181,29 @@ RECT Bounds(const PixelSet& s) {
   return r;
 }
 
+TEST_F(Text, GlyphsOfAStringStandWhereWindowsPutsThem) {
+  // "Cross check" in a 16-pixel cell of DejaVu Sans, unsmoothed, drawn
+  // from x = 10: the last ink column of each prefix, as Windows' GDI draws
+  // it (hinted advances at the 14-pixel em).
+  Reset(128, 32);
+  HFONT font = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0,
+                           "DejaVu Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  if (text::OpenFont(Font(16, "DejaVu Sans"))->FamilyName() != "DejaVu Sans")
+    GTEST_SKIP() << "no DejaVu Sans";
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  const char s[] = "Cross check";
+  const int lastInk[] = {18, 24, 32, 40, 48, 48, 60, 69, 78, 86, 94};
+  for (int n = 1; n <= 11; ++n) {
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 128, 32, BLACKNESS));
+    TextOutA(dc, 10, 4, s, n);
+    EXPECT_EQ(Bounds(Painted()).right - 1, lastInk[n - 1]) << n << " characters";
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
 TEST_F(Text, AlignmentPlacesTheReferencePoint) {
   Reset(200, 100);
   HFONT font = CreateFontA(30, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");

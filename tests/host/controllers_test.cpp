@@ -4,6 +4,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/multisample.h"
 
 namespace {
 
@@ -120,10 +121,10 @@ TEST_F(Controllers, ControllerOfAWindowHasAxisAndStateDefaults) {
   zimShowAppendController(a);
   EXPECT_EQ(zimShowGetCurRender(), 1);
   EXPECT_EQ(zimShowGetCurState(), 0);
-  // A new controller asks for 16 samples; the device offers at most 8, so
-  // it gets none.
+  // A new controller asks for 16 samples; the device offers fewer (at most
+  // 8 on the software device), so it gets none.
   EXPECT_EQ(zimShowd3dMultiSampleType(), 0u);
-  EXPECT_EQ(zimShowmaxd3dMultiSampleType(), 8u);
+  EXPECT_EQ(zimShowmaxd3dMultiSampleType(), vorerar::testing::HighestMultiSampleType());
   double eye[3], target[3], up[3], axis[3];
   LONG n = 0, f = 0, w = 0, h = 0;
   double scale = 0;

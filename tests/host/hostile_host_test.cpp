@@ -20,6 +20,7 @@
 #include "platform/win/winhost.h"
 #include "tests/common/heap_in_use.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/multisample.h"
 
 namespace {
 
@@ -193,11 +194,20 @@ TEST_F(HostileHost, UnsupportedMultisampleTypesAreRefused) {
   Line(4, -30, 0, 30, 0);
   zimShowSetRender(0);
   ASSERT_EQ(zimShowGetCurRender(), 0);
-  zimShowSetd3dMultiSampleType(2);
-  ASSERT_EQ(zimShowd3dMultiSampleType(), 2u);
-  for (ULONG type : {1u, 3u, 5u, 6u, 7u}) {
+  // The lowest type the adapter offers (2 on the software device), then
+  // every type up to the highest offered (8 there) that it does not offer.
+  ULONG kept = 2;
+  while (kept <= 16 && !vorerar::testing::MultiSampleTypeOffered(kept)) ++kept;
+  ASSERT_LE(kept, 16u) << "the adapter offers no multisampling";
+  zimShowSetd3dMultiSampleType(kept);
+  ASSERT_EQ(zimShowd3dMultiSampleType(), kept);
+  std::vector<ULONG> refused;
+  for (ULONG type = 1; type <= vorerar::testing::HighestMultiSampleType(); ++type) {
+    if (!vorerar::testing::MultiSampleTypeOffered(type)) refused.push_back(type);
+  }
+  for (ULONG type : refused) {
     zimShowSetd3dMultiSampleType(type);
-    EXPECT_EQ(zimShowd3dMultiSampleType(), 2u) << type << " is not made: the old type stays";
+    EXPECT_EQ(zimShowd3dMultiSampleType(), kept) << type << " is not made: the old type stays";
     zimShowPresent();
     zimShowRendering(window);
     EXPECT_TRUE(RedAt(window, 45, 45)) << type;

@@ -118,10 +118,10 @@ TEST_F(MeshOps, TriangulationFillsTheMeshesAndTheStatistics) {
 
 TEST_F(MeshOps, DegenerateAndOutOfRangePolygonsAreRefused) {
   ULONG mesh = Squares(1, 1);
-  ULONG two[] = {0, 1}, far[] = {0, 1, 4};
+  ULONG two[] = {0, 1}, beyond[] = {0, 1, 4};
   EXPECT_EQ(zimShowAppendPolygon(two, nullptr, 2, 0), kNone);
   EXPECT_EQ(zimShowAppendPolygon(two, nullptr, 0, 0), kNone);
-  EXPECT_EQ(zimShowAppendPolygon(far, nullptr, 3, 0), kNone);
+  EXPECT_EQ(zimShowAppendPolygon(beyond, nullptr, 3, 0), kNone);
   EXPECT_EQ(zimShowAppendHole(7, two, 3), kNone);
   EXPECT_EQ(zimShowAppendHole(0, two, 2), kNone);
   zimShowTrianglize();

@@ -8,8 +8,35 @@
 
 #include "ZimGlobals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
+#ifdef _WIN32
+// The names a DLL exports, from the export directory of its loaded image;
+// `ok` says whether it could be loaded.
+std::set<std::string> DynamicSymbols(const char* library, bool* ok) {
+  std::set<std::string> names;
+  HMODULE module = LoadLibraryA(library);
+  *ok = module != nullptr;
+  if (module == nullptr) return names;
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.Size != 0) {
+    const auto* exports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+      names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+    }
+  }
+  return names;
+}
+#else
 // The defined dynamic symbols of a library; `ok` says whether nm read it.
 std::set<std::string> DynamicSymbols(const char* library, bool* ok) {
   std::set<std::string> names;
@@ -28,6 +55,7 @@ std::set<std::string> DynamicSymbols(const char* library, bool* ok) {
   *ok = pclose(p) == 0;
   return names;
 }
+#endif
 
 TEST(Registration, EverySetterIsCalledOnceInTableOrder) {
   EXPECT_EQ(ZimGRegisteredCount(), ZIM_OPERATION_COUNT);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ZimGlobals.h"
-#include "platform/d3d9/d3d9faults.h"
+#ifndef _WIN32
+#include "platform/d3d9/d3d9faults.h"  // the software device's fault hooks
+#endif
 #include "platform/win/winhost.h"
 
 namespace {
@@ -34,7 +36,9 @@ class RenderModes : public ::testing::TestWithParam<USHORT> {
   }
   void TearDown() override {
     zimShowClear();
+#ifndef _WIN32
     D3D9FaultsClear();
+#endif
     zimHostDestroyWindow(window);
   }
   // Whether the pen's red lies within a pixel of (x, y) on the window.
@@ -117,6 +121,7 @@ TEST_P(RenderModes, HidingThePenRemovesItFromPictureAndPicks) {
   EXPECT_TRUE(RedNear(x, y));
 }
 
+#ifndef _WIN32
 TEST_P(RenderModes, LostDeviceComesBackWithTheData) {
   D3D9FaultLoseDeviceAtNextPresent(true);
   zimShowRendering(window);
@@ -128,6 +133,7 @@ TEST_P(RenderModes, LostDeviceComesBackWithTheData) {
   EXPECT_TRUE(RedNear(x, y));
   EXPECT_EQ(zimShowPick(x, y), kLineId);
 }
+#endif  // !_WIN32
 
 TEST_P(RenderModes, ClearingTheDataKeepsThePensDrawing) {
   // Points fill screen buffers that the renderers keep themselves.

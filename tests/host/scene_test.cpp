@@ -4,6 +4,7 @@
 // that look like options, a save that cannot finish, and what the thread's
 // last error says.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +28,7 @@
 #include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -54,7 +57,8 @@ void WriteAll(const fs::path& p, const Bytes& b) {
 
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -163,9 +167,8 @@ std::string Statistics() {
 class SceneFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vorerar-scene-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = vorerar::testing::MakeTempFolder("vorerar-scene");
+    ASSERT_FALSE(folder.empty());
     first = zimHostCreateWindow(kW, kH);
     second = zimHostCreateWindow(kW, kH);
   }
@@ -304,9 +307,12 @@ TEST_F(SceneFile, ThumbnailNameTakesTheLastDotOfThePath) {
   fs::create_directory(folder / "v1.2");
   // "v1.2/plan" names the scene "v1.kx" beside the folder.
   zimShowSave(File("v1.kx").c_str());
-  std::vector<unsigned char> thumbnail(kThumbnail, 0xAB);
-  zimShowGetThumbnails(File("v1.2/plan").c_str(), thumbnail.data());
-  EXPECT_EQ(std::count(thumbnail.begin(), thumbnail.end(), 0xAB), 0);
+  // Read over two different fillings: a byte the read did not write keeps
+  // its filling in both (a picture may hold either value itself).
+  std::vector<unsigned char> a(kThumbnail, 0xAB), b(kThumbnail, 0x54);
+  zimShowGetThumbnails(File("v1.2/plan").c_str(), a.data());
+  zimShowGetThumbnails(File("v1.2/plan").c_str(), b.data());
+  EXPECT_EQ(a, b);
 }
 
 TEST_F(SceneFile, SavingNothingRemovesTheFile) {
@@ -328,8 +334,14 @@ TEST_F(SceneFile, SavingNothingRemovesTheFile) {
 // option or a command.
 TEST_F(SceneFile, AnyNameIsJustAName) {
   DrawingOnFirst();
+#ifdef _WIN32
+  // Windows allows no double quote and no bar in a file name.
+  const std::vector<std::string> names = {"-rf plan.kx", "it's 'quoted'.kx", "a;b&c$(x).kx",
+                                          "--help", " spaced .kx"};
+#else
   const std::vector<std::string> names = {"-rf plan.kx", "it's \"quoted\".kx", "a;b|c$(x).kx",
                                           "--help", " spaced .kx"};
+#endif
   for (const std::string& name : names) {
     zimShowSave(File(name).c_str());
   }
@@ -354,7 +366,9 @@ TEST_F(SceneFile, FilesThatAreNotScenesChangeNothing) {
   const std::string statistics = Statistics();
   fs::create_directory(folder / "folder.kx");
   WriteAll(File("nothing.kx"), {});
+#ifndef _WIN32
   mkfifo(File("pipe.kx").c_str(), 0600);
+#endif
   const std::string text =
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nEOF\n"
       "a drawing, not a scene file: 100 bytes of text.....";
@@ -611,6 +625,7 @@ TEST_F(SceneFile, OrdersThatAreNoPermutationBecomeTheDefault) {
   EXPECT_TRUE(std::equal(standard, standard + 4, zimShowGetSelectOrder()));
 }
 
+#ifndef _WIN32
 // A save that cannot be finished (here a file-size limit smaller than the
 // new file) leaves the earlier file as it was and no partial file beside it.
 TEST_F(SceneFile, FailedSaveKeepsTheEarlierFile) {
@@ -658,6 +673,7 @@ TEST_F(SceneFile, FailedSaveKeepsTheEarlierFile) {
   EXPECT_GT(ReadAll(path).size(), earlier.size() + 40000 * 12);
   EXPECT_EQ(Listing(folder), std::vector<std::string>{"kept.kx"});
 }
+#endif  // !_WIN32
 
 TEST_F(SceneFile, OpenReplacesDataAndCamera) {
   DrawingOnFirst();

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "ZimGlobals.h"
-#include "platform/d3d9/d3d9faults.h"
+#ifndef _WIN32
+#include "platform/d3d9/d3d9faults.h"  // the software device's fault hooks
+#endif
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
@@ -80,15 +82,17 @@ LOGFONTA Arial() {
   return lf;
 }
 
-// What the stand-in GDI draws for a text at (x, y), baseline-left, in red
-// with a font of `height` pixels: the picture the screen path must match.
+// What GDI draws for a text at (x, y), baseline-left, in red with a font of
+// `height` pixels and no anti-aliasing, as the renderer asks for its fonts:
+// the picture the screen path must match.
 std::vector<bool> ReferenceText(const char* text, int x, int y, int height) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, kW, kH);
   ReleaseDC(nullptr, screen);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HFONT font = CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HFONT font =
+      CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, "Arial");
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 0, 0));
@@ -130,7 +134,9 @@ class Texts : public ::testing::TestWithParam<USHORT> {
   void TearDown() override {
     zimShowSetTextScale(1.0f);
     zimShowClear();
+#ifndef _WIN32
     D3D9FaultsClear();
+#endif
     zimHostDestroyWindow(window);
   }
   // A text at host (x, y, 0), anchored there, appended to the red colour.

@@ -27,6 +27,7 @@
 #include "store/line.h"
 #include "store/mempool.h"
 #include "store/mesh.h"
+#include "tests/common/temp_folder.h"
 
 namespace vorerar {
 namespace {
@@ -87,9 +88,8 @@ void Drawing(int polylines, int points) {
 class SceneFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vorerar-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = vorerar::testing::MakeTempFolder("vorerar-frame");
+    ASSERT_FALSE(folder.empty());
   }
   void TearDown() override {
     ops::zimShowClear();
