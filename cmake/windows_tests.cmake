@@ -59,7 +59,8 @@ vorerar_windows_test(d3dx LIBS vorerar_platform d3d9 gdi32 user32)
 # A host that loads the DLL itself with ZimGLoadVorerar (LoadLibrary).
 vorerar_windows_test(dlopen LIBS ZimGlobals vorerar_platform)
 add_dependencies(test_dlopen vorerar)
-target_compile_definitions(test_dlopen PRIVATE VORERAR_LIBRARY="$<TARGET_FILE:vorerar>")
+target_compile_definitions(test_dlopen PRIVATE VORERAR_LIBRARY="$<TARGET_FILE:vorerar>"
+  VORERAR_PLATFORM_LIBRARY="$<TARGET_FILE:vorerar_platform>")
 
 # The serialize filter and the scene file's frame on the real file mapping
 # (the system's allocation granularity) and MoveFileEx.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "png.h"
+#include "safefile.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ void PutChunk(std::vector<unsigned char>& out, const char type[4],
 
 }  // namespace
 
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-              int pitchBytes) {
-  if (pixels == nullptr || width <= 0 || height <= 0) return false;
+bool WritePngTo(std::FILE* out, const std::uint32_t* pixels, int width, int height,
+                int pitchBytes) {
+  if (out == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;
   // The filtered rows: filter type 0 (none), then red, green, blue.
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
   std::vector<unsigned char> raw(rowBytes * static_cast<std::size_t>(height));
@@ -90,9 +91,15 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
   PutChunk(file, "IDAT", z);
   PutChunk(file, "IEND", {});
 
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
   const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  // The last bytes reach the file on closing; a full disk shows there.
-  return std::fclose(out) == 0 && written;
+  return written && std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
+bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
+              int pitchBytes) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
+  return WriteFileSafely(
+             path,
+             [&](std::FILE* file) { return WritePngTo(file, pixels, width, height, pitchBytes); })
+      .empty();
 }

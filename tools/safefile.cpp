@@ -1,12 +1,44 @@
 #include "safefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Windows has no links to follow, owners to keep or folders to flush here:
+// the new content goes into a file of its own beside the target and replaces
+// it in one step; a folder or a read-only file is refused and never touched.
+std::string WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  if (path.empty()) return "no file name";
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "is a folder";
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return "is not a regular file";
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return "is read-only";
+  }
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  static unsigned attempt = 0;
+  const std::string passing = folder + ".vorerar-" + std::to_string(GetCurrentProcessId()) + "-" +
+                              std::to_string(++attempt) + ".tmp";
+  std::FILE* file = std::fopen(passing.c_str(), "wb");
+  if (file == nullptr) return std::strerror(errno);
+  bool ok = write(file) && std::fflush(file) == 0;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok && MoveFileExA(passing.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return {};
+  }
+  DeleteFileA(passing.c_str());
+  return ok ? "cannot replace the file" : "the content could not be written";
+}
+
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,3 +163,4 @@ std::string WriteFileSafely(const std::string& path, const std::function<bool(st
   SyncFolder(folder);
   return {};
 }
+#endif

@@ -5,7 +5,9 @@
 // and the answers stay those of the data that exist.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +23,7 @@
 #include "tests/common/heap_in_use.h"
 #include "tests/common/host_meshes.h"
 #include "tests/common/multisample.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -319,6 +322,7 @@ TEST_F(HostileHost, APenWiderThanTheWindowCoversIt) {
   }
 }
 
+#ifndef _WIN32  // the peak resident size is getrusage's
 // Focus lost while the print renderer is current, after a view of a huge
 // height: the print renderer has no saved frame, and its answer to the size
 // question (the view's height) is no size to make room for. The window
@@ -352,15 +356,15 @@ TEST_F(HostileHost, FocusLostWhilePrintingTakesNoRoomForAFrame) {
   EXPECT_EQ(zimShowPick(60, 45), 8);
   zimHostDeletePrinterDC(page);
 }
+#endif
 
 // A font block thousands of times wider than high, turned, in a small scene
 // file: its glyphs are filled from their outlines, so opening and drawing it
 // takes no more memory than an ordinary text (as bitmaps they would take
 // gigabytes), and GDI draws and picks the text.
 TEST_F(HostileHost, AFontFarWiderThanHighOpensAndDrawsFromItsOutlines) {
-  char name[] = "/tmp/vorerar-hostile-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::filesystem::path folder = name;
+  const std::filesystem::path folder = vorerar::testing::MakeTempFolder("vorerar-hostile");
+  ASSERT_FALSE(folder.empty());
   const std::string path = (folder / "wide.kx").string();
   HWND window = Window(320, 240);
   zimShowOpenAxis(0);

@@ -696,6 +696,7 @@ TEST_F(SceneFile, OpenReplacesDataAndCamera) {
 
 }  // namespace
 
+#ifndef _WIN32  // hooks of the file-mapping stand-in, links, modes, devices and processes
 namespace {
 
 // The file a hook of the file-mapping stand-in changes before a view's
@@ -991,3 +992,4 @@ TEST_F(SceneFile, FolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
   EXPECT_EQ(ReadAll(File("locked/plan.kx")), scene);
   EXPECT_EQ(Listing(folder / "locked"), std::vector<std::string>{"plan.kx"});
 }
+#endif  // !_WIN32

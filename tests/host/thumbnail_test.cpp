@@ -11,6 +11,7 @@
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_view.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ constexpr std::size_t kThumbnailBytes = 256 * 256 * 4;
 class Thumbnail : public ::testing::TestWithParam<USHORT> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "vorerar-thumb-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    folder = vorerar::testing::MakeTempFolder("vorerar-thumb");
+    ASSERT_FALSE(folder.empty());
     window = zimHostCreateWindow(kW, kH);
     ASSERT_NE(zimShowAppendController(window), nullptr);
     vorerar::testing::SetPlanView(window, kW, kH);

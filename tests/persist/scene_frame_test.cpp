@@ -228,6 +228,7 @@ TEST_F(SceneFrame, FileCutAnywhereKeepsWhatItCannotRead) {
   EXPECT_EQ(points->points.count, 7u) << "the whole file loads the whole scene";
 }
 
+#ifndef _WIN32  // the cut comes through a hook of the file-mapping stand-in
 namespace {
 
 struct Cut {
@@ -271,6 +272,7 @@ TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
   ASSERT_NE(lines, nullptr);
   EXPECT_LT(lines->polylines.count, 400u) << "the drawing is not whole";
 }
+#endif
 
 // Opening a file again into the same controller clears its data and fills
 // it again from the memory it had: the window's pool takes no new chunk.

@@ -9,6 +9,16 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef _WIN32
+// Files and standard input are read as bytes, their line ends untranslated.
+constexpr int kReadFlags = O_RDONLY | O_BINARY;
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) 0
+#endif
+#else
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
 namespace tools {
 
 namespace {
@@ -55,6 +65,9 @@ bool ReadInput(const std::string& path, Input& input, std::string& error) {
   input.name = path;
   const std::string name = DisplayName(path);
   int fd = STDIN_FILENO;
+#ifdef _WIN32
+  if (path == "-") _setmode(STDIN_FILENO, O_BINARY);
+#endif
   if (path != "-") {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
@@ -74,7 +87,7 @@ bool ReadInput(const std::string& path, Input& input, std::string& error) {
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) < kLargest) {
       input.bytes.reserve(static_cast<std::size_t>(st.st_size));
     }
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), kReadFlags);
     if (fd < 0) {
       error = path + " cannot be opened: " + std::strerror(errno);
       return false;
