@@ -58,10 +58,15 @@ HFONT CreateBlockFont(const LOGFONTA& block, double height, double width) {
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, block.lfFaceName, LF_FACESIZE);
   WCHAR wide[LF_FACESIZE + 1] = {};
-  if (MultiByteToWideChar(kTextCodePage, 0, face, -1, wide, LF_FACESIZE + 1) == 0) wide[0] = 0;
+  if (MultiByteToWideChar(TextCodePage(), 0, face, -1, wide, LF_FACESIZE + 1) == 0) wide[0] = 0;
   return CreateFontW(CutToLong(height), CutToLong(width), 0, 0, block.lfWeight, block.lfItalic,
                      block.lfUnderline, block.lfStrikeOut, block.lfCharSet, block.lfOutPrecision,
                      block.lfClipPrecision, block.lfQuality, block.lfPitchAndFamily, wide);
+}
+
+UINT TextCodePage() {
+  static const UINT page = IsValidCodePage(54936) ? 54936 : 936;
+  return page;
 }
 
 HFONT CreateGlyphFont(const LOGFONTA& block) {

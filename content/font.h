@@ -156,10 +156,11 @@ class zimShowFontTable {
   HFONT ownFont_ = nullptr;
 };
 
-// The code page of the library's strings (texts, face names): GB18030, which
-// reads every code page 936 string as code page 936 does and holds all of
-// Unicode. The number is the Windows one.
-constexpr UINT kTextCodePage = 54936;
+// The code page of the library's strings (texts, face names): GB18030
+// (54936), which reads every code page 936 string as code page 936 does and
+// holds all of Unicode; on a system without it (Wine) code page 936 itself,
+// so that the strings of code page 936 still read right.
+UINT TextCodePage();
 
 // The font object for a block at a height and width (both cut to whole
 // units), upright, its face name converted from GB18030 (which reads code

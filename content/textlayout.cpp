@@ -88,7 +88,7 @@ void SetTextChars(zimShowTextData& t, const char* text) {
 int WideText(const char* chars, int length, WCHAR* out) {
   int n = 0;
   if (chars != nullptr && length > 0) {
-    n = MultiByteToWideChar(kTextCodePage, 0, chars, length, out, kMaxTextBytes);
+    n = MultiByteToWideChar(TextCodePage(), 0, chars, length, out, kMaxTextBytes);
     if (n < 0) n = 0;
   }
   out[n] = 0;

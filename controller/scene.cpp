@@ -207,7 +207,9 @@ void SaveScene(zimShowController& c, const char* path, DWORD windowSize) {
       SetLastError(ERROR_ACCESS_DENIED);
       return;
     }
-    DeleteFileA(path);
+    // Windows leaves the last error alone when a call succeeds: a removal
+    // that worked says so itself.
+    if (DeleteFileA(path) != 0) SetLastError(ERROR_SUCCESS);
     return;
   }
   std::vector<unsigned char> thumbnail(kThumbnailBytes);

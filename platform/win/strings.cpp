@@ -109,6 +109,8 @@ bool Gb18030ToUtf16(const char* in, std::size_t n, const std::string& bad, std::
 
 }  // namespace
 
+BOOL IsValidCodePage(UINT codePage) { return IconvName(codePage) != nullptr ? TRUE : FALSE; }
+
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR src, int cbMultiByte, LPWSTR dst,
                         int cchWideChar) {
   const char* name = IconvName(codePage);

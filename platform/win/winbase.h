@@ -27,6 +27,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte,
                         int cchWideChar);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int cchWideChar, LPSTR dst,
                         int cbMultiByte, LPCSTR defaultChar, BOOL* usedDefault);
+// Whether the conversions above support the code page.
+BOOL IsValidCodePage(UINT codePage);
 
 // ---------------------------------------------------------------------------
 // Files and file mapping (platform/win/filemap.cpp), on POSIX open/mmap.
