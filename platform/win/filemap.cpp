@@ -287,6 +287,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
 HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect,
                           DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR /*name*/) {
   std::lock_guard<std::mutex> guard(Lock());
+  if (file == INVALID_HANDLE_VALUE) {
+    // A mapping of the paging file, as Windows reads this handle: of no
+    // size it is a bad parameter there; of some size it is not made here.
+    SetLastError(maximumSizeHigh == 0 && maximumSizeLow == 0 ? ERROR_INVALID_PARAMETER
+                                                             : ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   KernelObject* f = Find(file, Kind::kFile);
   if (f == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -477,10 +484,13 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
   {
     std::lock_guard<std::mutex> guard(Lock());
     auto it = ViewAt(baseAddress);
-    if (baseAddress == nullptr || it == Views().end()) {
+    if (baseAddress == nullptr) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
+    // Memory that is no view of a file has nothing to write back: Windows
+    // flushes it with success.
+    if (it == Views().end()) return TRUE;
     v = it->second;
     from = reinterpret_cast<std::uintptr_t>(baseAddress) - it->first;
     to = numberOfBytesToFlush == 0 || numberOfBytesToFlush > v.length - from

@@ -281,14 +281,17 @@ TEST(FileMapping, FailuresAreReportedTheWin32Way) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
+  // The invalid handle names the paging file: a mapping of no size is a bad
+  // parameter.
   EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 0, nullptr),
             nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   int local = 0;
   EXPECT_EQ(MapViewOfFile(&local, FILE_MAP_READ, 0, 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_EQ(UnmapViewOfFile(&local), 0);
-  EXPECT_EQ(FlushViewOfFile(&local, 4), 0);
+  // Memory that is no view has nothing to write back.
+  EXPECT_NE(FlushViewOfFile(&local, 4), 0);
   EXPECT_EQ(CloseHandle(&local), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_EQ(GetFileSize(nullptr, nullptr), INVALID_FILE_SIZE);
