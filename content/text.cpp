@@ -14,6 +14,21 @@ namespace vorerar {
 
 namespace {
 
+// The largest height a font's texts are made in.
+float TallestHeight(const zimShowFont& font) {
+  float tallest = 0.0f;
+  for (unsigned a = 0; a < font.angles.count; ++a) {
+    const AngleElement& angle = font.angles.data[a];
+    for (unsigned w = 0; w < angle.widths.count; ++w) {
+      const WidthElement& width = angle.widths.data[w];
+      for (unsigned h = 0; h < width.heights.count; ++h) {
+        tallest = std::max(tallest, width.heights.data[h].height);
+      }
+    }
+  }
+  return tallest;
+}
+
 constexpr ULONG kNone = 0xFFFFFFFFu;
 
 // The state of a member of a dir that is shown again, and of one whose dir
@@ -326,16 +341,7 @@ void zimShowTextBufferContainer::RebuildGeometry() {
   std::vector<char> built(figureRecords.size(), 0);
   for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
     zimShowFont& font = fontTable.fonts.data[i];
-    float tallest = 0.0f;
-    for (unsigned a = 0; a < font.angles.count; ++a) {
-      const AngleElement& angle = font.angles.data[a];
-      for (unsigned w = 0; w < angle.widths.count; ++w) {
-        const WidthElement& width = angle.widths.data[w];
-        for (unsigned h = 0; h < width.heights.count; ++h) {
-          tallest = std::max(tallest, width.heights.data[h].height);
-        }
-      }
-    }
+    const float tallest = TallestHeight(font);
     for (unsigned k = 0; k < font.figures.count; ++k) {
       const ULONG index = font.figures.data[k];
       if (index < figureRecords.size() && built[index] == 0) {
@@ -353,16 +359,7 @@ float zimShowTextBufferContainer::TallestText() const {
   float least = 0.0f;
   for (ULONG i = 0; i < fontTable.fonts.count; ++i) {
     const zimShowFont& font = fontTable.fonts.data[i];
-    float tallest = 0.0f;
-    for (unsigned a = 0; a < font.angles.count; ++a) {
-      const AngleElement& angle = font.angles.data[a];
-      for (unsigned w = 0; w < angle.widths.count; ++w) {
-        const WidthElement& width = angle.widths.data[w];
-        for (unsigned h = 0; h < width.heights.count; ++h) {
-          tallest = std::max(tallest, width.heights.data[h].height);
-        }
-      }
-    }
+    const float tallest = TallestHeight(font);
     if (tallest > 0.0f && (least == 0.0f || tallest < least)) least = tallest;
   }
   return least;

@@ -99,6 +99,7 @@ void PrintDrawingJson(const std::string& file, const Scene& scene) {
   long total = 0;
   for (const auto& [kind, n] : r.read) total += n;
   const dxf::Box e = DrawingExtents(r);
+  const Json imported = ImportJson(r);
   Json info = {
       {"file", file},
       {"format", "DXF"},
@@ -108,17 +109,9 @@ void PrintDrawingJson(const std::string& file, const Scene& scene) {
       {"entities", total},
       {"entitiesByKind", Counts(r.read)},
       {"extents", e.Empty() ? Json(nullptr) : Json{{"min", vector(e.lo)}, {"max", vector(e.hi)}}},
-      {"made",
-       {{"polylines", r.polylines},
-        {"meshes", r.meshes},
-        {"texts", r.texts},
-        {"points", r.points},
-        {"pens", r.pens},
-        {"materials", r.materials},
-        {"textColors", r.textColors},
-        {"pointShapes", r.pointShapes},
-        {"blockReferencesExpanded", r.insertsExpanded}}},
-      {"worldUnits", {{"origin", vector(r.origin)}, {"scale", r.scale}}},
+      // What the import made and its world units, as import --json says.
+      {"made", imported["made"]},
+      {"worldUnits", imported["worldUnits"]},
       // What the import leaves out: the counts, and each kind with its
       // reason and the handles of the first few.
       {"skipped",
