@@ -184,8 +184,8 @@ void ReportPicks(const char* renderer) {
   std::vector<LONG> ids = Picks();
   for (std::size_t i = 0; i < ids.size(); ++i) {
     POINT at = Pixel(kProbes[i].x, kProbes[i].y);
-    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, at.x, at.y,
-                kProbes[i].what, ids[i]);
+    std::printf("  %s: pick at pixel (%d, %d), %s, found id %d\n", renderer, static_cast<int>(at.x),
+                static_cast<int>(at.y), kProbes[i].what, static_cast<int>(ids[i]));
   }
   if (std::string(renderer) == "GDI") {
     std::printf(

@@ -5,17 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "safefile.h"
-
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-              int pitchBytes) {
-  if (pixels == nullptr || width <= 0 || height <= 0) return false;
-  return WriteFileSafely(
-             path,
-             [&](std::FILE* file) { return WritePngTo(file, pixels, width, height, pitchBytes); })
-      .empty();
-}
-
 bool WritePngTo(std::FILE* file, const std::uint32_t* pixels, int width, int height,
                 int pitchBytes) {
   if (file == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "png.h"
-#include "safefile.h"
 
 namespace {
 
@@ -93,13 +92,4 @@ bool WritePngTo(std::FILE* out, const std::uint32_t* pixels, int width, int heig
 
   const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
   return written && std::fflush(out) == 0 && std::ferror(out) == 0;
-}
-
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-              int pitchBytes) {
-  if (pixels == nullptr || width <= 0 || height <= 0) return false;
-  return WriteFileSafely(
-             path,
-             [&](std::FILE* file) { return WritePngTo(file, pixels, width, height, pitchBytes); })
-      .empty();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/win32/hostwin32.h"
 
 namespace {
 
@@ -28,22 +29,15 @@ HDC zimHostCreatePrinterDC(int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 28)) {
     return nullptr;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::uint32_t* bits = nullptr;
+  HBITMAP bitmap = platform::CreateTopDownDib(width, height, &bits);
   if (bitmap == nullptr) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) {
     DeleteObject(bitmap);
     return nullptr;
   }
-  Page page{bitmap, SelectObject(dc, bitmap), static_cast<std::uint32_t*>(bits), width, height};
+  Page page{bitmap, SelectObject(dc, bitmap), bits, width, height};
   RECT all{0, 0, width, height};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   GdiFlush();

@@ -192,16 +192,7 @@ const std::uint32_t* zimHostWindowPixels(HWND h, int* width, int* height, int* p
   Readback& rb = Readbacks()[h];
   if (rb.bitmap == nullptr || rb.width != w || rb.height != ht) {
     if (rb.bitmap != nullptr) DeleteObject(rb.bitmap);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -ht;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    rb.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    rb.bits = static_cast<std::uint32_t*>(bits);
+    rb.bitmap = platform::CreateTopDownDib(w, ht, &rb.bits);
     rb.width = w;
     rb.height = ht;
     if (rb.bitmap == nullptr) {
@@ -247,6 +238,20 @@ void zimHostSetMessageHandler(zimHostMessageHandler fn, void* user) {
 }  // extern "C"
 
 namespace platform {
+
+HBITMAP CreateTopDownDib(int width, int height, std::uint32_t** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  *bits = bitmap != nullptr ? static_cast<std::uint32_t*>(pixels) : nullptr;
+  return bitmap;
+}
 
 int HostMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (gMessageHandler == nullptr) return MessageBoxA(owner, text, caption, type);

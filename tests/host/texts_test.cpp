@@ -220,7 +220,8 @@ TEST_P(Texts, TextScaleKeepsTheAnchorAndTheAlignedEnd) {
   LONG x = 0, y = 0;
   zimShowW2S(x, y, 40, 10, 0);
   // The extent is measured in a font of the text height as its cell
-  // height; glyph meshes are an em high, a little wider than that.
+  // height, and glyph meshes are a cell high too; their outlines are not
+  // hinted as GDI's glyphs are, so their ends may stand a few pixels off.
   const int slack = GetParam() == 1 ? 3 : 6;
   EXPECT_NEAR(one.right, x, slack);
   zimShowSetTextScale(2.0f);

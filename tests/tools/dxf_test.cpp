@@ -287,28 +287,6 @@ const char kBoxDrawing[] =
     "0\nPOINT\n8\n0\n62\n1\n10\n200\n20\n0\n30\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 
-// The ink of a picture: pixels in colour, leaving out the background and
-// the grey and white axis indicator.
-struct Ink {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  long count = 0;
-};
-Ink InkOf(const PngImage& image) {
-  Ink ink;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb p = image.At(x, y);
-      if (p.r == p.g && p.g == p.b) continue;
-      ++ink.count;
-      ink.left = std::min(ink.left, x);
-      ink.right = std::max(ink.right, x);
-      ink.top = std::min(ink.top, y);
-      ink.bottom = std::max(ink.bottom, y);
-    }
-  }
-  return ink;
-}
-
 class DxfViews : public DxfCommand, public ::testing::WithParamInterface<const char*> {};
 
 // The scene import saves for a view is the one render draws of the drawing

@@ -58,28 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"saved_d3d_drawn_gdi", {0, 1, 200, 150, 0, 0, 1.0, 1}, {"--renderer", "gdi"}}),
     [](const ::testing::TestParamInfo<RenderCase>& i) { return std::string(i.param.name); });
 
-// Where the drawing's pixels lie in a picture: those in colour, leaving out
-// the background and the grey and white axis indicator.
-struct Inked {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  int count = 0;
-};
-Inked InkOf(const PngImage& image) {
-  Inked ink;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb p = image.At(x, y);
-      if (p.r == p.g && p.g == p.b) continue;
-      ++ink.count;
-      ink.left = std::min(ink.left, x);
-      ink.right = std::max(ink.right, x);
-      ink.top = std::min(ink.top, y);
-      ink.bottom = std::max(ink.bottom, y);
-    }
-  }
-  return ink;
-}
-
 struct ViewCase {
   const char* view;
   // The drawing is flat (z within +-25 of the box): seen from the front or
@@ -109,7 +87,7 @@ TEST_P(RenderViews, FitTheWholeDrawing) {
   ASSERT_EQ(r.status, 0) << Describe(r);
   PngImage image;
   ASSERT_TRUE(ReadPng(out, &image));
-  const Inked ink = InkOf(image);
+  const Ink ink = InkOf(image);
   ASSERT_GT(ink.count, 100) << "the drawing is in the picture";
   EXPECT_GT(ink.left, 0);
   EXPECT_GT(ink.top, 0);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -228,5 +229,27 @@ class ToolTest : public ::testing::Test {
 
   TempDir folder_;
 };
+
+// Where a drawing's pixels lie in a picture: those in colour, leaving out
+// the background and the grey and white axis indicator.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  long count = 0;
+};
+inline Ink InkOf(const PngImage& image) {
+  Ink ink;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.At(x, y);
+      if (p.r == p.g && p.g == p.b) continue;
+      ++ink.count;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
 
 }  // namespace vorerar::testing

@@ -313,6 +313,12 @@ class Viewer : public ::testing::Test {
     for (int i = 1; i <= 4; ++i) MoveTo(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
     Xdo("mouseup 1");
   }
+  // A drag with Shift held: what moves a selection.
+  void ShiftDrag(int x0, int y0, int x1, int y1) const {
+    Xdo("keydown shift");
+    Drag(x0, y0, x1, y1);
+    Xdo("keyup shift");
+  }
   void Key(const std::string& key) const { Xdo("key --window " + window_ + " " + key); }
   Shot Screenshot() const {
     Shot shot;
@@ -417,12 +423,7 @@ TEST_F(Viewer, BandsShowAndShiftDragsMoveTheSelection) {
   // Line A, picked, moved up by 30 units with Shift.
   Click(Px(50), Py(0));
   ASSERT_TRUE(WaitTitle("picked: " + Id(kLineA))) << Seen();
-  MoveTo(Px(50), Py(0));
-  Xdo("keydown shift");
-  Xdo("mousedown 1");
-  for (int i = 1; i <= 4; ++i) MoveTo(Px(50), Py(30.0 * i / 4));
-  Xdo("mouseup 1");
-  Xdo("keyup shift");
+  ShiftDrag(Px(50), Py(0), Px(50), Py(30));
   EXPECT_TRUE(Shows([](const Shot& s) {
     return s.Near(Px(50), Py(30), kHighlight) && !s.Near(Px(50), Py(0), kHighlight) &&
            !s.Near(Px(50), Py(0), kWhite);
@@ -493,12 +494,7 @@ TEST_F(Viewer, HighlightsAndMovesInAHostsScene) {
   // Line 7 moved 30 units up with Shift.
   Click(Px(50), Py(0));
   ASSERT_TRUE(WaitTitle("picked: " + Id(kHostLineA))) << Seen();
-  MoveTo(Px(50), Py(0));
-  Xdo("keydown shift");
-  Xdo("mousedown 1");
-  for (int i = 1; i <= 4; ++i) MoveTo(Px(50), Py(30.0 * i / 4));
-  Xdo("mouseup 1");
-  Xdo("keyup shift");
+  ShiftDrag(Px(50), Py(0), Px(50), Py(30));
   EXPECT_TRUE(Shows([](const Shot& s) {
     return s.Near(Px(50), Py(30), kHighlight) && !s.Near(Px(50), Py(0), kHighlight) &&
            !s.Near(Px(50), Py(0), kWhite);
