@@ -155,6 +155,13 @@
 
 typedef void (*zimShowProgressFunc)(LONG, LONG);
 
+// The render modes of zimShowSetRender and zimShowGetCurRender, by name.
+enum ZimRenderMode : USHORT {
+  ZIM_RENDER_DIRECT3D = 0,
+  ZIM_RENDER_GDI = 1,
+  ZIM_RENDER_PRINT = 2,
+};
+
 // clang-format off
 #define ZIM_OPERATIONS(X) \
   /* controllers: Creates the controller of a window, registers it under the window's handle */ \
