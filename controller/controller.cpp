@@ -46,7 +46,7 @@ zimShowController::zimShowController(HWND hwnd) : window(hwnd) {
       gripContainer = new zimShowGripBufferContainer();
       tempData = new zimShowTransientData(false);
       shortLifeData = new zimShowTransientData(true);
-      renderFactory = new zimShowRenderFactory(hwnd, 1);
+      renderFactory = new zimShowRenderFactory(hwnd, ZIM_RENDER_GDI);
       gripContainer->SetRender(renderFactory->CurrentRender());
     }
     containers.reserve(kContainerCount);
@@ -194,9 +194,12 @@ void zimShowController::AttachRender() {
 void zimShowController::SetRender(USHORT mode) {
   if (renderFactory == nullptr) return;
   zimShowDeviceRecord* record = renderFactory->DeviceRecord();
-  if (mode == 0 && (Settings().directXAllowed == 0 || record->deviceAvailable != 1)) return;
+  if (mode == ZIM_RENDER_DIRECT3D &&
+      (Settings().directXAllowed == 0 || record->deviceAvailable != 1)) {
+    return;
+  }
   if (mode == renderMode) {
-    if (mode != 2) return;
+    if (mode != ZIM_RENDER_PRINT) return;
     // Printing again (onto the page the host has handed over since): one
     // scene pass at the print scale.
     if (zimShowRender* r = CurrentRender()) {
@@ -209,19 +212,20 @@ void zimShowController::SetRender(USHORT mode) {
     }
     return;
   }
-  if (mode <= 2) {
+  if (mode <= ZIM_RENDER_PRINT) {
     // A renderer that could not be created is never selected.
     if (renderFactory->renders[mode] == nullptr) return;
     renderFactory->SelectRender(mode);
     // The page is drawn at the camera's scale: the print scale when the
     // host has set one, else the window's own.
-    if (mode == 2) ViewRefresh(1, 0);
+    if (mode == ZIM_RENDER_PRINT) ViewRefresh(1, 0);
   }
   zimShowRender* r = CurrentRender();
   if (r == nullptr) return;
-  const bool backFromPrint = renderMode == 2 && r != renderFactory->renders[2];
+  const bool backFromPrint =
+      renderMode == ZIM_RENDER_PRINT && r != renderFactory->renders[ZIM_RENDER_PRINT];
   // The mode is stored before the paint: a paint that finds no device falls
-  // back to mode 1 when another mode is stored, and would otherwise switch
+  // back to GDI when another mode is stored, and would otherwise switch
   // again from inside this switch, without end.
   renderMode = mode;
   PlaceCoordAxis();
@@ -430,8 +434,8 @@ void zimShowController::Paint() {
   if (dr == nullptr || dr->device == nullptr || dr->lost != 0) {
     zimShowDeviceRecord* own = renderFactory->DeviceRecord();
     if (own != nullptr && own->deviceAvailable == 0) {
-      if (renderMode != 1) {
-        SetRender(1);  // the switch paints
+      if (renderMode != ZIM_RENDER_GDI) {
+        SetRender(ZIM_RENDER_GDI);  // the switch paints
         return;
       }
     } else if (FAILED(DeviceReset())) {
@@ -552,7 +556,7 @@ void zimShowController::OnSize(int width, int height) {
   dr->camera.SetViewSize(width, height);
   dr->camera.RecomputeFrame();
   if (dr->deviceAvailable == 0) {
-    if (renderMode != 1) SetRender(1);
+    if (renderMode != ZIM_RENDER_GDI) SetRender(ZIM_RENDER_GDI);
   } else {
     DeviceReset();
   }

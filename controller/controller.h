@@ -87,7 +87,7 @@ class zimShowController {
   // The window's scale while a print scale is set: it comes back when the
   // host leaves printing.
   std::optional<double> screenScale;
-  USHORT renderMode = 1;
+  USHORT renderMode = ZIM_RENDER_GDI;  // a ZimRenderMode
   USHORT state = 0;
   USHORT pickMode = 0;
   int skipPaint = 0;

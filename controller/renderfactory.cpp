@@ -173,13 +173,15 @@ zimShowRenderFactory::zimShowRenderFactory(HWND window, USHORT renderMode)
     : deviceRecord(std::make_unique<zimShowDeviceRecord>()) {
   deviceRecord->window = window;
   CreateDeviceFully(*deviceRecord, window);
-  renders[0] = MakeD3DRender(deviceRecord.get());
-  renders[1] = MakeGDIRender(deviceRecord.get());
-  renders[2] = MakePrintRender(deviceRecord.get());
+  renders[ZIM_RENDER_DIRECT3D] = MakeD3DRender(deviceRecord.get());
+  renders[ZIM_RENDER_GDI] = MakeGDIRender(deviceRecord.get());
+  renders[ZIM_RENDER_PRINT] = MakePrintRender(deviceRecord.get());
   // The screen renderers draw on the process-wide background from the
   // start; the print renderer draws on paper and keeps its own rule.
   const USHORT* bg = Settings().background;
-  for (zimShowRender* r : {renders[0], renders[1]}) r->SetBackgroundColor(0, bg[0], bg[1], bg[2]);
+  for (zimShowRender* r : {renders[ZIM_RENDER_DIRECT3D], renders[ZIM_RENDER_GDI]}) {
+    r->SetBackgroundColor(0, bg[0], bg[1], bg[2]);
+  }
   SelectRender(renderMode);
 }
 
@@ -198,8 +200,8 @@ zimShowRenderFactory::~zimShowRenderFactory() {
 }
 
 void zimShowRenderFactory::SelectRender(USHORT mode) {
-  if (mode > 2) return;
-  if (mode == 1) {
+  if (mode > ZIM_RENDER_PRINT) return;
+  if (mode == ZIM_RENDER_GDI) {
     // The saved frame, its depth and the pick surface belong to Direct3D frames.
     ReleaseObject(deviceRecord->pickSurface);
     ReleaseObject(deviceRecord->savedFrame);

@@ -1,15 +1,19 @@
-// zimShowRenderFactory: the three renderers of one controller (0 Direct3D,
-// 1 GDI, 2 print), the current one, and the device record they share, with
+// zimShowRenderFactory: the three renderers of one controller (one per
+// ZimRenderMode: Direct3D, GDI, print), the current one, and the device record they share, with
 // the creation, reset and re-creation of the Direct3D device.
 #pragma once
 
 #include <memory>
 
+#include "ZimOperations.h"
 #include "controller/devicerecord.h"
 #include "platform/win/windef.h"
 #include "render/render.h"
 
 namespace vorerar {
+
+// The render modes, each with its renderer.
+constexpr int kRenderModeCount = ZIM_RENDER_PRINT + 1;
 
 // The out-of-video-memory message, in code page 936.
 extern const char kOutOfVideoMemoryMessage[];
@@ -30,7 +34,8 @@ class zimShowRenderFactory {
   // from scratch; then builds the view and restores the current renderer.
   HRESULT RecreateDevice();
 
-  // Makes the renderer of a mode current; a mode outside 0-2 changes nothing.
+  // Makes the renderer of a mode current; a mode that is no ZimRenderMode
+  // changes nothing.
   void SelectRender(USHORT mode);
 
   zimShowRender* CurrentRender() const { return current; }
@@ -45,7 +50,7 @@ class zimShowRenderFactory {
   }
 
   std::unique_ptr<zimShowDeviceRecord> deviceRecord;
-  zimShowRender* renders[3] = {nullptr, nullptr, nullptr};  // owned, by render mode
+  zimShowRender* renders[kRenderModeCount] = {};  // owned, indexed by ZimRenderMode
   zimShowRender* current = nullptr;
 };
 

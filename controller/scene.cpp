@@ -77,7 +77,7 @@ bool HoldsNothing(const zimShowController& c) {
 // the window to the print renderer, which would draw onto whatever printer
 // device context was handed over last and leave the window blank.
 void LoadRenderMode(zimShowController& c, USHORT mode) {
-  if (mode == 2) return;
+  if (mode == ZIM_RENDER_PRINT) return;
   c.SetRender(mode);
 }
 

@@ -78,7 +78,7 @@ void zimShowSetCameraData(double* eye, double* target, double* up, LONG nearDist
     cam.RecomputeFrame();
     // On the screen the host's scale is the window's own from now on, the
     // one it comes back to after printing.
-    if (c.renderMode != 2) c.screenScale.reset();
+    if (c.renderMode != ZIM_RENDER_PRINT) c.screenScale.reset();
   });
 }
 

@@ -28,7 +28,7 @@ void zimShowDeleteController(HWND h) noexcept {
 }
 
 void zimShowuseDirectXShow(int use) noexcept {
-  if (use == 0) OnController([](zimShowController& c) { c.SetRender(1); });
+  if (use == 0) OnController([](zimShowController& c) { c.SetRender(ZIM_RENDER_GDI); });
   Settings().directXAllowed = use;
 }
 

@@ -117,7 +117,7 @@ void zimShowSetColorofBackground(USHORT a, USHORT r, USHORT g, USHORT b) noexcep
   for (const auto& entry : Registry().controllers) {
     zimShowController* c = entry.second;
     if (c == nullptr || c->renderFactory == nullptr) continue;
-    for (int mode : {0, 1}) {
+    for (ZimRenderMode mode : {ZIM_RENDER_DIRECT3D, ZIM_RENDER_GDI}) {
       if (zimShowRender* x = c->renderFactory->renders[mode]) x->SetBackgroundColor(a, r, g, b);
     }
   }

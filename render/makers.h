@@ -1,6 +1,6 @@
-// The renderers a render factory creates, one maker each: 0 Direct3D, 1 GDI,
-// 2 print. Each returns a new renderer that draws with the shared device
-// record.
+// The renderers a render factory creates, one maker for each render mode
+// (ZIM_RENDER_DIRECT3D, ZIM_RENDER_GDI, ZIM_RENDER_PRINT). Each returns a
+// new renderer that draws with the shared device record.
 #pragma once
 
 namespace vorerar {

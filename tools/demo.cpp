@@ -294,7 +294,7 @@ void ImportDrawing() {
       summary.replace(at, 1, "\n  ");
     }
     std::printf("Imported the sample drawing usa.dxf:\n  %s\n", summary.c_str());
-    zimShowSetRender(0);
+    zimShowSetRender(ZIM_RENDER_DIRECT3D);
     zimShowSetState(1);
     zimShowPresent();
     view::ApplyCamera(view::NamedView("top", kWidth, kHeight, view::Camera{}), 0);
@@ -343,8 +343,8 @@ int main() {
   zimShowClearShortLifeData();
   zimShowShortLifeDataTransFormby(nullptr);
 
-  zimShowSetRender(0);
-  if (zimShowGetCurRender() == 0) {
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  if (zimShowGetCurRender() == ZIM_RENDER_DIRECT3D) {
     zimShowSetState(0);
     zimShowPresent();
     zimShowRendering(window);
@@ -354,7 +354,7 @@ int main() {
     zimShowRendering(window);
     SaveWindow(window, "vorerar-d3d-shaded.png", "the Direct3D renderer with shaded meshes");
     ReportPicks("Direct3D");
-    zimShowSetRender(1);
+    zimShowSetRender(ZIM_RENDER_GDI);
   } else {
     std::printf("  The Direct3D renderer is not available.\n");
   }
@@ -365,14 +365,14 @@ int main() {
   zimShowSetPrintInfo(printer, window, 0, 0);
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kWidth, kHeight));
   zimShowSetPrintViewScale(scale);  // the scale the printer uses
-  zimShowSetRender(2);
-  if (zimShowGetCurRender() == 2) {
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  if (zimShowGetCurRender() == ZIM_RENDER_PRINT) {
     int w = 0, h = 0, pitch = 0;
     const std::uint32_t* page = zimHostPrinterPixels(printer, &w, &h, &pitch);
     if (WritePng("vorerar-print.png", page, w, h, pitch)) {
       gWritten.push_back("vorerar-print.png: the printed page");
     }
-    zimShowSetRender(1);
+    zimShowSetRender(ZIM_RENDER_GDI);
   } else {
     std::printf("  The print renderer is not available.\n");
   }

@@ -6,17 +6,18 @@ namespace tools {
 
 const std::map<std::string, int>& RendererNames() {
   static const std::map<std::string, int> names = {
-      {"d3d", kDirect3D}, {"gdi", kGdi}, {"print", kPrint}};
+      {"d3d", ZIM_RENDER_DIRECT3D}, {"gdi", ZIM_RENDER_GDI}, {"print", ZIM_RENDER_PRINT}};
   return names;
 }
 
 const std::map<std::string, int>& ScreenRendererNames() {
-  static const std::map<std::string, int> names = {{"d3d", kDirect3D}, {"gdi", kGdi}};
+  static const std::map<std::string, int> names = {{"d3d", ZIM_RENDER_DIRECT3D},
+                                                   {"gdi", ZIM_RENDER_GDI}};
   return names;
 }
 
 std::string RendererTitle(int mode) {
-  return mode == kDirect3D ? "Direct3D" : mode == kGdi ? "GDI" : "print";
+  return mode == ZIM_RENDER_DIRECT3D ? "Direct3D" : mode == ZIM_RENDER_GDI ? "GDI" : "print";
 }
 
 bool UseRenderer(int mode, std::string& error) {

@@ -4,15 +4,12 @@
 #include <map>
 #include <string>
 
-#include "platform/win/windef.h"
+#include "ZimOperations.h"
 
 namespace tools {
 
-// The library's render modes.
-enum RenderMode : USHORT { kDirect3D = 0, kGdi = 1, kPrint = 2 };
-
-// Command-line names to render modes ("d3d", "gdi", "print"), for CLI11's
-// CheckedTransformer.
+// Command-line names to render modes ("d3d", "gdi", "print" to the
+// ZimRenderMode values), for CLI11's CheckedTransformer.
 const std::map<std::string, int>& RendererNames();
 // The screen renderers alone.
 const std::map<std::string, int>& ScreenRendererNames();

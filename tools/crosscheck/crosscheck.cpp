@@ -44,11 +44,13 @@ constexpr double kD3dShare = 0.02;
 
 struct Mode {
   const char* name;
-  USHORT render;
+  ZimRenderMode render;
   USHORT state;
 };
-constexpr Mode kModes[] = {
-    {"d3d-wire", 0, 0}, {"d3d-shaded", 0, 1}, {"gdi", 1, 1}, {"print", 2, 1}};
+constexpr Mode kModes[] = {{"d3d-wire", ZIM_RENDER_DIRECT3D, 0},
+                           {"d3d-shaded", ZIM_RENDER_DIRECT3D, 1},
+                           {"gdi", ZIM_RENDER_GDI, 1},
+                           {"print", ZIM_RENDER_PRINT, 1}};
 
 // ---- scenes ------------------------------------------------------------------
 
@@ -307,7 +309,7 @@ int Draw(const std::string& folder) {
       zimShowSetRender(m.render);
       zimShowSetState(m.state);
       HDC page = nullptr;
-      if (m.render == 2) {
+      if (m.render == ZIM_RENDER_PRINT) {
         page = zimHostCreatePrinterDC(kW, kH);
         zimShowSetPrintInfo(page, window, 0, 0);
       }
@@ -382,7 +384,7 @@ int Compare(const std::string& a, const std::string& b, const std::string& table
         ok = false;
         continue;
       }
-      const bool d3d = m.render == 0;
+      const bool d3d = m.render == ZIM_RENDER_DIRECT3D;
       long differing = 0, beyond = 0;
       int largest = 0, firstX = -1, firstY = -1;
       for (int y = 0; y < pa.h; ++y)

@@ -188,7 +188,7 @@ class Viewer {
       return false;
     }
     if (o_.state >= 0) state_ = static_cast<USHORT>(o_.state);
-    SetRender(o_.renderer == tools::kGdi ? tools::kGdi : tools::kDirect3D);
+    SetRender(o_.renderer == ZIM_RENDER_GDI ? ZIM_RENDER_GDI : ZIM_RENDER_DIRECT3D);
     // Everything in view, from the side asked for or the scene's own.
     camera_ = CurrentCamera();
     SetCamera(NamedView(o_.view.empty() ? "fit" : o_.view, width_, height_, camera_), 0);
@@ -629,8 +629,8 @@ class Viewer {
     zimShowSetPrintInfo(printer, hwnd_, 0, 0);
     zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, 2 * width_, 2 * height_));
     zimShowSetPrintViewScale(camera_.scale * 2);
-    zimShowSetRender(tools::kPrint);
-    if (zimShowGetCurRender() == tools::kPrint) {
+    zimShowSetRender(ZIM_RENDER_PRINT);
+    if (zimShowGetCurRender() == ZIM_RENDER_PRINT) {
       const std::uint32_t* page = zimHostPrinterPixels(printer, &w, &h, &pitch);
       if (WritePng(o_.pagePath, page, w, h, pitch)) {
         std::printf("wrote the printed page %s\n", o_.pagePath.c_str());
@@ -684,10 +684,10 @@ class Viewer {
         SetState(1);
         break;
       case SDLK_g:
-        SetRender(tools::kGdi);
+        SetRender(ZIM_RENDER_GDI);
         break;
       case SDLK_d:
-        SetRender(tools::kDirect3D);
+        SetRender(ZIM_RENDER_DIRECT3D);
         break;
       case SDLK_p:
         WritePictures();

@@ -39,7 +39,7 @@ struct ViewerOptions {
   tools::Input input;     // read whole; a drawing is imported from its bytes
   std::string scenePath;  // where a scene file lies, for zimShowOpen
   int width = 1280, height = 800;
-  int renderer = -1;  // a tools::RenderMode; -1: Direct3D, or the file's
+  int renderer = -1;  // a ZimRenderMode; -1: Direct3D, or the file's
   int state = -1;     // 1 shaded, 0 wire frame, -1 shaded
   std::string view;   // a view::ViewNames() name; empty: fitted along the file's view
   dxf::Rgb background{33, 40, 48};

@@ -35,7 +35,7 @@ constexpr int kDefaultWidth = 1280, kDefaultHeight = 800;
 struct ViewOptions {
   int width = kDefaultWidth;
   int height = kDefaultHeight;
-  int renderer = -1;  // a tools::RenderMode; -1 keeps the file's
+  int renderer = -1;  // a ZimRenderMode; -1 keeps the file's
   bool shaded = false, wire = false;
   std::string view;      // one of view::ViewNames(); empty: fitted along the file's view
   bool asSaved = false;  // the file's camera as saved, not fitted

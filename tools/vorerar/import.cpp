@@ -71,7 +71,7 @@ void Import(const ImportOptions& o) {
     PrintSummary(o, report, false);
     throw CommandError(kFileFailed, name + ": " + report.NothingToDraw());
   }
-  if (o.view.renderer == tools::kDirect3D || o.view.renderer == tools::kGdi) {
+  if (o.view.renderer == ZIM_RENDER_DIRECT3D || o.view.renderer == ZIM_RENDER_GDI) {
     if (!tools::UseRenderer(o.view.renderer, error)) throw CommandError(kFileFailed, error);
   }
   if (o.view.shaded) zimShowSetState(1);

@@ -66,9 +66,10 @@ void AddViewOptions(CLI::App& sub, ViewOptions& options,
   std::string names, listed;
   for (const auto& [name, mode] : renderers) {
     names += (names.empty() ? "" : "|") + name;
-    listed += (listed.empty() ? "" : ", ") + name + " (" +
-              (mode == tools::kPrint ? std::string("a printed page") : tools::RendererTitle(mode)) +
-              ")";
+    listed +=
+        (listed.empty() ? "" : ", ") + name + " (" +
+        (mode == ZIM_RENDER_PRINT ? std::string("a printed page") : tools::RendererTitle(mode)) +
+        ")";
   }
   sub.add_option("--renderer", options.renderer,
                  listed + "; default: a scene file's own, GDI for a drawing")

@@ -92,11 +92,11 @@ SceneCamera Scene::Camera() const {
 }
 
 void Scene::Show(const ViewOptions& options) {
-  if (options.renderer == tools::kDirect3D || options.renderer == tools::kGdi) {
+  if (options.renderer == ZIM_RENDER_DIRECT3D || options.renderer == ZIM_RENDER_GDI) {
     std::string error;
     if (!tools::UseRenderer(options.renderer, error)) FileFailed(error);
   }
-  print_ = options.renderer == tools::kPrint;
+  print_ = options.renderer == ZIM_RENDER_PRINT;
   if (options.shaded) zimShowSetState(1);
   if (options.wire) zimShowSetState(0);
   std::string view = options.view;
@@ -126,10 +126,10 @@ Frame Scene::Print() {
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, width_, height_));
   zimShowSetPrintViewScale(Camera().scale);
   std::string error;
-  if (!tools::UseRenderer(tools::kPrint, error)) FileFailed(error);
+  if (!tools::UseRenderer(ZIM_RENDER_PRINT, error)) FileFailed(error);
   Frame f;
   f.pixels = zimHostPrinterPixels(page_.dc, &f.width, &f.height, &f.pitch);
-  zimShowSetRender(tools::kGdi);
+  zimShowSetRender(ZIM_RENDER_GDI);
   return f;
 }
 
