@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "platform/win/winuser.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "store/line.h"
 #include "store/mempool.h"
+#include "store/mesh.h"
 
 namespace vorerar {
 
@@ -35,6 +38,30 @@ zimShowBufferContainer* MakeContainer(int index) {
       return MakePointContainer();
     default:
       return nullptr;
+  }
+}
+
+// "三角面:%d,直线:%d,文字:%d,点:%d" in code page 936.
+constexpr char kStatisticFormat[] =
+    "\xc8\xfd\xbd\xc7\xc3\xe6:%d,\xd6\xb1\xcf\xdf:%d,\xce\xc4\xd7\xd6:%d,\xb5\xe3:%d";
+
+// The dir addressed in each container by (mesh m, point p, line l, text t):
+// mesh when m is not 0, the others when not -1; visited mesh, line, text,
+// point.
+template <typename F>
+void ForAddressedDirs(const zimShowController& c, LONG m, ULONG p, ULONG l, ULONG t, F f) {
+  const ULONG none = 0xFFFFFFFFu;
+  if (m != 0) {
+    if (zimShowBufferContainer* x = c.Container(kMeshContainer)) f(*x, m);
+  }
+  if (l != none) {
+    if (zimShowBufferContainer* x = c.Container(kLineContainer)) f(*x, static_cast<LONG>(l));
+  }
+  if (t != none) {
+    if (zimShowBufferContainer* x = c.Container(kTextContainer)) f(*x, static_cast<LONG>(t));
+  }
+  if (p != none) {
+    if (zimShowBufferContainer* x = c.Container(kPointContainer)) f(*x, static_cast<LONG>(p));
   }
 }
 
@@ -585,6 +612,185 @@ LONG zimShowController::EndInteractionByPicks() {
     interaction = 0;
   }
   return -1;
+}
+
+void zimShowController::SetCameraData(const D3DXVECTOR3& eye, const D3DXVECTOR3& target,
+                                      const D3DXVECTOR3& up, LONG nearDistance, LONG farDistance,
+                                      LONG width, LONG height, double scale, USHORT code) {
+  if (renderFactory == nullptr) return;
+  zimShowCamera& cam = renderFactory->DeviceRecord()->camera;
+  cam.eye = eye;
+  cam.target = target;
+  cam.up = up;
+  cam.nearDistance = nearDistance;
+  cam.farDistance = farDistance;
+  cam.farPerScale = cam.scale != 0.0 ? farDistance / cam.scale : 0.0;
+  cam.SetViewSize(width, height);
+  cam.scale = scale;
+  cam.farPerScale = scale != 0.0 ? farDistance / scale : 0.0;
+  if (cam.viewMode > 5) cam.changedMark = 1;
+  cam.projectionFlag = static_cast<USHORT>(code & 8);
+  cam.viewMode = static_cast<USHORT>(code & 7);
+  cam.RecomputeFrame();
+  // On the screen the host's scale is the window's own from now on, the
+  // one it comes back to after printing.
+  if (renderMode != ZIM_RENDER_PRINT) screenScale.reset();
+}
+
+const zimShowCamera* zimShowController::Camera() const {
+  return renderFactory != nullptr ? &renderFactory->DeviceRecord()->camera : nullptr;
+}
+
+bool zimShowController::WorldToScreen(const D3DXVECTOR3& world, POINT& pixel) const {
+  if (renderFactory == nullptr) return false;
+  pixel = ProjectPoint(*renderFactory->DeviceRecord(), world);
+  return true;
+}
+
+bool zimShowController::ScreenToWorld(LONG x, LONG y, D3DXVECTOR3& world) const {
+  if (renderFactory == nullptr) return false;
+  world = UnprojectPoint(*renderFactory->DeviceRecord(), x, y);
+  return true;
+}
+
+void zimShowController::OpenAxis(int show) {
+  if (renderFactory != nullptr) {
+    renderFactory->ForEachRender([show](zimShowRender& r) { r.OpenAxis(show); });
+  }
+}
+
+void zimShowController::SetModelToFit(int flag) {
+  for (zimShowBufferContainer* c : containers) {
+    if (c != nullptr) c->modelToFit = flag;
+  }
+}
+
+void zimShowController::ClearDirs() {
+  for (zimShowBufferContainer* c : containers) {
+    if (c != nullptr) c->ClearDirs();
+  }
+}
+
+int zimShowController::DirEmpty() const {
+  for (zimShowBufferContainer* c : containers) {
+    if (c != nullptr && c->DirEmpty() == 0) return 0;
+  }
+  return 1;
+}
+
+void zimShowController::ClearDir(LONG m, ULONG p, ULONG l, ULONG t) {
+  ForAddressedDirs(*this, m, p, l, t, [](zimShowBufferContainer& x, LONG dir) { x.ClearDir(dir); });
+}
+
+void zimShowController::ShowDir(LONG m, ULONG p, ULONG l, ULONG t, int show) {
+  ForAddressedDirs(*this, m, p, l, t,
+                   [show](zimShowBufferContainer& x, LONG dir) { x.ShowDir(dir, show); });
+}
+
+void zimShowController::ScreenCoordDir(LONG m, ULONG p, ULONG l, ULONG t, int flag) {
+  ForAddressedDirs(*this, m, p, l, t,
+                   [flag](zimShowBufferContainer& x, LONG dir) { x.ScreenCoordDir(dir, flag); });
+}
+
+void zimShowController::WriteStatistic(char* buffer) const {
+  LONG counts[kContainerCount] = {0, 0, 0, 0};
+  for (int i = 0; i < kContainerCount; ++i) {
+    if (zimShowBufferContainer* c = Container(i)) counts[i] = c->statisticCount;
+  }
+  char text[128];
+  // LONG is int on Linux and long on Windows, 32 bits on both.
+  int n = std::snprintf(text, sizeof text, kStatisticFormat, static_cast<int>(counts[0]),
+                        static_cast<int>(counts[1]), static_cast<int>(counts[2]),
+                        static_cast<int>(counts[3]));
+  if (n > 0) std::memcpy(buffer, text, static_cast<std::size_t>(n));
+}
+
+void zimShowController::AllocBuffer(UINT meshVertices, UINT wires, UINT normals, UINT entries,
+                                    UINT polygons, UINT lineVertices) {
+  if (auto* meshes = dynamic_cast<zimShowMeshBufferContainer*>(Container(kMeshContainer))) {
+    meshes->AllocBuffer(meshVertices, wires, normals, entries, polygons);
+  }
+  if (auto* lines = dynamic_cast<zimShowLineBufferContainer*>(Container(kLineContainer))) {
+    lines->AllocBuffer(lineVertices);  // and half as many more polylines
+  }
+}
+
+void zimShowController::Trianglize() {
+  if (auto* meshes = dynamic_cast<zimShowMeshBufferContainer*>(Container(kMeshContainer))) {
+    meshes->Trianglize(progress);
+  }
+}
+
+void zimShowController::ApplyBackgroundColor(USHORT ignored, USHORT r, USHORT g, USHORT b) {
+  if (renderFactory == nullptr) return;
+  for (ZimRenderMode mode : {ZIM_RENDER_DIRECT3D, ZIM_RENDER_GDI}) {
+    if (zimShowRender* x = renderFactory->renders[mode]) x->SetBackgroundColor(ignored, r, g, b);
+  }
+}
+
+void zimShowController::ApplyTextScale() {
+  auto* texts = dynamic_cast<zimShowTextBufferContainer*>(Container(kTextContainer));
+  if (texts != nullptr && texts->renderer != nullptr) texts->ApplyTextScaleToAll();
+}
+
+void zimShowController::SetTextPrecision(SHORT precision) {
+  if (renderFactory == nullptr) return;
+  SHORT p = precision == 0 ? SHORT{0} : std::clamp<SHORT>(precision, 1, 100);
+  renderFactory->DeviceRecord()->textPrecision = p;
+  if (auto* texts = dynamic_cast<zimShowTextBufferContainer*>(Container(kTextContainer))) {
+    texts->RebuildTextMeshes();
+  }
+  Refresh();
+}
+
+DWORD zimShowController::MultiSampleType() const {
+  // A controller that draws nothing (its handle is no window) has no device.
+  if (renderFactory == nullptr || renderFactory->DeviceRecord() == nullptr) return 0;
+  return renderFactory->DeviceRecord()->multiSampleType;
+}
+
+DWORD zimShowController::MaxMultiSampleType() const {
+  return renderFactory != nullptr ? renderFactory->DeviceRecord()->maxMultiSampleType : 0;
+}
+
+LONG zimShowController::Pick(int x, int y) {
+  // While the host drags, x = -1000 ends the drag; no pick is made.
+  if (interaction != 0) return EndInteractionByPick(x);
+  zimShowRender* r = CurrentRender();
+  return r != nullptr ? r->Pick(x, y) : -1;
+}
+
+LONG zimShowController::Picks(LONG*& ids, int x, int y) {
+  if (interaction != 0) return EndInteractionByPicks();
+  zimShowRender* r = CurrentRender();
+  return r != nullptr ? r->Picks(ids, x, y) : 0;
+}
+
+LONG zimShowController::RectPick(LONG*& ids, int x, int y, int width, int height) {
+  zimShowRender* r = CurrentRender();
+  return r != nullptr ? r->RectPick(ids, x, y, width, height) : 0;
+}
+
+void zimShowController::ClearTempData() {
+  if (tempData != nullptr && IsWindow(window)) tempData->ClearTransientSet();
+}
+
+void zimShowController::PresentTempData() {
+  zimShowRender* r = CurrentRender();
+  if (r != nullptr && tempData != nullptr && IsWindow(window)) tempData->PrepareTempData(r);
+}
+
+void zimShowController::ClearShortLifeData() {
+  if (renderFactory == nullptr || shortLifeData == nullptr) return;
+  renderFactory->ForEachRender([](zimShowRender& r) { r.ClearTempBuffers(); });
+  shortLifeData->ClearTransientSet();
+}
+
+void zimShowController::EndShortLifeData() {
+  zimShowRender* r = CurrentRender();
+  if (r == nullptr || shortLifeData == nullptr) return;
+  renderFactory->ForEachRender([](zimShowRender& x) { x.ClearTempBuffers(); });
+  shortLifeData->HandShortLifeData(r);
 }
 
 }  // namespace vorerar

@@ -68,6 +68,60 @@ class zimShowController {
   LONG EndInteractionByPick(int x);
   LONG EndInteractionByPicks();
 
+  // The host operations on the whole controller, each the logic of one
+  // entry point once the entry has found its controller.
+  // Camera and conversions. The view is written as the host passes it, in
+  // the internal vector order; `code` holds the projection flag (8) and the
+  // view mode (0-7).
+  void SetCameraData(const D3DXVECTOR3& eye, const D3DXVECTOR3& target, const D3DXVECTOR3& up,
+                     LONG nearDistance, LONG farDistance, LONG width, LONG height, double scale,
+                     USHORT code);
+  // The camera; null without a render factory.
+  const zimShowCamera* Camera() const;
+  // A world point to a window pixel and back; false without a render factory.
+  bool WorldToScreen(const D3DXVECTOR3& world, POINT& pixel) const;
+  bool ScreenToWorld(LONG x, LONG y, D3DXVECTOR3& world) const;
+  void OpenAxis(int show);
+  void SetModelToFit(int flag);
+  // Dirs of every container, and the dirs addressed by (mesh m, point p,
+  // line l, text t): the mesh dir when m is not 0, the others when not -1.
+  void ClearDirs();
+  int DirEmpty() const;
+  void ClearDir(LONG m, ULONG p, ULONG l, ULONG t);
+  void ShowDir(LONG m, ULONG p, ULONG l, ULONG t, int show);
+  void ScreenCoordDir(LONG m, ULONG p, ULONG l, ULONG t, int flag);
+  // The statistics text (triangles, lines, texts, points) in code page 936,
+  // written into the caller's zeroed buffer without a terminating zero.
+  void WriteStatistic(char* buffer) const;
+  // Room before a large load: vertices, wires, normals, entries and
+  // polygons in the mesh container, line vertices in the line container.
+  void AllocBuffer(UINT meshVertices, UINT wires, UINT normals, UINT entries, UINT polygons,
+                   UINT lineVertices);
+  void Trianglize();
+  // The screen renderers take the process-wide background colour; the print
+  // renderer's paper keeps its own.
+  void ApplyBackgroundColor(USHORT ignored, USHORT r, USHORT g, USHORT b);
+  // The texts take the process-wide text scale.
+  void ApplyTextScale();
+  // The glyph precision of the Direct3D texts: 0, or clamped to 1-100; the
+  // texts are built again and the view refreshed.
+  void SetTextPrecision(SHORT precision);
+  // Multisampling of the device: 0 without one.
+  DWORD MultiSampleType() const;
+  DWORD MaxMultiSampleType() const;
+  // Picks on the current renderer; while the host drags, a pick ends the
+  // drag instead (see EndInteractionByPick).
+  LONG Pick(int x, int y);
+  LONG Picks(LONG*& ids, int x, int y);
+  LONG RectPick(LONG*& ids, int x, int y, int width, int height);
+  // The overlay sets: the temporary set of a window cleared or handed to the
+  // current renderer, the short-life set cleared with every renderer's
+  // overlay buffers, or handed to the current renderer once it is built.
+  void ClearTempData();
+  void PresentTempData();
+  void ClearShortLifeData();
+  void EndShortLifeData();
+
   zimShowRender* CurrentRender() const;
   zimShowBufferContainer* Container(int index) const {
     return index >= 0 && index < static_cast<int>(containers.size()) ? containers[index] : nullptr;

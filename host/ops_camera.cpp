@@ -1,13 +1,11 @@
 // Camera, coordinate-axis and UCS indicators, coordinate conversion.
 #include <algorithm>
 
-#include "controller/renderfactory.h"
 #include "controller/settings.h"
 #include "host/dispatch.h"
 #include "host/entries.h"
 #include "render/render.h"
 #include "store/buffer.h"
-#include "store/container.h"
 
 namespace vorerar::ops {
 
@@ -19,31 +17,26 @@ D3DXVECTOR3 FromHost(const double* p) {
 }
 void ToHost(const D3DXVECTOR3& v, double* p) { ToHostPoint(zimShowVertex3d{v.x, v.y, v.z}, p); }
 
-zimShowRender* CurrentRenderOf(zimShowController& c) { return c.CurrentRender(); }
-
 }  // namespace
 
 int zimShowIsOpenAxis() noexcept {
-  return OnController<int>(0, [](zimShowController& c) {
-    zimShowRender* r = CurrentRenderOf(c);
+  return OnController(nocontroller::zimShowIsOpenAxis, [](zimShowController& c) {
+    zimShowRender* r = c.CurrentRender();
     return r != nullptr ? r->axisShown : 0;
   });
 }
 
 void zimShowOpenAxis(int show) noexcept {
-  OnController([&](zimShowController& c) {
-    if (c.renderFactory != nullptr) {
-      c.renderFactory->ForEachRender([show](zimShowRender& r) { r.OpenAxis(show); });
-    }
-  });
+  OnController([&](zimShowController& c) { c.OpenAxis(show); });
 }
 
 void zimShowGetCameraData(double* eye, double* target, double* up, double* axis, LONG& nearDistance,
                           LONG& farDistance, LONG& width, LONG& height, double& scale,
                           USHORT& code) noexcept {
   OnController([&](zimShowController& c) {
-    if (c.renderFactory == nullptr) return;
-    const zimShowCamera& cam = c.renderFactory->DeviceRecord()->camera;
+    const zimShowCamera* camera = c.Camera();
+    if (camera == nullptr) return;
+    const zimShowCamera& cam = *camera;
     if (eye != nullptr) ToHost(cam.eye, eye);
     if (target != nullptr) ToHost(cam.target, target);
     if (up != nullptr) ToHost(cam.up, up);
@@ -60,34 +53,15 @@ void zimShowGetCameraData(double* eye, double* target, double* up, double* axis,
 void zimShowSetCameraData(double* eye, double* target, double* up, LONG nearDistance,
                           LONG farDistance, LONG width, LONG height, double& scale,
                           USHORT code) noexcept {
+  if (eye == nullptr || target == nullptr || up == nullptr) return;
   OnController([&](zimShowController& c) {
-    if (c.renderFactory == nullptr || eye == nullptr || target == nullptr || up == nullptr) return;
-    zimShowCamera& cam = c.renderFactory->DeviceRecord()->camera;
-    cam.eye = FromHost(eye);
-    cam.target = FromHost(target);
-    cam.up = FromHost(up);
-    cam.nearDistance = nearDistance;
-    cam.farDistance = farDistance;
-    cam.farPerScale = cam.scale != 0.0 ? farDistance / cam.scale : 0.0;
-    cam.SetViewSize(width, height);
-    cam.scale = scale;
-    cam.farPerScale = scale != 0.0 ? farDistance / scale : 0.0;
-    if (cam.viewMode > 5) cam.changedMark = 1;
-    cam.projectionFlag = static_cast<USHORT>(code & 8);
-    cam.viewMode = static_cast<USHORT>(code & 7);
-    cam.RecomputeFrame();
-    // On the screen the host's scale is the window's own from now on, the
-    // one it comes back to after printing.
-    if (c.renderMode != ZIM_RENDER_PRINT) c.screenScale.reset();
+    c.SetCameraData(FromHost(eye), FromHost(target), FromHost(up), nearDistance, farDistance, width,
+                    height, scale, code);
   });
 }
 
 void zimShowCameraModelToFit(int flag) noexcept {
-  OnController([&](zimShowController& c) {
-    for (zimShowBufferContainer* x : c.containers) {
-      if (x != nullptr) x->modelToFit = flag;
-    }
-  });
+  OnController([&](zimShowController& c) { c.SetModelToFit(flag); });
 }
 
 void zimShowRefreshCamera(int interactive) noexcept {
@@ -113,9 +87,9 @@ void zimShowSetSizeofCoordAxis(float* size) noexcept {
 
 void zimShowW2S(LONG& x, LONG& y, double wx, double wy, double wz) noexcept {
   OnController([&](zimShowController& c) {
-    if (c.renderFactory == nullptr) return;
     double host[3] = {wx, wy, wz};
-    POINT p = ProjectPoint(*c.renderFactory->DeviceRecord(), FromHost(host));
+    POINT p{};
+    if (!c.WorldToScreen(FromHost(host), p)) return;
     x = p.x;
     y = p.y;
   });
@@ -123,9 +97,10 @@ void zimShowW2S(LONG& x, LONG& y, double wx, double wy, double wz) noexcept {
 
 void zimShowS2W(double& wx, double& wy, double& wz, LONG x, LONG y) noexcept {
   OnController([&](zimShowController& c) {
-    if (c.renderFactory == nullptr) return;
+    D3DXVECTOR3 world;
+    if (!c.ScreenToWorld(x, y, world)) return;
     double host[3];
-    ToHost(UnprojectPoint(*c.renderFactory->DeviceRecord(), x, y), host);
+    ToHost(world, host);
     wx = host[0];
     wy = host[1];
     wz = host[2];
@@ -135,19 +110,19 @@ void zimShowS2W(double& wx, double& wy, double& wz, LONG x, LONG y) noexcept {
 void zimShowSetUCSAxis(double* m) noexcept {
   if (m == nullptr) return;
   OnController([&](zimShowController& c) {
-    if (zimShowRender* r = CurrentRenderOf(c)) r->SetUCSAxis(m);
+    if (zimShowRender* r = c.CurrentRender()) r->SetUCSAxis(m);
   });
 }
 
 void zimShowShowUCSAxis(int show) noexcept {
   OnController([&](zimShowController& c) {
-    if (zimShowRender* r = CurrentRenderOf(c)) r->ucsShown = show;
+    if (zimShowRender* r = c.CurrentRender()) r->ucsShown = show;
   });
 }
 
 int zimShowIsShowUCSAxis() noexcept {
-  return OnController<int>(0, [](zimShowController& c) {
-    zimShowRender* r = CurrentRenderOf(c);
+  return OnController(nocontroller::zimShowIsShowUCSAxis, [](zimShowController& c) {
+    zimShowRender* r = c.CurrentRender();
     return r != nullptr ? r->ucsShown : 0;
   });
 }

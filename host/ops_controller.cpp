@@ -1,9 +1,7 @@
 // Controllers, focus, drawing cycle, render mode and multisampling.
-#include "controller/renderfactory.h"
 #include "controller/settings.h"
 #include "host/dispatch.h"
 #include "host/entries.h"
-#include "render/render.h"
 
 namespace vorerar::ops {
 
@@ -39,12 +37,7 @@ void zimShowClear() noexcept {
 }
 
 void zimShowOnSize(HWND h, int width, int height) noexcept {
-  Guard([&] {
-    zimShowController* c = ControllerOfWindow(h);
-    if (c == nullptr) return;
-    ScopedControllerPool pool(c);
-    c->OnSize(width, height);
-  });
+  OnWindow(h, [&](zimShowController& c) { c.OnSize(width, height); });
 }
 
 void zimShowReSetup() noexcept {
@@ -60,12 +53,7 @@ void zimShowRefreshScreen() noexcept {
 }
 
 void zimShowRendering(HWND h) noexcept {
-  Guard([&] {
-    zimShowController* c = ControllerOfWindow(h);
-    if (c == nullptr) return;
-    ScopedControllerPool pool(c);
-    c->Paint();
-  });
+  OnWindow(h, [](zimShowController& c) { c.Paint(); });
 }
 
 void zimShowClearBufofRender() noexcept {
@@ -77,7 +65,8 @@ void zimShowSetRender(USHORT mode) noexcept {
 }
 
 USHORT zimShowGetCurRender() noexcept {
-  return OnController<USHORT>(0xFFFF, [](zimShowController& c) { return c.renderMode; });
+  return OnController(nocontroller::zimShowGetCurRender,
+                      [](zimShowController& c) { return c.renderMode; });
 }
 
 void zimShowSetState(USHORT state) noexcept {
@@ -85,7 +74,8 @@ void zimShowSetState(USHORT state) noexcept {
 }
 
 USHORT zimShowGetCurState() noexcept {
-  return OnController<USHORT>(0xFFFF, [](zimShowController& c) { return c.state; });
+  return OnController(nocontroller::zimShowGetCurState,
+                      [](zimShowController& c) { return c.state; });
 }
 
 void zimShowUpdatePickSurface(USHORT mode) noexcept {
@@ -93,17 +83,14 @@ void zimShowUpdatePickSurface(USHORT mode) noexcept {
 }
 
 ULONG zimShowd3dMultiSampleType() noexcept {
-  zimShowController* c = CurrentController();
-  if (c == nullptr) return Settings().defaultMultiSampleType;
-  // A controller that draws nothing (its handle is no window) has no device.
-  if (c->renderFactory == nullptr || c->renderFactory->DeviceRecord() == nullptr) return 0;
-  return c->renderFactory->DeviceRecord()->multiSampleType;
+  // Without a controller: the type the next device asks for.
+  return OnController(ULONG{Settings().defaultMultiSampleType},
+                      [](zimShowController& c) -> ULONG { return c.MultiSampleType(); });
 }
 
 ULONG zimShowmaxd3dMultiSampleType() noexcept {
-  return OnController<ULONG>(0, [](zimShowController& c) -> ULONG {
-    return c.renderFactory != nullptr ? c.renderFactory->DeviceRecord()->maxMultiSampleType : 0;
-  });
+  return OnController(nocontroller::zimShowmaxd3dMultiSampleType,
+                      [](zimShowController& c) -> ULONG { return c.MaxMultiSampleType(); });
 }
 
 void zimShowSetd3dMultiSampleType(ULONG type) noexcept {

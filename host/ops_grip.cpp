@@ -26,7 +26,7 @@ void OnGrips(F&& f) noexcept {
 }  // namespace
 
 ULONG zimShowAppendGripPoints(double* xyz, ULONG count) noexcept {
-  return OnGrips(0xFFFFFFFFu,
+  return OnGrips(nocontroller::zimShowAppendGripPoints,
                  [&](zimShowGripBufferContainer& g) { return g.AppendGripPoints(xyz, count); });
 }
 

@@ -5,17 +5,12 @@
 
 namespace vorerar::ops {
 
-namespace {
-
-constexpr ULONG kNone = 0xFFFFFFFFu;
-
-}  // namespace
-
 ULONG zimShowCreatePen(float* dashes, int dashCount, float dashScale, SHORT width, USHORT* rgb,
                        USHORT viewFilter) noexcept {
-  return OnContainer<zimShowLineBufferContainer>(kNone, [&](zimShowLineBufferContainer& l) {
-    return l.CreatePen(dashes, dashCount, dashScale, width, rgb, viewFilter);
-  });
+  return OnContainer<zimShowLineBufferContainer>(
+      nocontroller::zimShowCreatePen, [&](zimShowLineBufferContainer& l) {
+        return l.CreatePen(dashes, dashCount, dashScale, width, rgb, viewFilter);
+      });
 }
 
 void zimShowModifyPen(ULONG pen, float* dashes, int dashCount, float dashScale, SHORT width,
@@ -30,9 +25,9 @@ void zimShowAppendPen(ULONG pen) noexcept {
 }
 
 ULONG zimShowCreatePolylines(LONG id, double* points, int count, USHORT type) noexcept {
-  return OnContainer<zimShowLineBufferContainer>(kNone, [&](zimShowLineBufferContainer& l) {
-    return l.CreatePolylines(id, points, count, type);
-  });
+  return OnContainer<zimShowLineBufferContainer>(
+      nocontroller::zimShowCreatePolylines,
+      [&](zimShowLineBufferContainer& l) { return l.CreatePolylines(id, points, count, type); });
 }
 
 void zimShowAppendPolylines(ULONG polyline) noexcept {
@@ -51,14 +46,15 @@ void zimShowShowPolylines(ULONG polyline, int show) noexcept {
 }
 
 ULONG zimShowGetVertexsofLine(ULONG polyline, void*& vertices) noexcept {
-  return OnContainer<zimShowLineBufferContainer>(ULONG{0}, [&](zimShowLineBufferContainer& l) {
-    return l.GetVertexsofLine(polyline, vertices);
-  });
+  return OnContainer<zimShowLineBufferContainer>(
+      nocontroller::zimShowGetVertexsofLine,
+      [&](zimShowLineBufferContainer& l) { return l.GetVertexsofLine(polyline, vertices); });
 }
 
 USHORT zimShowGetPolylineType(ULONG polyline) noexcept {
   return OnContainer<zimShowLineBufferContainer>(
-      USHORT{0}, [&](zimShowLineBufferContainer& l) { return l.GetPolylineType(polyline); });
+      nocontroller::zimShowGetPolylineType,
+      [&](zimShowLineBufferContainer& l) { return l.GetPolylineType(polyline); });
 }
 
 }  // namespace vorerar::ops

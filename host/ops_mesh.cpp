@@ -5,26 +5,18 @@
 
 namespace vorerar::ops {
 
-namespace {
-
-constexpr ULONG kNone = 0xFFFFFFFFu;
-
-}  // namespace
-
 void zimShowTrianglize() noexcept {
-  OnController([](zimShowController& c) {
-    if (auto* m = dynamic_cast<zimShowMeshBufferContainer*>(c.Container(kMeshContainer))) {
-      m->Trianglize(c.progress);
-    }
-  });
+  OnController([](zimShowController& c) { c.Trianglize(); });
 }
 
 LONG zimShowCreateMaterial(SHORT tag, USHORT* color, float* ambient, float* diffuse,
                            float* specular, float* emissive, float power,
                            USHORT viewFilter) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, LONG>(-10000, [&](zimShowMeshBufferContainer& m) {
-    return m.CreateMaterial(tag, color, ambient, diffuse, specular, emissive, power, viewFilter);
-  });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowCreateMaterial, [&](zimShowMeshBufferContainer& m) {
+        return m.CreateMaterial(tag, color, ambient, diffuse, specular, emissive, power,
+                                viewFilter);
+      });
 }
 
 void zimShowModifyMaterial(LONG id, SHORT tag, USHORT* color, float* ambient, float* diffuse,
@@ -41,13 +33,15 @@ void zimShowAppendMaterial(LONG id) noexcept {
 }
 
 ULONG zimShowCreateMesh(LONG id) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(
-      kNone, [&](zimShowMeshBufferContainer& m) { return m.CreateMesh(id); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowCreateMesh,
+      [&](zimShowMeshBufferContainer& m) { return m.CreateMesh(id); });
 }
 
 ULONG zimShowCopyMesh(ULONG mesh, LONG id, double* matrix) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(
-      kNone, [&](zimShowMeshBufferContainer& m) { return m.CopyMesh(mesh, id, matrix); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowCopyMesh,
+      [&](zimShowMeshBufferContainer& m) { return m.CopyMesh(mesh, id, matrix); });
 }
 
 void zimShowTransformMeshBy(LONG id, ULONG mesh, double* matrix) noexcept {
@@ -66,8 +60,9 @@ void zimShowShowMesh(ULONG mesh, int show) noexcept {
 }
 
 ULONG zimShowGetVertexsofMesh(ULONG mesh, void*& vertices) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(
-      0, [&](zimShowMeshBufferContainer& m) { return m.GetVertexsofMesh(mesh, vertices); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowGetVertexsofMesh,
+      [&](zimShowMeshBufferContainer& m) { return m.GetVertexsofMesh(mesh, vertices); });
 }
 
 void zimShowAppendVertexs(double* points, int count) noexcept {
@@ -81,41 +76,47 @@ void zimShowAppendWires(ULONG* indices, int count) noexcept {
 }
 
 ULONG zimShowAppendNormal(double* xyz) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(
-      kNone, [&](zimShowMeshBufferContainer& m) { return m.AppendNormal(xyz); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowAppendNormal,
+      [&](zimShowMeshBufferContainer& m) { return m.AppendNormal(xyz); });
 }
 
 ULONG zimShowAppendPolygon(ULONG* vertexIndices, ULONG* normalIndices, int count,
                            int flag) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
-    return m.AppendPolygon(vertexIndices, normalIndices, count, flag);
-  });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowAppendPolygon, [&](zimShowMeshBufferContainer& m) {
+        return m.AppendPolygon(vertexIndices, normalIndices, count, flag);
+      });
 }
 
 ULONG zimShowAppendHole(ULONG polygon, ULONG* vertexIndices, UINT count) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(kNone, [&](zimShowMeshBufferContainer& m) {
-    return m.AppendHole(polygon, vertexIndices, count);
-  });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowAppendHole,
+      [&](zimShowMeshBufferContainer& m) { return m.AppendHole(polygon, vertexIndices, count); });
 }
 
 void* zimShowGetVertexBufofMesh() noexcept {
-  return OnContainer<zimShowMeshBufferContainer, void*>(
-      nullptr, [](zimShowMeshBufferContainer& m) { return m.GetVertexBufofMesh(); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowGetVertexBufofMesh,
+      [](zimShowMeshBufferContainer& m) { return m.GetVertexBufofMesh(); });
 }
 
 void* zimShowGetTriangleVertexBufofMesh() noexcept {
-  return OnContainer<zimShowMeshBufferContainer, void*>(
-      nullptr, [](zimShowMeshBufferContainer& m) { return m.GetTriangleVertexBufofMesh(); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowGetTriangleVertexBufofMesh,
+      [](zimShowMeshBufferContainer& m) { return m.GetTriangleVertexBufofMesh(); });
 }
 
 ULONG zimShowGetWiresofMesh(ULONG mesh, void*& indices) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(
-      0, [&](zimShowMeshBufferContainer& m) { return m.GetWiresofMesh(mesh, indices); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowGetWiresofMesh,
+      [&](zimShowMeshBufferContainer& m) { return m.GetWiresofMesh(mesh, indices); });
 }
 
 ULONG zimShowGetTriangleIndexsofMesh(ULONG mesh, void*& indices) noexcept {
-  return OnContainer<zimShowMeshBufferContainer, ULONG>(
-      0, [&](zimShowMeshBufferContainer& m) { return m.GetTriangleIndexsofMesh(mesh, indices); });
+  return OnContainer<zimShowMeshBufferContainer>(
+      nocontroller::zimShowGetTriangleIndexsofMesh,
+      [&](zimShowMeshBufferContainer& m) { return m.GetTriangleIndexsofMesh(mesh, indices); });
 }
 
 }  // namespace vorerar::ops

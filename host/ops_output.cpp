@@ -1,5 +1,4 @@
 // Scene files, thumbnails, frame surfaces, print settings and pixel output.
-#include "controller/renderfactory.h"
 #include "controller/scene.h"
 #include "controller/settings.h"
 #include "host/dispatch.h"
@@ -70,7 +69,8 @@ void zimShowTranceRecoderFrameSurface(ULONG index) noexcept {
 }
 
 int zimShowRenderFrameSurface(ULONG index) noexcept {
-  return OnController<int>(0, [&](zimShowController& c) { return c.RenderFrameSurface(index); });
+  return OnController(nocontroller::zimShowRenderFrameSurface,
+                      [&](zimShowController& c) { return c.RenderFrameSurface(index); });
 }
 
 void zimShowSetPrintInfo(HDC dc, HWND window, int a, int colorSwitch) noexcept {
@@ -84,8 +84,8 @@ void zimShowSetPrintInfo(HDC dc, HWND window, int a, int colorSwitch) noexcept {
 HDC zimShowGetSurfaceHDC() noexcept { return nullptr; }
 
 double zimShowSetPrintViewScale(double scale) noexcept {
-  return OnController<double>(0.0,
-                              [&](zimShowController& c) { return c.SetPrintViewScale(scale); });
+  return OnController(nocontroller::zimShowSetPrintViewScale,
+                      [&](zimShowController& c) { return c.SetPrintViewScale(scale); });
 }
 
 void zimShowSetPrintArea(CRect first, CRect second) noexcept {
@@ -94,7 +94,7 @@ void zimShowSetPrintArea(CRect first, CRect second) noexcept {
 }
 
 int zimShowGetDrawSurfaceData(unsigned char* pixels, int& size) noexcept {
-  return OnController<int>(0, [&](zimShowController& c) {
+  return OnController(nocontroller::zimShowGetDrawSurfaceData, [&](zimShowController& c) {
     zimShowRender* r = c.CurrentRender();
     if (r == nullptr) return 0;
     unsigned char* buffer = pixels;  // null asks for the size
@@ -103,8 +103,8 @@ int zimShowGetDrawSurfaceData(unsigned char* pixels, int& size) noexcept {
 }
 
 LONG zimShowGetBitmap(unsigned char* pixels, int width, int height) noexcept {
-  return OnController<LONG>(
-      1, [&](zimShowController& c) { return c.GetBitmap(pixels, width, height); });
+  return OnController(nocontroller::zimShowGetBitmap,
+                      [&](zimShowController& c) { return c.GetBitmap(pixels, width, height); });
 }
 
 }  // namespace vorerar::ops

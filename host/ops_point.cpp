@@ -5,16 +5,11 @@
 
 namespace vorerar::ops {
 
-namespace {
-
-constexpr ULONG kNone = 0xFFFFFFFFu;
-
-}  // namespace
-
 ULONG zimShowCreatePointShape(USHORT* color, UINT style, ULONG size, USHORT viewFilter) noexcept {
-  return OnContainer<zimShowPointBufContainer>(kNone, [&](zimShowPointBufContainer& p) {
-    return p.CreatePointShape(color, style, size, viewFilter);
-  });
+  return OnContainer<zimShowPointBufContainer>(
+      nocontroller::zimShowCreatePointShape, [&](zimShowPointBufContainer& p) {
+        return p.CreatePointShape(color, style, size, viewFilter);
+      });
 }
 
 void zimShowModifyPointShape(ULONG shape, USHORT* color, UINT style, USHORT size,
@@ -31,7 +26,8 @@ void zimShowAppendPointShape(ULONG shape) noexcept {
 
 ULONG zimShowCreatePoint(double* xyz, LONG id) noexcept {
   return OnContainer<zimShowPointBufContainer>(
-      kNone, [&](zimShowPointBufContainer& p) { return p.CreatePoint(xyz, id); });
+      nocontroller::zimShowCreatePoint,
+      [&](zimShowPointBufContainer& p) { return p.CreatePoint(xyz, id); });
 }
 
 void zimShowAppendPoint(ULONG first, ULONG count) noexcept {

@@ -2,18 +2,13 @@
 // work on the short-life set between zimShowBeginCreateShortLifeData and
 // zimShowEndCreateShortLifeData, and on the temporary set otherwise.
 #include "content/transientdata.h"
-#include "controller/renderfactory.h"
 #include "controller/settings.h"
 #include "host/dispatch.h"
 #include "host/entries.h"
-#include "platform/win/winuser.h"
-#include "render/render.h"
 
 namespace vorerar::ops {
 
 namespace {
-
-constexpr ULONG kNone = 0xFFFFFFFFu;
 
 // The set the filling operations work on: the redirect flag is process-wide.
 zimShowTransientData* RoutedSet(zimShowController& c) {
@@ -39,23 +34,14 @@ void OnRoutedSet(F&& f) noexcept {
 }  // namespace
 
 void zimShowClearShortLifeData() noexcept {
-  OnController([](zimShowController& c) {
-    if (c.renderFactory == nullptr || c.shortLifeData == nullptr) return;
-    c.renderFactory->ForEachRender([](zimShowRender& r) { r.ClearTempBuffers(); });
-    c.shortLifeData->ClearTransientSet();
-  });
+  OnController([](zimShowController& c) { c.ClearShortLifeData(); });
 }
 
 void zimShowBeginCreateShortLifeData() noexcept { Settings().shortLifeRedirect = 1; }
 
 void zimShowEndCreateShortLifeData() noexcept {
   Settings().shortLifeRedirect = 0;
-  OnController([](zimShowController& c) {
-    zimShowRender* r = c.CurrentRender();
-    if (r == nullptr || c.shortLifeData == nullptr) return;
-    c.renderFactory->ForEachRender([](zimShowRender& x) { x.ClearTempBuffers(); });
-    c.shortLifeData->HandShortLifeData(r);
-  });
+  OnController([](zimShowController& c) { c.EndShortLifeData(); });
 }
 
 void zimShowShortLifeDataTransFormby(double* m) noexcept {
@@ -65,21 +51,16 @@ void zimShowShortLifeDataTransFormby(double* m) noexcept {
 }
 
 void zimShowClearTempData() noexcept {
-  OnController([](zimShowController& c) {
-    if (c.tempData != nullptr && IsWindow(c.window)) c.tempData->ClearTransientSet();
-  });
+  OnController([](zimShowController& c) { c.ClearTempData(); });
 }
 
 void zimShowPresentTempData() noexcept {
-  OnController([](zimShowController& c) {
-    zimShowRender* r = c.CurrentRender();
-    if (r != nullptr && c.tempData != nullptr && IsWindow(c.window)) c.tempData->PrepareTempData(r);
-  });
+  OnController([](zimShowController& c) { c.PresentTempData(); });
 }
 
 ULONG zimShowSetTempPen(ULONG pattern, float patternScale, float* dashes, int dashCount,
                         float dashScale, SHORT width, USHORT* color, int kind) noexcept {
-  return OnRoutedSet(kNone, [&](zimShowTransientData& s) {
+  return OnRoutedSet(nocontroller::zimShowSetTempPen, [&](zimShowTransientData& s) {
     return s.SetTempPen(pattern, patternScale, dashes, dashCount, dashScale, width, color, kind);
   });
 }
@@ -89,7 +70,8 @@ void zimShowSetTempPenByIndex(ULONG pen) noexcept {
 }
 
 ULONG zimShowGetTempPen() noexcept {
-  return OnRoutedSet(kNone, [](zimShowTransientData& s) { return s.GetTempPen(); });
+  return OnRoutedSet(nocontroller::zimShowGetTempPen,
+                     [](zimShowTransientData& s) { return s.GetTempPen(); });
 }
 
 void zimShowSetColorofTempTexts(USHORT* color, int highlight) noexcept {
@@ -104,7 +86,7 @@ void zimShowSetMaterialofTempTriangles(float* ambient, float* diffuse) noexcept 
 }
 
 ULONG zimShowSetTempPointShape(float size, USHORT* color) noexcept {
-  return OnRoutedSet(kNone,
+  return OnRoutedSet(nocontroller::zimShowSetTempPointShape,
                      [&](zimShowTransientData& s) { return s.SetTempPointShape(size, color); });
 }
 
@@ -113,7 +95,8 @@ void zimShowSetTempPointShapeByIndex(ULONG shape) noexcept {
 }
 
 ULONG zimShowGetTempPointShape() noexcept {
-  return OnRoutedSet(kNone, [](zimShowTransientData& s) { return s.GetTempPointShape(); });
+  return OnRoutedSet(nocontroller::zimShowGetTempPointShape,
+                     [](zimShowTransientData& s) { return s.GetTempPointShape(); });
 }
 
 void zimShowAppendTempPoints(double* xyz, int count) noexcept {
@@ -125,20 +108,21 @@ void zimShowAppendTempPolylines(double* xyz, int count, USHORT type) noexcept {
 }
 
 ULONG zimShowAppendTempFont(LOGFONTA* font, double height) noexcept {
-  return OnRoutedSet(kNone,
+  return OnRoutedSet(nocontroller::zimShowAppendTempFont,
                      [&](zimShowTransientData& s) { return s.AppendTempFont(font, height); });
 }
 
 ULONG zimShowAppendTempText(const LONG& id, const char* const text, const double* position,
                             USHORT align, ULONG font, const double* anchor, double* matrix,
                             USHORT textType) noexcept {
-  return OnRoutedSet(kNone, [&](zimShowTransientData& s) {
+  return OnRoutedSet(nocontroller::zimShowAppendTempText, [&](zimShowTransientData& s) {
     return s.AppendTempText(id, text, position, align, font, anchor, matrix, textType);
   });
 }
 
 LONG zimShowGetTempTextLength(ULONG text) noexcept {
-  return OnRoutedSet(LONG{-1}, [&](zimShowTransientData& s) { return s.GetTempTextLength(text); });
+  return OnRoutedSet(nocontroller::zimShowGetTempTextLength,
+                     [&](zimShowTransientData& s) { return s.GetTempTextLength(text); });
 }
 
 void zimShowAppendTempMesh(ULONG mesh) noexcept {
@@ -147,6 +131,6 @@ void zimShowAppendTempMesh(ULONG mesh) noexcept {
   });
 }
 
-ULONG zimShowCopyTextToTempData(ULONG) noexcept { return kNone; }
+ULONG zimShowCopyTextToTempData(ULONG) noexcept { return nocontroller::zimShowCopyTextToTempData; }
 
 }  // namespace vorerar::ops

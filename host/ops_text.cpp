@@ -7,26 +7,26 @@ namespace vorerar::ops {
 
 namespace {
 
-constexpr ULONG kNone = 0xFFFFFFFFu;
 using Texts = zimShowTextBufferContainer;
 
 }  // namespace
 
 ULONG zimShowAppendFont(LOGFONTA* font, double height) noexcept {
-  return OnContainer<Texts>(kNone, [&](Texts& t) { return t.AppendFont(font, height); });
+  return OnContainer<Texts>(nocontroller::zimShowAppendFont,
+                            [&](Texts& t) { return t.AppendFont(font, height); });
 }
 
 ULONG zimShowCreateText(const LONG& id, const char* const text, const double* position,
                         USHORT align, ULONG font, const double* anchor, double* matrix,
                         USHORT textType) noexcept {
-  return OnContainer<Texts>(kNone, [&](Texts& t) {
+  return OnContainer<Texts>(nocontroller::zimShowCreateText, [&](Texts& t) {
     return t.CreateText(id, text, position, align, font, anchor, matrix, textType);
   });
 }
 
 ULONG zimShowCopyText(LONG id, ULONG source, ULONG /*unused*/, double angleStep,
                       double heightFactor, double* offset, double* matrix) noexcept {
-  return OnContainer<Texts>(kNone, [&](Texts& t) {
+  return OnContainer<Texts>(nocontroller::zimShowCopyText, [&](Texts& t) {
     return t.CopyText(id, source, angleStep, heightFactor, offset, matrix);
   });
 }
@@ -36,7 +36,8 @@ void zimShowAppendTextColor(ULONG textColor) noexcept {
 }
 
 ULONG zimShowCreateTextColor(USHORT* color, USHORT viewFilter) noexcept {
-  return OnContainer<Texts>(kNone, [&](Texts& t) { return t.CreateTextColor(color, viewFilter); });
+  return OnContainer<Texts>(nocontroller::zimShowCreateTextColor,
+                            [&](Texts& t) { return t.CreateTextColor(color, viewFilter); });
 }
 
 void zimShowModifyTextColor(ULONG textColor, USHORT* color, USHORT viewFilter) noexcept {
@@ -48,11 +49,12 @@ void zimShowAppendText(ULONG text) noexcept {
 }
 
 LONG zimShowGetTextLength(ULONG text) noexcept {
-  return OnContainer<Texts>(LONG{-1}, [&](Texts& t) { return t.GetTextLength(text); });
+  return OnContainer<Texts>(nocontroller::zimShowGetTextLength,
+                            [&](Texts& t) { return t.GetTextLength(text); });
 }
 
 float* zimShowGetTextMatrix(ULONG text) noexcept {
-  return OnContainer<Texts>(static_cast<float*>(nullptr),
+  return OnContainer<Texts>(nocontroller::zimShowGetTextMatrix,
                             [&](Texts& t) { return t.GetTextMatrix(text); });
 }
 
