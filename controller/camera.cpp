@@ -158,10 +158,9 @@ void zimShowCamera::Load(const unsigned char* in) {
   r.Get(spareValue2);
   r.Get(projectionFlag);
   r.Get(viewMode);
-  bool finite = Finite(eye) && Finite(target) && Finite(up) && Finite(axisPoint) &&
-                std::isfinite(spareValue) && std::isfinite(scale);
-  // A zero scale has no inverse: no view could be built from it either.
-  if (!finite || scale == 0.0) {
+  bool finite =
+      Finite(eye) && Finite(target) && Finite(up) && Finite(axisPoint) && std::isfinite(spareValue);
+  if (!finite || !UsableScale(scale)) {
     scale = 1.0;
     eye = D3DXVECTOR3(0.0f, 20000.0f, 0.0f);
     target = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -171,6 +170,8 @@ void zimShowCamera::Load(const unsigned char* in) {
   changedMark = 1;
   RecomputeFrame();
 }
+
+bool UsableScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
 
 bool UsesDeviceProjection(const zimShowDeviceRecord& record) {
   double s = record.camera.scale;

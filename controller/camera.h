@@ -67,6 +67,11 @@ struct zimShowCamera {
   void Load(const unsigned char* in);
 };
 
+// Whether a camera can take a scale: a finite one other than 0. A zero
+// scale has no inverse (every pixel's world point would be NaN), one that is
+// not finite projects nothing anywhere.
+bool UsableScale(double scale);
+
 // A world point through the device (for a usable scale) or the camera.
 POINT ProjectPoint(const zimShowDeviceRecord& record, const D3DXVECTOR3& p);
 D3DXVECTOR3 UnprojectPoint(const zimShowDeviceRecord& record, LONG x, LONG y);

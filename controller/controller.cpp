@@ -424,6 +424,9 @@ double zimShowController::SetPrintViewScale(double scale) {
   zimShowCamera& camera = record.camera;
   zimShowSettings& s = Settings();
   double previous = camera.scale;
+  // A page at a scale of 0 (or one that is not finite) would show nothing
+  // and convert every pixel to NaN: refused, nothing changes.
+  if (!UsableScale(scale)) return previous;
   // The window comes back to its own scale when printing ends.
   if (!screenScale.has_value()) screenScale = previous;
   CRect& a = s.printArea[0];
@@ -626,8 +629,12 @@ void zimShowController::SetCameraData(const D3DXVECTOR3& eye, const D3DXVECTOR3&
   cam.farDistance = farDistance;
   cam.farPerScale = cam.scale != 0.0 ? farDistance / cam.scale : 0.0;
   cam.SetViewSize(width, height);
-  cam.scale = scale;
-  cam.farPerScale = scale != 0.0 ? farDistance / scale : 0.0;
+  // A scale the camera cannot take leaves it at the one it has, so that the
+  // conversions keep giving world points.
+  if (UsableScale(scale)) {
+    cam.scale = scale;
+    cam.farPerScale = farDistance / scale;
+  }
   if (cam.viewMode > 5) cam.changedMark = 1;
   cam.projectionFlag = static_cast<USHORT>(code & 8);
   cam.viewMode = static_cast<USHORT>(code & 7);
