@@ -126,7 +126,7 @@ int main() {
   //! [draw]
   // Builds what the renderer draws from the data, then paints the window.
   // Direct3D fills the mesh (state 1: shaded); GDI draws meshes as wires.
-  zimShowSetRender(0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
   zimShowSetState(1);
   zimShowPresent();
   zimShowRendering(window);
@@ -145,7 +145,7 @@ int main() {
   LONG* ids = nullptr;
   const LONG count = zimShowRectPick(ids, 0, 0, width, height);  // the whole window
   //! [pick]
-  const bool d3d = zimShowGetCurRender() == 0;
+  const bool d3d = zimShowGetCurRender() == ZIM_RENDER_DIRECT3D;
   Expect(!d3d || onPlate == kPlate, "a pick on the plate finds it");
   Expect(inHole == -1, "a pick in the plate's hole finds nothing");
   Expect(onCircle == kCircle, "a pick on the circle finds it");
@@ -174,7 +174,7 @@ int main() {
   zimShowSetPrintInfo(page, window, 0, 0);
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, width, height));
   zimShowSetPrintViewScale(scale);
-  zimShowSetRender(2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
   const std::uint32_t* printed = zimHostPrinterPixels(page, &w, &h, &pitch);
   //! [print]
   long inked = 0;
@@ -183,7 +183,7 @@ int main() {
   }
   Expect(inked > 500, "the page shows the drawing");
   //! [print end]
-  zimShowSetRender(0);  // back to the screen renderer
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);  // back to the screen renderer
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimHostDeletePrinterDC(page);
   zimShowRefreshCamera(0);  // printing leaves the view as a drag does

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
 
   // The Direct3D renderer with shaded meshes, without the axis indicator;
   // build the display data, draw, and paint the window.
-  zimShowSetRender(0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
   zimShowSetState(1);
   zimShowOpenAxis(0);
   zimShowPresent();
