@@ -30,6 +30,13 @@ bool OutsideRect(const RECT& b, LONG left, LONG top, LONG right, LONG bottom) {
   return b.right < left || b.left > right || b.bottom < top || b.top > bottom;
 }
 
+// How far a pen's ink reaches beside its centre line, in pixels: a polyline
+// whose centre line lies that close outside the window still shows.
+LONG InkReach(const zimShowPen& pen) { return std::max<LONG>(pen.screenWidth, 0) / 2; }
+
+// a + b in pixels, held within LONG.
+LONG Shifted(LONG a, double b) { return CutToLong(static_cast<double>(a) + b); }
+
 }  // namespace
 
 bool zimShowPen::Dashed() const {
@@ -544,7 +551,7 @@ void zimShowLineBufferContainer::ProjectProcessed(const zimShowPolylineData& p) 
                           static_cast<int>(p.endProcessed - p.startProcessed));
 }
 
-void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int H) {
+void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int H, LONG reach) {
   CUSTOMVERTEX2L* s = &screenPoints.data[p.startVertex];
   double dx = static_cast<double>(s[1].x) - s[0].x;
   double dy = static_cast<double>(s[1].y) - s[0].y;
@@ -556,9 +563,12 @@ void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int 
       db = -db;
     }
     if (da == 0.0) return;
-    if (s[0].*along < 0) {
-      s[0].*other += CutToLong((0.0 - s[0].*along) * db / da);
-      s[0].*along = 0;
+    // The ends are cut where the ink leaves the window, not the centre line.
+    const LONG low = -reach;
+    limit = Shifted(limit, reach);
+    if (s[0].*along < low) {
+      s[0].*other += CutToLong((static_cast<double>(low) - s[0].*along) * db / da);
+      s[0].*along = low;
     }
     if (s[1].*along > limit) {
       s[1].*other -= CutToLong((static_cast<double>(s[1].*along) - limit) * db / da);
@@ -600,12 +610,13 @@ void zimShowLineBufferContainer::ProjectFull(int W, int H) {
       }
       renderer->WorldToScreenBounds(reinterpret_cast<POINT*>(out), &p->bounds, &in->x, n);
       if (!culls) continue;
-      if (OutsideRect(p->bounds, 0, 0, W, H)) {
+      const LONG reach = InkReach(pen);
+      if (OutsideRect(p->bounds, -reach, -reach, Shifted(W, reach), Shifted(H, reach))) {
         p->onScreen = 0;
       } else if (pen.Dashed()) {
         ProjectProcessed(*p);
       } else if (n == 2) {
-        ClipSegment(*p, W, H);
+        ClipSegment(*p, W, H, reach);
       }
     }
   }
@@ -633,7 +644,11 @@ bool zimShowLineBufferContainer::ProjectIncremental(int W, int H) {
       if (p == nullptr || p->show == 0) continue;
       p->onScreen = 1;
       if (pen.screenCoord != 0 || !culls) continue;
-      if (OutsideRect(p->bounds, left, top, right, bottom)) {
+      // The bounds are in the pixels of the last full projection, where the
+      // ink reaches r times as far as in the new view.
+      const LONG reach = CutToLong(std::ceil(InkReach(pen) * r));
+      if (OutsideRect(p->bounds, Shifted(left, -reach), Shifted(top, -reach), Shifted(right, reach),
+                      Shifted(bottom, reach))) {
         p->onScreen = 0;
         continue;
       }
@@ -643,7 +658,7 @@ bool zimShowLineBufferContainer::ProjectIncremental(int W, int H) {
       if (pen.Dashed()) {
         ProjectProcessed(*p);
       } else if (n == 2) {
-        ClipSegment(*p, W, H);
+        ClipSegment(*p, W, H, InkReach(pen));
       }
     }
   }

@@ -142,7 +142,8 @@ class zimShowLineBufferContainer : public zimShowBufferContainer {
   void ProjectFull(int clientWidth, int clientHeight);
   bool ProjectIncremental(int clientWidth, int clientHeight);
   void ProjectProcessed(const zimShowPolylineData& p);
-  void ClipSegment(zimShowPolylineData& p, int clientWidth, int clientHeight);
+  // Cuts a two-point polyline to the window widened by `reach` pixels.
+  void ClipSegment(zimShowPolylineData& p, int clientWidth, int clientHeight, LONG reach);
 };
 
 }  // namespace vorerar
