@@ -441,14 +441,12 @@ int zimShowTextBufferContainer::ClearDir(LONG dir) {
 void zimShowTextBufferContainer::ShowDir(LONG dir, int show) {
   if (dir < 0 || static_cast<std::size_t>(dir) >= textColors.size()) return;
   zimShowTextColor& c = textColors[static_cast<std::size_t>(dir)];
-  if (show == 2 || show == -2) {
-    c.noPick = show == 2 ? 1 : 0;
+  if (!ApplyDirShowCode(c.visible, c.noPick, show)) {
     for (ULONG k : c.members) {
       if (zimShowTextData* t = Text(k)) t->noPick = c.noPick;
     }
     return;
   }
-  c.visible = show;
   for (ULONG k : c.members) {
     zimShowTextData* t = Text(k);
     if (t == nullptr || t->showState == kTextLockedHidden) continue;

@@ -189,13 +189,7 @@ int zimShowLineBufferContainer::ClearDir(LONG pen) {
 void zimShowLineBufferContainer::ShowDir(LONG pen, int show) {
   if (pen < 0 || static_cast<std::size_t>(pen) >= pens.size()) return;
   zimShowPen& p = pens[static_cast<std::size_t>(pen)];
-  if (show == 2) {
-    p.noPick = 1;
-  } else if (show == -2) {
-    p.noPick = 0;
-  } else {
-    p.visible = show;
-  }
+  ApplyDirShowCode(p.visible, p.noPick, show);
 }
 
 void zimShowLineBufferContainer::ScreenCoordDir(LONG pen, int flag) {
