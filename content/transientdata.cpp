@@ -647,34 +647,12 @@ void zimShowTransientData::UploadShortLifeLines() {
   void* locked = nullptr;
   int hr = renderer->LockTempLineVertices(&locked, static_cast<int>(count));
   if (hr < 0 || locked == nullptr) return;
-  auto* target = static_cast<zimShowVertex3d*>(locked);
   // The buffer holds a line list of count - 1 segments: every polyline
-  // listed once fits, and nothing is written past it.
-  const std::uint64_t room = 2 * (std::uint64_t{count} - 1);
-  std::uint64_t v = 0;
-  for (zimShowPen& pen : pens) {
-    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
-    for (ULONG index : pen.members) {
-      if (index >= polylines.count) continue;
-      zimShowPolylineData& p = polylines.data[index];
-      if (p.startVertex >= p.endVertex || p.endVertex > count) continue;
-      p.lineStart = static_cast<LONG>(v);
-      ULONG start = p.startVertex;
-      std::uint64_t n = p.endVertex - p.startVertex;
-      // A circle's centre is not part of its outline.
-      if ((p.type & kPolylineCircle) != 0) {
-        ++start;
-        --n;
-      }
-      if (n >= 2 && v + 2 * (n - 1) <= room) {
-        int written = renderer->CopyTempPolylineAsLines(target + v, &lineVertices.data[start],
-                                                        static_cast<int>(n));
-        if (written > 0) v += static_cast<std::uint64_t>(written);
-      }
-      p.lineEnd = static_cast<LONG>(v);
-    }
-    pen.lineEnd = static_cast<LONG>(v);
-  }
+  // listed once fits, and nothing is written past it. The renderer lays the
+  // pens' dashes itself.
+  WritePenLineLists(*renderer, &zimShowRender::CopyTempPolylineAsLines,
+                    static_cast<zimShowVertex3d*>(locked), 2 * (std::uint64_t{count} - 1), pens,
+                    polylines, lineVertices, nullptr, nullptr);
   renderer->UnlockTempLineVertices();
 }
 

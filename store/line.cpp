@@ -39,6 +39,51 @@ LONG Shifted(LONG a, double b) { return CutToLong(static_cast<double>(a) + b); }
 
 }  // namespace
 
+std::uint64_t WritePenLineLists(zimShowRender& renderer, zimShowLineCopy copy,
+                                zimShowVertex3d* target, std::uint64_t room,
+                                std::vector<zimShowPen>& pens,
+                                zimShowBuffer<zimShowPolylineData>& polylines,
+                                const zimShowCustomVertex3dBuffer& vertices,
+                                const zimShowCustomVertex3dBuffer* processed,
+                                bool (*takes)(std::size_t pen, const zimShowPolylineData& p)) {
+  std::uint64_t v = 0;
+  auto write = [&](const zimShowVertex3d* src, std::uint64_t n) {
+    if (v + LineListVertices(n) > room) return false;
+    int written = (renderer.*copy)(target + v, src, static_cast<int>(n));
+    if (written > 0) v += static_cast<std::uint64_t>(written);
+    return true;
+  };
+  for (std::size_t i = 0; i < pens.size(); ++i) {
+    zimShowPen& pen = pens[i];
+    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
+    if (pen.visible == 0) continue;
+    for (ULONG index : pen.members) {
+      if (index >= polylines.count) continue;
+      zimShowPolylineData& p = polylines.data[index];
+      if (p.startVertex >= p.endVertex || p.endVertex > vertices.count) continue;
+      if (takes != nullptr && !takes(i, p)) continue;
+      p.lineStart = static_cast<LONG>(v);
+      if (processed != nullptr && p.startProcessed < p.endProcessed &&
+          p.endProcessed <= processed->count) {
+        for (ULONG j = p.startProcessed; j + 1 < p.endProcessed; j += 2) {
+          if (!write(&processed->data[j], 2)) break;
+        }
+      } else {
+        ULONG start = p.startVertex;
+        std::uint64_t n = p.endVertex - p.startVertex;
+        if ((p.type & kPolylineTypeCircle) != 0) {
+          start += 1;
+          n -= 1;
+        }
+        if (n != 0) write(&vertices.data[start], n);
+      }
+      p.lineEnd = static_cast<LONG>(v);
+    }
+    pen.lineEnd = static_cast<LONG>(v);
+  }
+  return v;
+}
+
 bool zimShowPen::Dashed() const {
   unsigned k = DashesHeld();
   if (k < 2) return false;
@@ -265,7 +310,8 @@ int zimShowLineBufferContainer::SetupRenderData() {
   // What the pens will write: members may repeat and several pens may list
   // one polyline, so the buffer is sized by the members, never less than
   // the vertices and dash points together.
-  auto takes = [&](std::size_t penIndex, const zimShowPolylineData& p) {
+  // Pen 0 highlights its members whatever their own state.
+  auto takes = [](std::size_t penIndex, const zimShowPolylineData& p) {
     return penIndex == 0 || p.show > 0;
   };
   std::uint64_t needed = 0;
@@ -294,40 +340,9 @@ int zimShowLineBufferContainer::SetupRenderData() {
   void* locked = nullptr;
   int hr = renderer->LockLineVertices(&locked, static_cast<int>(pointCount));
   if (hr < 0 || locked == nullptr) return 1;
-  auto* target = static_cast<zimShowVertex3d*>(locked);
-
-  std::uint64_t v = 0;
-  auto copy = [&](const zimShowVertex3d* src, std::uint64_t n) {
-    if (v + LineListVertices(n) > room) return false;
-    int written = renderer->CopyPolylineAsLines(target + v, src, static_cast<int>(n));
-    if (written > 0) v += static_cast<std::uint64_t>(written);
-    return true;
-  };
-  for (std::size_t i = 0; i < pens.size(); ++i) {
-    zimShowPen& pen = pens[i];
-    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
-    if (pen.visible == 0) continue;
-    for (ULONG index : pen.members) {
-      zimShowPolylineData* p = Member(index);
-      if (p == nullptr || !takes(i, *p)) continue;
-      p->lineStart = static_cast<LONG>(v);
-      if (!HasProcessed(*p)) {
-        ULONG start = p->startVertex;
-        std::uint64_t n = p->endVertex - p->startVertex;
-        if ((p->type & kPolylineTypeCircle) != 0) {
-          start += 1;
-          n -= 1;
-        }
-        if (n != 0) copy(&vertices.data[start], n);
-      } else {
-        for (ULONG j = p->startProcessed; j + 1 < p->endProcessed; j += 2) {
-          if (!copy(&processedVertices.data[j], 2)) break;
-        }
-      }
-      p->lineEnd = static_cast<LONG>(v);
-    }
-    pen.lineEnd = static_cast<LONG>(v);
-  }
+  const std::uint64_t v = WritePenLineLists(*renderer, &zimShowRender::CopyPolylineAsLines,
+                                            static_cast<zimShowVertex3d*>(locked), room, pens,
+                                            polylines, vertices, &processedVertices, takes);
   lineVertexTotal = static_cast<LONG>(v);
   renderer->UnlockLineVertices();
   return 1;
