@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/screentexts.h"
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
 #include "render/pickcolor.h"
@@ -44,10 +45,6 @@ LONG StateHidden(LONG s) {
   return s != 0 ? kTextShownDirHidden : kTextHiddenDirHidden;
 }
 bool MagnitudeThree(LONG s) { return s == 3 || s == -3; }
-
-bool SameColor(const zimShowColor& a, const zimShowColor& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 // The device the glyph meshes are built with, when the renderer has one.
 zimShowDeviceRecord* GlyphRecord(zimShowRender* r) {
@@ -613,54 +610,19 @@ const zimShowTextFigure* zimShowTextBufferContainer::UploadedFigure(LONG figure)
 }
 
 void zimShowTextBufferContainer::RenderScreenTexts(const std::vector<char>& listed) {
-  zimShowRender& r = *renderer;
-  if ((r.viewMode != 0 && r.viewMode != 1) || r.BeginDraw(kDrawScreenTexts) < 0) return;
-  const ULONG points = screenVertices.count;
-  const auto* screen = reinterpret_cast<const POINT*>(screenVertices.data);
-  static const int kHighlight = 1;
-  bool colorSet = false;
-  zimShowColor lastColor{0, 0, 0};
-  bool alignSet = false;
-  LONG lastAlign = 0;
-  auto useColor = [&](const zimShowColor& c) {
-    if (colorSet && SameColor(c, lastColor)) return;
-    r.FlushTexts();
-    r.SetTextColor(&c);
-    lastColor = c;
-    colorSet = true;
-  };
-  ForEachHeightElement(fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width,
-                                            HeightElement& h) {
-    const zimShowFont* record = &fontTable.fonts.data[font];
-    r.FlushTexts();
-    r.SetFont(record, h.height, width.width, angle.angle);
-    LONG screenCoord = 0;
-    for (unsigned k = 0; k < h.texts.count; ++k) {
-      const ULONG index = h.texts.data[k];
-      if (index >= listed.size() || listed[index] == 0) continue;
-      zimShowTextData& t = *textRecords.data[index];
-      if (t.screenCoord != screenCoord) {
-        r.FlushTexts();
-        r.SetFont(record, t.screenCoord != 0 ? -h.height : h.height, width.width, angle.angle);
-        screenCoord = t.screenCoord;
-      }
-      if (t.viewFilter == 2 || t.textType == 2 || !PassesCull(t) || !HasPoints(t, points)) continue;
-      if (!alignSet || t.align != lastAlign) {
-        r.FlushTexts();
-        r.SetTextAlign(static_cast<unsigned>(t.align));
-        lastAlign = t.align;
-        alignSet = true;
-      }
-      if (t.highlighted != 0) {
-        useColor(highlightColor);
-        r.DrawText(t.chars, t.length, &screen[t.positionIndex], t.extent, 5, t.quad, &kHighlight);
-      } else if (t.showState == kTextShown) {
-        useColor(t.color);
-        r.DrawText(t.chars, t.length, &screen[t.positionIndex], t.extent, 5, t.quad, nullptr);
-      }
-    }
-  });
-  r.EndDraw();
+  zimShowScreenTextPass pass;
+  pass.fonts = &fontTable.fonts;
+  pass.texts = textRecords.data;
+  pass.textCount = textRecords.count;
+  pass.points = reinterpret_cast<const POINT*>(screenVertices.data);
+  pass.pointCount = screenVertices.count;
+  pass.listed = &listed;
+  pass.minHeight = 5;
+  pass.highlights = true;
+  pass.highlightColor = &highlightColor;
+  // Every update lays the boxes out where the texts are drawn.
+  pass.cullByBounds = true;
+  DrawScreenTexts(*renderer, pass);
 }
 
 void zimShowTextBufferContainer::RenderGlyphs() {

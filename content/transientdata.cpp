@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/screentexts.h"
 #include "controller/settings.h"
 #include "platform/d3d9/d3dx9.h"
 #include "render/pickcolor.h"
@@ -351,48 +352,17 @@ void zimShowTransientData::LayoutTexts() {
                   r.viewScale, Settings().textScale, true);
 }
 
-void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights) {
-  zimShowRender& r = *renderer;
-  if ((r.viewMode != 0 && r.viewMode != 1) || textScreenPoints.count == 0 ||
-      FAILED(r.BeginDraw(kDrawScreenTexts))) {
-    return;
-  }
-  const auto* screen = reinterpret_cast<const POINT*>(textScreenPoints.data);
-  static const int kHighlight = 1;
-  // The first text sets its colour whatever it is: a black text must go
-  // through the renderer's contrast rule like any other.
-  bool colorSet = false;
-  zimShowColor lastColor{0, 0, 0};
-  bool alignSet = false;
-  LONG lastAlign = 0;
-  ForEachHeightElement(
-      fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width, HeightElement& h) {
-        r.FlushTexts();
-        r.SetFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
-        for (unsigned k = 0; k < h.texts.count; ++k) {
-          const zimShowTextData* t = Text(h.texts.data[k]);
-          if (t == nullptr || static_cast<ULONG>(t->positionIndex) >= textScreenPoints.count)
-            continue;
-          if (t->viewFilter == 2 || t->textType == 2) continue;
-          if (!alignSet || t->align != lastAlign) {
-            r.FlushTexts();
-            r.SetTextAlign(static_cast<unsigned>(t->align));
-            lastAlign = t->align;
-            alignSet = true;
-          }
-          if (t->showState == 0) continue;
-          const zimShowColor& c = t->color;
-          if (!colorSet || c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b) {
-            r.FlushTexts();
-            r.SetTextColor(&c);
-            lastColor = c;
-            colorSet = true;
-          }
-          r.DrawText(t->chars, t->length, &screen[t->positionIndex], t->extent, minHeight, t->quad,
-                     highlights && t->highlighted != 0 ? &kHighlight : nullptr);
-        }
-      });
-  r.EndDraw();
+void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights, bool cullByBounds) {
+  zimShowScreenTextPass pass;
+  pass.fonts = &fontTable.fonts;
+  pass.texts = textRecords.data;
+  pass.textCount = textRecords.count;
+  pass.points = reinterpret_cast<const POINT*>(textScreenPoints.data);
+  pass.pointCount = textScreenPoints.count;
+  pass.minHeight = minHeight;
+  pass.highlights = highlights;
+  pass.cullByBounds = cullByBounds;
+  vorerar::DrawScreenTexts(*renderer, pass);
 }
 
 // ---- the temporary set: presentation ------------------------------------------------------
@@ -464,8 +434,9 @@ void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferCont
   }
   if (fontTable.fonts.count == 0 || textRecords.count == 0) return;
   // Screen texts, below 9 pixels as their boxes (a renderer that draws no
-  // screen texts refuses the kind).
-  DrawScreenTexts(9, true);
+  // screen texts refuses the kind); the boxes were laid out with the
+  // positions at the last presentation.
+  DrawScreenTexts(9, true, true);
   // Glyph meshes, from the set's own arrays, in the overlay's yellow.
   if (FAILED(r.UpdateTextScale())) return;
   static const zimShowColor kGlyphYellow{255, 255, 0};
@@ -747,8 +718,10 @@ void zimShowTransientData::DrawShortLifeData() {
   }
   if (fontTable.fonts.count == 0 || textRecords.count == 0) return;
   if (!d3d) {
-    // Below 5 pixels a text is drawn as its box; never highlighted.
-    DrawScreenTexts(5, false);
+    // Below 5 pixels a text is drawn as its box; never highlighted. A
+    // transform moves the positions without laying the boxes out again, so
+    // the boxes cannot tell what is in view.
+    DrawScreenTexts(5, false, false);
     return;
   }
   if (textColors.empty() || FAILED(r.BeginDraw(kDrawTempTextMeshes))) return;

@@ -162,8 +162,9 @@ class zimShowTransientData {
   // The screen layout of every font's texts on textScreenPoints.
   void LayoutTexts();
   // The screen texts of every font (draw kind 5): `minHeight` pixels below
-  // which a text is drawn as its box, highlighted texts (temporary set).
-  void DrawScreenTexts(int minHeight, bool highlights);
+  // which a text is drawn as its box, highlighted texts (temporary set),
+  // texts whose boxes lie outside the window skipped.
+  void DrawScreenTexts(int minHeight, bool highlights, bool cullByBounds);
   void FreeTexts();
   void EmptyRecords();
 };
