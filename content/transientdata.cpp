@@ -1,5 +1,5 @@
-// The records of both transient data sets, the operations that fill them and
-// clearing; the temporary set's presentation and drawing; the short-life
+// The record stores both overlay sets share, the operations that fill them
+// and clearing; the temporary set's presentation and drawing; the short-life
 // set's hand-over, drawing and transform.
 #include "content/transientdata.h"
 
@@ -54,9 +54,7 @@ void ProjectToPoints(zimShowRender& r, zimShowCustomVertex2lBuffer& out,
 
 }  // namespace
 
-zimShowTransientData::zimShowTransientData(bool shortLifeSet) : shortLife(shortLifeSet) {}
-
-zimShowTransientData::~zimShowTransientData() { ReleaseTransientSet(); }
+zimShowTransientData::~zimShowTransientData() { ReleaseRecords(); }
 
 // ---- host operations ------------------------------------------------------------------
 
@@ -85,9 +83,7 @@ void zimShowTransientData::SetColorofTempTexts(const USHORT* color, int highligh
   zimShowTextColor& t = textColors.back();
   if (color != nullptr) t.color = zimShowColor{color[0], color[1], color[2]};
   t.viewFilter = 0;
-  // Short-life texts are never drawn highlighted; the flag only marks the
-  // set's first colour.
-  t.highlight = shortLife ? (textColors.size() == 1 ? 1 : 0) : highlight;
+  t.highlight = NewColorHighlight(highlight);
   currentTextColor = static_cast<LONG>(textColors.size() - 1);
 }
 
@@ -182,22 +178,15 @@ ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const doub
       zimShowTextStore{fontTable, textVertices, textRecords, figureRecords, meshVertices,
                        meshIndices},
       zimShowTextRequest{id, text, position, anchor, matrix, align, font, textType},
-      [&](const WCHAR* wide, int count) -> LONG {
-        // The short-life set shares a figure among the font's ten most
-        // recent ones; temporary texts are rebuilt at every move and never
-        // look.
-        if (!shortLife) return -1;
-        return FindFigure(fontTable.fonts.data[font].figures, figureRecords, wide, count, 10);
-      },
-      0, record, &addedFigure);
+      [&](const WCHAR* wide, int count) { return SharedFigure(font, wide, count); }, 0, record,
+      &addedFigure);
   if (index == kNone) return kNone;
   if (currentTextColor >= 0) {
     zimShowTextColor& c = textColors[currentTextColor];
     zimShowTextData* t = textRecords.data[index];
     c.members.push_back(index);
     t->color = c.color;
-    // Short-life texts are never drawn highlighted.
-    if (!shortLife) t->highlighted = c.highlight;
+    t->highlighted = TextHighlight(c);
   }
   return index;
 }
@@ -205,10 +194,6 @@ ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const doub
 LONG zimShowTransientData::GetTempTextLength(ULONG text) const {
   const zimShowTextData* t = text < textRecords.count ? textRecords.data[text] : nullptr;
   return t != nullptr ? t->extent : 0;
-}
-
-void zimShowTransientData::AppendTempMesh(ULONG mesh) {
-  if (meshIds.EnsureRoom(1)) meshIds.data[meshIds.count++] = mesh;
 }
 
 // ---- clearing ---------------------------------------------------------------------------
@@ -233,15 +218,9 @@ void zimShowTransientData::EmptyRecords() {
   textScreenPoints.Reset();
   meshVertices.Reset();
   meshIndices.Reset();
-  meshIds.Reset();
   // The line buffers are refilled at every mouse move: their storage stays.
   Empty(lineVertices);
-  Empty(processedVertices);
-  Empty(lineScreenFloats);
-  Empty(processedScreenFloats);
   Empty(lineScreenPoints);
-  Empty(processedScreenPoints);
-  Empty(movedLineVertices);
   pens.clear();
   shapes.clear();
   textColors.clear();
@@ -252,15 +231,12 @@ void zimShowTransientData::EmptyRecords() {
 
 void zimShowTransientData::ClearTransientSet() { EmptyRecords(); }
 
-void zimShowTransientData::ReleaseTransientSet() {
+void zimShowTransientData::ReleaseTransientSet() { ReleaseRecords(); }
+
+void zimShowTransientData::ReleaseRecords() {
   EmptyRecords();
   lineVertices.Reset();
-  processedVertices.Reset();
-  lineScreenFloats.Reset();
-  processedScreenFloats.Reset();
   lineScreenPoints.Reset();
-  processedScreenPoints.Reset();
-  movedLineVertices.Reset();
   pens.shrink_to_fit();
   shapes.shrink_to_fit();
   textColors.shrink_to_fit();
@@ -365,9 +341,33 @@ void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights, bool 
   vorerar::DrawScreenTexts(*renderer, pass);
 }
 
+// ---- the temporary set: its own records ---------------------------------------------------
+
+void zimShowTempData::AppendTempMesh(ULONG mesh) {
+  if (meshIds.EnsureRoom(1)) meshIds.data[meshIds.count++] = mesh;
+}
+
+void zimShowTempData::ClearTransientSet() {
+  zimShowTransientData::ClearTransientSet();
+  meshIds.Reset();
+  Empty(processedVertices);
+  Empty(lineScreenFloats);
+  Empty(processedScreenFloats);
+  Empty(processedScreenPoints);
+}
+
+void zimShowTempData::ReleaseTransientSet() {
+  zimShowTransientData::ReleaseTransientSet();
+  meshIds.Reset();
+  processedVertices.Reset();
+  lineScreenFloats.Reset();
+  processedScreenFloats.Reset();
+  processedScreenPoints.Reset();
+}
+
 // ---- the temporary set: presentation ------------------------------------------------------
 
-void zimShowTransientData::PrepareTempData(zimShowRender* render) {
+void zimShowTempData::PrepareTempData(zimShowRender* render) {
   if (render == nullptr) return;
   renderer = render;
   zimShowRender& r = *render;
@@ -407,7 +407,7 @@ void zimShowTransientData::PrepareTempData(zimShowRender* render) {
 
 // ---- the temporary set: drawing --------------------------------------------------------------
 
-void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferContainer* meshes) {
+void zimShowTempData::DrawTempData(zimShowRender* render, zimShowBufferContainer* meshes) {
   // Screen data laid out for another renderer (or none) mean nothing here.
   if (renderer == nullptr || render != renderer) return;
   zimShowRender& r = *renderer;
@@ -453,7 +453,7 @@ void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferCont
   r.ResetWorldTransform();
 }
 
-void zimShowTransientData::DrawPenByKind(const zimShowPen& pen) {
+void zimShowTempData::DrawPenByKind(const zimShowPen& pen) {
   zimShowRender& r = *renderer;
   const bool d3d = r.IsDirect3D() == 1;
   auto ownPen = [&] {
@@ -506,7 +506,7 @@ void zimShowTransientData::DrawPenByKind(const zimShowPen& pen) {
   DrawPenMembers(pen, 0, false);
 }
 
-void zimShowTransientData::DrawPenMembers(const zimShowPen& pen, int offset, bool filledOnly) {
+void zimShowTempData::DrawPenMembers(const zimShowPen& pen, int offset, bool filledOnly) {
   for (ULONG index : pen.members) {
     const zimShowPolylineData* p = Polyline(index);
     if (p == nullptr) continue;
@@ -516,8 +516,8 @@ void zimShowTransientData::DrawPenMembers(const zimShowPen& pen, int offset, boo
   }
 }
 
-void zimShowTransientData::DrawTempPolyline(const zimShowPen& pen, const zimShowPolylineData& p,
-                                            int offset) {
+void zimShowTempData::DrawTempPolyline(const zimShowPen& pen, const zimShowPolylineData& p,
+                                       int offset) {
   zimShowRender& r = *renderer;
   const bool d3d = r.IsDirect3D() == 1;
   if (pen.Dashed() && p.startProcessed < p.endProcessed &&
@@ -557,7 +557,21 @@ void zimShowTransientData::DrawTempPolyline(const zimShowPen& pen, const zimShow
 
 // ---- the short-life set -------------------------------------------------------------------
 
-void zimShowTransientData::HandShortLifeData(zimShowRender* render) {
+void zimShowShortLifeData::ClearTransientSet() {
+  zimShowTransientData::ClearTransientSet();
+  Empty(movedLineVertices);
+}
+
+void zimShowShortLifeData::ReleaseTransientSet() {
+  zimShowTransientData::ReleaseTransientSet();
+  movedLineVertices.Reset();
+}
+
+LONG zimShowShortLifeData::SharedFigure(ULONG font, const WCHAR* wide, int count) const {
+  return FindFigure(fontTable.fonts.data[font].figures, figureRecords, wide, count, 10);
+}
+
+void zimShowShortLifeData::HandShortLifeData(zimShowRender* render) {
   if (render == nullptr) return;
   renderer = render;
   // A renderer that takes the set over draws it where it was moved to.
@@ -569,7 +583,7 @@ void zimShowTransientData::HandShortLifeData(zimShowRender* render) {
   }
 }
 
-void zimShowTransientData::UploadShortLifeData() {
+void zimShowShortLifeData::UploadShortLifeData() {
   UploadShortLifePoints();
   UploadShortLifeLines();
   if (meshVertices.count != 0) {
@@ -581,7 +595,7 @@ void zimShowTransientData::UploadShortLifeData() {
   ApplyTextScaleToTexts();
 }
 
-void zimShowTransientData::UploadShortLifePoints() {
+void zimShowShortLifeData::UploadShortLifePoints() {
   // Ranges of an earlier upload name nothing in the buffer made now.
   for (zimShowPointShape& s : shapes) s.firstVertex = s.drawCount = 0;
   if (pointVertices.count == 0) return;
@@ -608,7 +622,7 @@ void zimShowTransientData::UploadShortLifePoints() {
   renderer->UnlockTempPoints();
 }
 
-void zimShowTransientData::UploadShortLifeLines() {
+void zimShowShortLifeData::UploadShortLifeLines() {
   for (zimShowPen& pen : pens) pen.lineStart = pen.lineEnd = 0;
   for (unsigned i = 0; i < polylines.count; ++i) {
     polylines.data[i].lineStart = polylines.data[i].lineEnd = 0;
@@ -627,7 +641,7 @@ void zimShowTransientData::UploadShortLifeLines() {
   renderer->UnlockTempLineVertices();
 }
 
-void zimShowTransientData::ProjectShortLifePositions() {
+void zimShowShortLifeData::ProjectShortLifePositions() {
   zimShowRender& r = *renderer;
   auto throughTransform = [&](CUSTOMVERTEX2L* o, const float* f, int n) {
     r.ShortLifeToScreen(reinterpret_cast<POINT*>(o), f, n);
@@ -649,7 +663,7 @@ void zimShowTransientData::ProjectShortLifePositions() {
   movedLineVertices.count = lineVertices.count;
 }
 
-void zimShowTransientData::ProjectShortLifeData() {
+void zimShowShortLifeData::ProjectShortLifeData() {
   if (renderer == nullptr || renderer->IsDirect3D() == 1) return;
   ProjectShortLifePositions();
   for (zimShowPen& pen : pens) {
@@ -660,7 +674,7 @@ void zimShowTransientData::ProjectShortLifeData() {
   LayoutTexts();
 }
 
-void zimShowTransientData::TransformShortLifeData(const double* m) {
+void zimShowShortLifeData::TransformShortLifeData(const double* m) {
   if (renderer == nullptr) return;
   renderer->SetShortLifeTransform(m);
   transformed = m != nullptr;
@@ -670,7 +684,7 @@ void zimShowTransientData::TransformShortLifeData(const double* m) {
   if (renderer->IsDirect3D() != 1) ProjectShortLifePositions();
 }
 
-void zimShowTransientData::DrawShortLifeData() {
+void zimShowShortLifeData::DrawShortLifeData() {
   if (renderer == nullptr) return;
   zimShowRender& r = *renderer;
   const bool d3d = r.IsDirect3D() == 1;
