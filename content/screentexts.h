@@ -16,6 +16,17 @@ namespace vorerar {
 
 // What one pass draws and how.
 struct zimShowScreenTextPass {
+  // The texts of `fonts`, by their index in `texts`, at the screen points of
+  // their vertices.
+  zimShowScreenTextPass(zimShowBuffer<zimShowFont>& fontRecords,
+                        const zimShowBuffer<zimShowTextData*>& textRecords,
+                        const zimShowCustomVertex2lBuffer& screenPoints)
+      : fonts(&fontRecords),
+        texts(textRecords.data),
+        textCount(textRecords.count),
+        points(reinterpret_cast<const POINT*>(screenPoints.data)),
+        pointCount(screenPoints.count) {}
+
   zimShowBuffer<zimShowFont>* fonts = nullptr;
   zimShowTextData* const* texts = nullptr;  // by index, as the elements list them
   ULONG textCount = 0;

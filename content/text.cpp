@@ -610,12 +610,7 @@ const zimShowTextFigure* zimShowTextBufferContainer::UploadedFigure(LONG figure)
 }
 
 void zimShowTextBufferContainer::RenderScreenTexts(const std::vector<char>& listed) {
-  zimShowScreenTextPass pass;
-  pass.fonts = &fontTable.fonts;
-  pass.texts = textRecords.data;
-  pass.textCount = textRecords.count;
-  pass.points = reinterpret_cast<const POINT*>(screenVertices.data);
-  pass.pointCount = screenVertices.count;
+  zimShowScreenTextPass pass(fontTable.fonts, textRecords, screenVertices);
   pass.listed = &listed;
   pass.minHeight = 5;
   pass.highlights = true;
@@ -665,11 +660,10 @@ void zimShowTextBufferContainer::RenderPick() {
   if ((r.viewMode == 0 || r.viewMode == 1) && r.BeginDraw(kDrawScreenTexts) >= 0) {
     const ULONG points = screenVertices.count;
     const auto* screen = reinterpret_cast<const POINT*>(screenVertices.data);
-    bool alignSet = false;
-    LONG lastAlign = 0;
+    zimShowScreenTextBatch batch(r);
     ForEachHeightElement(fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width,
                                               HeightElement& h) {
-      r.SetFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
+      batch.UseFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
       for (unsigned k = 0; k < h.texts.count; ++k) {
         const ULONG index = h.texts.data[k];
         if (index >= listed.size() || listed[index] == 0) continue;
@@ -679,14 +673,8 @@ void zimShowTextBufferContainer::RenderPick() {
             (t.highlighted == 0 && t.showState == kTextHidden) || !HasPoints(t, points)) {
           continue;
         }
-        if (!alignSet || t.align != lastAlign) {
-          r.SetTextAlign(static_cast<unsigned>(t.align));
-          lastAlign = t.align;
-          alignSet = true;
-        }
-        r.SetTextColor(&t.pickColor);
-        r.DrawText(t.chars, t.length, &screen[t.positionIndex], t.extent, 9, t.quad, nullptr);
-        r.FlushTexts();
+        // Every text in its own pick colour, boxes below 9 pixels.
+        batch.Draw(t, screen[t.positionIndex], t.pickColor, 9, nullptr);
       }
     });
     r.EndDraw();

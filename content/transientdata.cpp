@@ -329,12 +329,7 @@ void zimShowTransientData::LayoutTexts() {
 }
 
 void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights, bool cullByBounds) {
-  zimShowScreenTextPass pass;
-  pass.fonts = &fontTable.fonts;
-  pass.texts = textRecords.data;
-  pass.textCount = textRecords.count;
-  pass.points = reinterpret_cast<const POINT*>(textScreenPoints.data);
-  pass.pointCount = textScreenPoints.count;
+  zimShowScreenTextPass pass(fontTable.fonts, textRecords, textScreenPoints);
   pass.minHeight = minHeight;
   pass.highlights = highlights;
   pass.cullByBounds = cullByBounds;
