@@ -133,13 +133,7 @@ int zimShowPointBufContainer::ClearDir(LONG shape) {
 void zimShowPointBufContainer::ShowDir(LONG shape, int show) {
   if (shape < 0 || static_cast<std::size_t>(shape) >= shapes.size()) return;
   zimShowPointShape& s = shapes[static_cast<std::size_t>(shape)];
-  if (show == 2) {
-    s.noPick = 1;
-  } else if (show == -2) {
-    s.noPick = 0;
-  } else {
-    s.visible = show;
-  }
+  ApplyDirShowCode(s.visible, s.noPick, show);
 }
 
 void zimShowPointBufContainer::ScreenCoordDir(LONG shape, int flag) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/screentexts.h"
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
 #include "render/pickcolor.h"
@@ -44,10 +45,6 @@ LONG StateHidden(LONG s) {
   return s != 0 ? kTextShownDirHidden : kTextHiddenDirHidden;
 }
 bool MagnitudeThree(LONG s) { return s == 3 || s == -3; }
-
-bool SameColor(const zimShowColor& a, const zimShowColor& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 // The device the glyph meshes are built with, when the renderer has one.
 zimShowDeviceRecord* GlyphRecord(zimShowRender* r) {
@@ -441,14 +438,12 @@ int zimShowTextBufferContainer::ClearDir(LONG dir) {
 void zimShowTextBufferContainer::ShowDir(LONG dir, int show) {
   if (dir < 0 || static_cast<std::size_t>(dir) >= textColors.size()) return;
   zimShowTextColor& c = textColors[static_cast<std::size_t>(dir)];
-  if (show == 2 || show == -2) {
-    c.noPick = show == 2 ? 1 : 0;
+  if (!ApplyDirShowCode(c.visible, c.noPick, show)) {
     for (ULONG k : c.members) {
       if (zimShowTextData* t = Text(k)) t->noPick = c.noPick;
     }
     return;
   }
-  c.visible = show;
   for (ULONG k : c.members) {
     zimShowTextData* t = Text(k);
     if (t == nullptr || t->showState == kTextLockedHidden) continue;
@@ -615,54 +610,14 @@ const zimShowTextFigure* zimShowTextBufferContainer::UploadedFigure(LONG figure)
 }
 
 void zimShowTextBufferContainer::RenderScreenTexts(const std::vector<char>& listed) {
-  zimShowRender& r = *renderer;
-  if ((r.viewMode != 0 && r.viewMode != 1) || r.BeginDraw(kDrawScreenTexts) < 0) return;
-  const ULONG points = screenVertices.count;
-  const auto* screen = reinterpret_cast<const POINT*>(screenVertices.data);
-  static const int kHighlight = 1;
-  bool colorSet = false;
-  zimShowColor lastColor{0, 0, 0};
-  bool alignSet = false;
-  LONG lastAlign = 0;
-  auto useColor = [&](const zimShowColor& c) {
-    if (colorSet && SameColor(c, lastColor)) return;
-    r.FlushTexts();
-    r.SetTextColor(&c);
-    lastColor = c;
-    colorSet = true;
-  };
-  ForEachHeightElement(fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width,
-                                            HeightElement& h) {
-    const zimShowFont* record = &fontTable.fonts.data[font];
-    r.FlushTexts();
-    r.SetFont(record, h.height, width.width, angle.angle);
-    LONG screenCoord = 0;
-    for (unsigned k = 0; k < h.texts.count; ++k) {
-      const ULONG index = h.texts.data[k];
-      if (index >= listed.size() || listed[index] == 0) continue;
-      zimShowTextData& t = *textRecords.data[index];
-      if (t.screenCoord != screenCoord) {
-        r.FlushTexts();
-        r.SetFont(record, t.screenCoord != 0 ? -h.height : h.height, width.width, angle.angle);
-        screenCoord = t.screenCoord;
-      }
-      if (t.viewFilter == 2 || t.textType == 2 || !PassesCull(t) || !HasPoints(t, points)) continue;
-      if (!alignSet || t.align != lastAlign) {
-        r.FlushTexts();
-        r.SetTextAlign(static_cast<unsigned>(t.align));
-        lastAlign = t.align;
-        alignSet = true;
-      }
-      if (t.highlighted != 0) {
-        useColor(highlightColor);
-        r.DrawText(t.chars, t.length, &screen[t.positionIndex], t.extent, 5, t.quad, &kHighlight);
-      } else if (t.showState == kTextShown) {
-        useColor(t.color);
-        r.DrawText(t.chars, t.length, &screen[t.positionIndex], t.extent, 5, t.quad, nullptr);
-      }
-    }
-  });
-  r.EndDraw();
+  zimShowScreenTextPass pass(fontTable.fonts, textRecords, screenVertices);
+  pass.listed = &listed;
+  pass.minHeight = 5;
+  pass.highlights = true;
+  pass.highlightColor = &highlightColor;
+  // Every update lays the boxes out where the texts are drawn.
+  pass.cullByBounds = true;
+  DrawScreenTexts(*renderer, pass);
 }
 
 void zimShowTextBufferContainer::RenderGlyphs() {
@@ -705,11 +660,10 @@ void zimShowTextBufferContainer::RenderPick() {
   if ((r.viewMode == 0 || r.viewMode == 1) && r.BeginDraw(kDrawScreenTexts) >= 0) {
     const ULONG points = screenVertices.count;
     const auto* screen = reinterpret_cast<const POINT*>(screenVertices.data);
-    bool alignSet = false;
-    LONG lastAlign = 0;
+    zimShowScreenTextBatch batch(r);
     ForEachHeightElement(fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width,
                                               HeightElement& h) {
-      r.SetFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
+      batch.UseFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
       for (unsigned k = 0; k < h.texts.count; ++k) {
         const ULONG index = h.texts.data[k];
         if (index >= listed.size() || listed[index] == 0) continue;
@@ -719,14 +673,8 @@ void zimShowTextBufferContainer::RenderPick() {
             (t.highlighted == 0 && t.showState == kTextHidden) || !HasPoints(t, points)) {
           continue;
         }
-        if (!alignSet || t.align != lastAlign) {
-          r.SetTextAlign(static_cast<unsigned>(t.align));
-          lastAlign = t.align;
-          alignSet = true;
-        }
-        r.SetTextColor(&t.pickColor);
-        r.DrawText(t.chars, t.length, &screen[t.positionIndex], t.extent, 9, t.quad, nullptr);
-        r.FlushTexts();
+        // Every text in its own pick colour, boxes below 9 pixels.
+        batch.Draw(t, screen[t.positionIndex], t.pickColor, 9, nullptr);
       }
     });
     r.EndDraw();

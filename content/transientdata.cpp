@@ -1,5 +1,5 @@
-// The records of both transient data sets, the operations that fill them and
-// clearing; the temporary set's presentation and drawing; the short-life
+// The record stores both overlay sets share, the operations that fill them
+// and clearing; the temporary set's presentation and drawing; the short-life
 // set's hand-over, drawing and transform.
 #include "content/transientdata.h"
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "content/screentexts.h"
 #include "controller/settings.h"
 #include "platform/d3d9/d3dx9.h"
 #include "render/pickcolor.h"
@@ -53,9 +54,7 @@ void ProjectToPoints(zimShowRender& r, zimShowCustomVertex2lBuffer& out,
 
 }  // namespace
 
-zimShowTransientData::zimShowTransientData(bool shortLifeSet) : shortLife(shortLifeSet) {}
-
-zimShowTransientData::~zimShowTransientData() { ReleaseTransientSet(); }
+zimShowTransientData::~zimShowTransientData() { ReleaseRecords(); }
 
 // ---- host operations ------------------------------------------------------------------
 
@@ -84,9 +83,7 @@ void zimShowTransientData::SetColorofTempTexts(const USHORT* color, int highligh
   zimShowTextColor& t = textColors.back();
   if (color != nullptr) t.color = zimShowColor{color[0], color[1], color[2]};
   t.viewFilter = 0;
-  // Short-life texts are never drawn highlighted; the flag only marks the
-  // set's first colour.
-  t.highlight = shortLife ? (textColors.size() == 1 ? 1 : 0) : highlight;
+  t.highlight = NewColorHighlight(highlight);
   currentTextColor = static_cast<LONG>(textColors.size() - 1);
 }
 
@@ -181,22 +178,15 @@ ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const doub
       zimShowTextStore{fontTable, textVertices, textRecords, figureRecords, meshVertices,
                        meshIndices},
       zimShowTextRequest{id, text, position, anchor, matrix, align, font, textType},
-      [&](const WCHAR* wide, int count) -> LONG {
-        // The short-life set shares a figure among the font's ten most
-        // recent ones; temporary texts are rebuilt at every move and never
-        // look.
-        if (!shortLife) return -1;
-        return FindFigure(fontTable.fonts.data[font].figures, figureRecords, wide, count, 10);
-      },
-      0, record, &addedFigure);
+      [&](const WCHAR* wide, int count) { return SharedFigure(font, wide, count); }, 0, record,
+      &addedFigure);
   if (index == kNone) return kNone;
   if (currentTextColor >= 0) {
     zimShowTextColor& c = textColors[currentTextColor];
     zimShowTextData* t = textRecords.data[index];
     c.members.push_back(index);
     t->color = c.color;
-    // Short-life texts are never drawn highlighted.
-    if (!shortLife) t->highlighted = c.highlight;
+    t->highlighted = TextHighlight(c);
   }
   return index;
 }
@@ -204,10 +194,6 @@ ULONG zimShowTransientData::AppendTempText(LONG id, const char* text, const doub
 LONG zimShowTransientData::GetTempTextLength(ULONG text) const {
   const zimShowTextData* t = text < textRecords.count ? textRecords.data[text] : nullptr;
   return t != nullptr ? t->extent : 0;
-}
-
-void zimShowTransientData::AppendTempMesh(ULONG mesh) {
-  if (meshIds.EnsureRoom(1)) meshIds.data[meshIds.count++] = mesh;
 }
 
 // ---- clearing ---------------------------------------------------------------------------
@@ -232,15 +218,9 @@ void zimShowTransientData::EmptyRecords() {
   textScreenPoints.Reset();
   meshVertices.Reset();
   meshIndices.Reset();
-  meshIds.Reset();
   // The line buffers are refilled at every mouse move: their storage stays.
   Empty(lineVertices);
-  Empty(processedVertices);
-  Empty(lineScreenFloats);
-  Empty(processedScreenFloats);
   Empty(lineScreenPoints);
-  Empty(processedScreenPoints);
-  Empty(movedLineVertices);
   pens.clear();
   shapes.clear();
   textColors.clear();
@@ -251,15 +231,12 @@ void zimShowTransientData::EmptyRecords() {
 
 void zimShowTransientData::ClearTransientSet() { EmptyRecords(); }
 
-void zimShowTransientData::ReleaseTransientSet() {
+void zimShowTransientData::ReleaseTransientSet() { ReleaseRecords(); }
+
+void zimShowTransientData::ReleaseRecords() {
   EmptyRecords();
   lineVertices.Reset();
-  processedVertices.Reset();
-  lineScreenFloats.Reset();
-  processedScreenFloats.Reset();
   lineScreenPoints.Reset();
-  processedScreenPoints.Reset();
-  movedLineVertices.Reset();
   pens.shrink_to_fit();
   shapes.shrink_to_fit();
   textColors.shrink_to_fit();
@@ -351,53 +328,41 @@ void zimShowTransientData::LayoutTexts() {
                   r.viewScale, Settings().textScale, true);
 }
 
-void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights) {
-  zimShowRender& r = *renderer;
-  if ((r.viewMode != 0 && r.viewMode != 1) || textScreenPoints.count == 0 ||
-      FAILED(r.BeginDraw(kDrawScreenTexts))) {
-    return;
-  }
-  const auto* screen = reinterpret_cast<const POINT*>(textScreenPoints.data);
-  static const int kHighlight = 1;
-  // The first text sets its colour whatever it is: a black text must go
-  // through the renderer's contrast rule like any other.
-  bool colorSet = false;
-  zimShowColor lastColor{0, 0, 0};
-  bool alignSet = false;
-  LONG lastAlign = 0;
-  ForEachHeightElement(
-      fontTable.fonts, [&](ULONG font, AngleElement& angle, WidthElement& width, HeightElement& h) {
-        r.FlushTexts();
-        r.SetFont(&fontTable.fonts.data[font], h.height, width.width, angle.angle);
-        for (unsigned k = 0; k < h.texts.count; ++k) {
-          const zimShowTextData* t = Text(h.texts.data[k]);
-          if (t == nullptr || static_cast<ULONG>(t->positionIndex) >= textScreenPoints.count)
-            continue;
-          if (t->viewFilter == 2 || t->textType == 2) continue;
-          if (!alignSet || t->align != lastAlign) {
-            r.FlushTexts();
-            r.SetTextAlign(static_cast<unsigned>(t->align));
-            lastAlign = t->align;
-            alignSet = true;
-          }
-          if (t->showState == 0) continue;
-          const zimShowColor& c = t->color;
-          if (!colorSet || c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b) {
-            r.FlushTexts();
-            r.SetTextColor(&c);
-            lastColor = c;
-            colorSet = true;
-          }
-          r.DrawText(t->chars, t->length, &screen[t->positionIndex], t->extent, minHeight, t->quad,
-                     highlights && t->highlighted != 0 ? &kHighlight : nullptr);
-        }
-      });
-  r.EndDraw();
+void zimShowTransientData::DrawScreenTexts(int minHeight, bool highlights, bool cullByBounds) {
+  zimShowScreenTextPass pass(fontTable.fonts, textRecords, textScreenPoints);
+  pass.minHeight = minHeight;
+  pass.highlights = highlights;
+  pass.cullByBounds = cullByBounds;
+  vorerar::DrawScreenTexts(*renderer, pass);
+}
+
+// ---- the temporary set: its own records ---------------------------------------------------
+
+void zimShowTempData::AppendTempMesh(ULONG mesh) {
+  if (meshIds.EnsureRoom(1)) meshIds.data[meshIds.count++] = mesh;
+}
+
+void zimShowTempData::ClearTransientSet() {
+  zimShowTransientData::ClearTransientSet();
+  meshIds.Reset();
+  Empty(processedVertices);
+  Empty(lineScreenFloats);
+  Empty(processedScreenFloats);
+  Empty(processedScreenPoints);
+}
+
+void zimShowTempData::ReleaseTransientSet() {
+  zimShowTransientData::ReleaseTransientSet();
+  meshIds.Reset();
+  processedVertices.Reset();
+  lineScreenFloats.Reset();
+  processedScreenFloats.Reset();
+  processedScreenPoints.Reset();
 }
 
 // ---- the temporary set: presentation ------------------------------------------------------
 
-void zimShowTransientData::PrepareTempData(zimShowRender* render) {
+void zimShowTempData::PrepareTempData(zimShowRender* render) {
   if (render == nullptr) return;
   renderer = render;
   zimShowRender& r = *render;
@@ -437,7 +402,7 @@ void zimShowTransientData::PrepareTempData(zimShowRender* render) {
 
 // ---- the temporary set: drawing --------------------------------------------------------------
 
-void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferContainer* meshes) {
+void zimShowTempData::DrawTempData(zimShowRender* render, zimShowBufferContainer* meshes) {
   // Screen data laid out for another renderer (or none) mean nothing here.
   if (renderer == nullptr || render != renderer) return;
   zimShowRender& r = *renderer;
@@ -464,8 +429,9 @@ void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferCont
   }
   if (fontTable.fonts.count == 0 || textRecords.count == 0) return;
   // Screen texts, below 9 pixels as their boxes (a renderer that draws no
-  // screen texts refuses the kind).
-  DrawScreenTexts(9, true);
+  // screen texts refuses the kind); the boxes were laid out with the
+  // positions at the last presentation.
+  DrawScreenTexts(9, true, true);
   // Glyph meshes, from the set's own arrays, in the overlay's yellow.
   if (FAILED(r.UpdateTextScale())) return;
   static const zimShowColor kGlyphYellow{255, 255, 0};
@@ -482,7 +448,7 @@ void zimShowTransientData::DrawTempData(zimShowRender* render, zimShowBufferCont
   r.ResetWorldTransform();
 }
 
-void zimShowTransientData::DrawPenByKind(const zimShowPen& pen) {
+void zimShowTempData::DrawPenByKind(const zimShowPen& pen) {
   zimShowRender& r = *renderer;
   const bool d3d = r.IsDirect3D() == 1;
   auto ownPen = [&] {
@@ -535,7 +501,7 @@ void zimShowTransientData::DrawPenByKind(const zimShowPen& pen) {
   DrawPenMembers(pen, 0, false);
 }
 
-void zimShowTransientData::DrawPenMembers(const zimShowPen& pen, int offset, bool filledOnly) {
+void zimShowTempData::DrawPenMembers(const zimShowPen& pen, int offset, bool filledOnly) {
   for (ULONG index : pen.members) {
     const zimShowPolylineData* p = Polyline(index);
     if (p == nullptr) continue;
@@ -545,8 +511,8 @@ void zimShowTransientData::DrawPenMembers(const zimShowPen& pen, int offset, boo
   }
 }
 
-void zimShowTransientData::DrawTempPolyline(const zimShowPen& pen, const zimShowPolylineData& p,
-                                            int offset) {
+void zimShowTempData::DrawTempPolyline(const zimShowPen& pen, const zimShowPolylineData& p,
+                                       int offset) {
   zimShowRender& r = *renderer;
   const bool d3d = r.IsDirect3D() == 1;
   if (pen.Dashed() && p.startProcessed < p.endProcessed &&
@@ -586,7 +552,21 @@ void zimShowTransientData::DrawTempPolyline(const zimShowPen& pen, const zimShow
 
 // ---- the short-life set -------------------------------------------------------------------
 
-void zimShowTransientData::HandShortLifeData(zimShowRender* render) {
+void zimShowShortLifeData::ClearTransientSet() {
+  zimShowTransientData::ClearTransientSet();
+  Empty(movedLineVertices);
+}
+
+void zimShowShortLifeData::ReleaseTransientSet() {
+  zimShowTransientData::ReleaseTransientSet();
+  movedLineVertices.Reset();
+}
+
+LONG zimShowShortLifeData::SharedFigure(ULONG font, const WCHAR* wide, int count) const {
+  return FindFigure(fontTable.fonts.data[font].figures, figureRecords, wide, count, 10);
+}
+
+void zimShowShortLifeData::HandShortLifeData(zimShowRender* render) {
   if (render == nullptr) return;
   renderer = render;
   // A renderer that takes the set over draws it where it was moved to.
@@ -598,7 +578,7 @@ void zimShowTransientData::HandShortLifeData(zimShowRender* render) {
   }
 }
 
-void zimShowTransientData::UploadShortLifeData() {
+void zimShowShortLifeData::UploadShortLifeData() {
   UploadShortLifePoints();
   UploadShortLifeLines();
   if (meshVertices.count != 0) {
@@ -610,7 +590,7 @@ void zimShowTransientData::UploadShortLifeData() {
   ApplyTextScaleToTexts();
 }
 
-void zimShowTransientData::UploadShortLifePoints() {
+void zimShowShortLifeData::UploadShortLifePoints() {
   // Ranges of an earlier upload name nothing in the buffer made now.
   for (zimShowPointShape& s : shapes) s.firstVertex = s.drawCount = 0;
   if (pointVertices.count == 0) return;
@@ -637,7 +617,7 @@ void zimShowTransientData::UploadShortLifePoints() {
   renderer->UnlockTempPoints();
 }
 
-void zimShowTransientData::UploadShortLifeLines() {
+void zimShowShortLifeData::UploadShortLifeLines() {
   for (zimShowPen& pen : pens) pen.lineStart = pen.lineEnd = 0;
   for (unsigned i = 0; i < polylines.count; ++i) {
     polylines.data[i].lineStart = polylines.data[i].lineEnd = 0;
@@ -647,38 +627,16 @@ void zimShowTransientData::UploadShortLifeLines() {
   void* locked = nullptr;
   int hr = renderer->LockTempLineVertices(&locked, static_cast<int>(count));
   if (hr < 0 || locked == nullptr) return;
-  auto* target = static_cast<zimShowVertex3d*>(locked);
   // The buffer holds a line list of count - 1 segments: every polyline
-  // listed once fits, and nothing is written past it.
-  const std::uint64_t room = 2 * (std::uint64_t{count} - 1);
-  std::uint64_t v = 0;
-  for (zimShowPen& pen : pens) {
-    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
-    for (ULONG index : pen.members) {
-      if (index >= polylines.count) continue;
-      zimShowPolylineData& p = polylines.data[index];
-      if (p.startVertex >= p.endVertex || p.endVertex > count) continue;
-      p.lineStart = static_cast<LONG>(v);
-      ULONG start = p.startVertex;
-      std::uint64_t n = p.endVertex - p.startVertex;
-      // A circle's centre is not part of its outline.
-      if ((p.type & kPolylineCircle) != 0) {
-        ++start;
-        --n;
-      }
-      if (n >= 2 && v + 2 * (n - 1) <= room) {
-        int written = renderer->CopyTempPolylineAsLines(target + v, &lineVertices.data[start],
-                                                        static_cast<int>(n));
-        if (written > 0) v += static_cast<std::uint64_t>(written);
-      }
-      p.lineEnd = static_cast<LONG>(v);
-    }
-    pen.lineEnd = static_cast<LONG>(v);
-  }
+  // listed once fits, and nothing is written past it. The renderer lays the
+  // pens' dashes itself.
+  WritePenLineLists(*renderer, &zimShowRender::CopyTempPolylineAsLines,
+                    static_cast<zimShowVertex3d*>(locked), 2 * (std::uint64_t{count} - 1), pens,
+                    polylines, lineVertices, nullptr, nullptr);
   renderer->UnlockTempLineVertices();
 }
 
-void zimShowTransientData::ProjectShortLifePositions() {
+void zimShowShortLifeData::ProjectShortLifePositions() {
   zimShowRender& r = *renderer;
   auto throughTransform = [&](CUSTOMVERTEX2L* o, const float* f, int n) {
     r.ShortLifeToScreen(reinterpret_cast<POINT*>(o), f, n);
@@ -700,7 +658,7 @@ void zimShowTransientData::ProjectShortLifePositions() {
   movedLineVertices.count = lineVertices.count;
 }
 
-void zimShowTransientData::ProjectShortLifeData() {
+void zimShowShortLifeData::ProjectShortLifeData() {
   if (renderer == nullptr || renderer->IsDirect3D() == 1) return;
   ProjectShortLifePositions();
   for (zimShowPen& pen : pens) {
@@ -711,7 +669,7 @@ void zimShowTransientData::ProjectShortLifeData() {
   LayoutTexts();
 }
 
-void zimShowTransientData::TransformShortLifeData(const double* m) {
+void zimShowShortLifeData::TransformShortLifeData(const double* m) {
   if (renderer == nullptr) return;
   renderer->SetShortLifeTransform(m);
   transformed = m != nullptr;
@@ -721,7 +679,7 @@ void zimShowTransientData::TransformShortLifeData(const double* m) {
   if (renderer->IsDirect3D() != 1) ProjectShortLifePositions();
 }
 
-void zimShowTransientData::DrawShortLifeData() {
+void zimShowShortLifeData::DrawShortLifeData() {
   if (renderer == nullptr) return;
   zimShowRender& r = *renderer;
   const bool d3d = r.IsDirect3D() == 1;
@@ -769,8 +727,10 @@ void zimShowTransientData::DrawShortLifeData() {
   }
   if (fontTable.fonts.count == 0 || textRecords.count == 0) return;
   if (!d3d) {
-    // Below 5 pixels a text is drawn as its box; never highlighted.
-    DrawScreenTexts(5, false);
+    // Below 5 pixels a text is drawn as its box; never highlighted. A
+    // transform moves the positions without laying the boxes out again, so
+    // the boxes cannot tell what is in view.
+    DrawScreenTexts(5, false, false);
     return;
   }
   if (textColors.empty() || FAILED(r.BeginDraw(kDrawTempTextMeshes))) return;

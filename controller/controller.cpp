@@ -71,8 +71,8 @@ zimShowController::zimShowController(HWND hwnd) : window(hwnd) {
   try {
     if (IsWindow(hwnd)) {
       gripContainer = new zimShowGripBufferContainer();
-      tempData = new zimShowTransientData(false);
-      shortLifeData = new zimShowTransientData(true);
+      tempData = new zimShowTempData();
+      shortLifeData = new zimShowShortLifeData();
       renderFactory = new zimShowRenderFactory(hwnd, ZIM_RENDER_GDI);
       gripContainer->SetRender(renderFactory->CurrentRender());
     }

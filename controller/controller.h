@@ -14,7 +14,8 @@ namespace vorerar {
 
 class zimShowBufferContainer;
 class zimShowGripBufferContainer;
-class zimShowTransientData;
+class zimShowTempData;
+class zimShowShortLifeData;
 class zimShowRenderFactory;
 class zimShowRender;
 
@@ -131,8 +132,8 @@ class zimShowController {
 
   std::vector<zimShowBufferContainer*> containers;  // owned, fixed order
   zimShowGripBufferContainer* gripContainer = nullptr;
-  zimShowTransientData* tempData = nullptr;
-  zimShowTransientData* shortLifeData = nullptr;
+  zimShowTempData* tempData = nullptr;
+  zimShowShortLifeData* shortLifeData = nullptr;
   zimShowRenderFactory* renderFactory = nullptr;
   HWND window;
   HBITMAP focusBitmap = nullptr;

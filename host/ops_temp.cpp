@@ -12,7 +12,8 @@ namespace {
 
 // The set the filling operations work on: the redirect flag is process-wide.
 zimShowTransientData* RoutedSet(zimShowController& c) {
-  return Settings().shortLifeRedirect != 0 ? c.shortLifeData : c.tempData;
+  if (Settings().shortLifeRedirect != 0) return c.shortLifeData;
+  return c.tempData;
 }
 
 // Runs f(set) on the routed set of the current controller; `fail` without

@@ -15,6 +15,15 @@ bool PassesViewFilter(USHORT viewFilter, short viewMode) {
   return viewFilter == 0 || (viewMode <= 1 && viewFilter == 1) || (viewMode > 1 && viewFilter == 2);
 }
 
+bool ApplyDirShowCode(LONG& visible, LONG& noPick, int show) {
+  if (show == 2 || show == -2) {
+    noPick = show == 2 ? 1 : 0;
+    return false;
+  }
+  visible = show;
+  return true;
+}
+
 void zimShowBufferContainer::Serialize(zimShowSerializeFilter* filter) {
   SerializeContainerBase(*this, filter);
 }

@@ -48,6 +48,12 @@ class zimShowBufferContainer {
 // view mode: 0 always, 1 in view modes up to 1, 2 in view modes above 1.
 bool PassesViewFilter(USHORT viewFilter, short viewMode);
 
+// A dir's show code, as every container's ShowDir takes it: 2 takes the
+// dir's members out of picking, -2 lets them be picked again, any other value
+// is the dir's visibility. Returns whether the code was a visibility, for
+// containers whose members follow their dir's.
+bool ApplyDirShowCode(LONG& visible, LONG& noPick, int show);
+
 // The containers a controller creates, one maker each; each is defined with
 // its container. A maker returns null while its container is not part of
 // the library.

@@ -30,7 +30,59 @@ bool OutsideRect(const RECT& b, LONG left, LONG top, LONG right, LONG bottom) {
   return b.right < left || b.left > right || b.bottom < top || b.top > bottom;
 }
 
+// How far a pen's ink reaches beside its centre line, in pixels: a polyline
+// whose centre line lies that close outside the window still shows.
+LONG InkReach(const zimShowPen& pen) { return std::max<LONG>(pen.screenWidth, 0) / 2; }
+
+// a + b in pixels, held within LONG.
+LONG Shifted(LONG a, double b) { return CutToLong(static_cast<double>(a) + b); }
+
 }  // namespace
+
+std::uint64_t WritePenLineLists(zimShowRender& renderer, zimShowLineCopy copy,
+                                zimShowVertex3d* target, std::uint64_t room,
+                                std::vector<zimShowPen>& pens,
+                                zimShowBuffer<zimShowPolylineData>& polylines,
+                                const zimShowCustomVertex3dBuffer& vertices,
+                                const zimShowCustomVertex3dBuffer* processed,
+                                bool (*takes)(std::size_t pen, const zimShowPolylineData& p)) {
+  std::uint64_t v = 0;
+  auto write = [&](const zimShowVertex3d* src, std::uint64_t n) {
+    if (v + LineListVertices(n) > room) return false;
+    int written = (renderer.*copy)(target + v, src, static_cast<int>(n));
+    if (written > 0) v += static_cast<std::uint64_t>(written);
+    return true;
+  };
+  for (std::size_t i = 0; i < pens.size(); ++i) {
+    zimShowPen& pen = pens[i];
+    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
+    if (pen.visible == 0) continue;
+    for (ULONG index : pen.members) {
+      if (index >= polylines.count) continue;
+      zimShowPolylineData& p = polylines.data[index];
+      if (p.startVertex >= p.endVertex || p.endVertex > vertices.count) continue;
+      if (takes != nullptr && !takes(i, p)) continue;
+      p.lineStart = static_cast<LONG>(v);
+      if (processed != nullptr && p.startProcessed < p.endProcessed &&
+          p.endProcessed <= processed->count) {
+        for (ULONG j = p.startProcessed; j + 1 < p.endProcessed; j += 2) {
+          if (!write(&processed->data[j], 2)) break;
+        }
+      } else {
+        ULONG start = p.startVertex;
+        std::uint64_t n = p.endVertex - p.startVertex;
+        if ((p.type & kPolylineTypeCircle) != 0) {
+          start += 1;
+          n -= 1;
+        }
+        if (n != 0) write(&vertices.data[start], n);
+      }
+      p.lineEnd = static_cast<LONG>(v);
+    }
+    pen.lineEnd = static_cast<LONG>(v);
+  }
+  return v;
+}
 
 bool zimShowPen::Dashed() const {
   unsigned k = DashesHeld();
@@ -182,13 +234,7 @@ int zimShowLineBufferContainer::ClearDir(LONG pen) {
 void zimShowLineBufferContainer::ShowDir(LONG pen, int show) {
   if (pen < 0 || static_cast<std::size_t>(pen) >= pens.size()) return;
   zimShowPen& p = pens[static_cast<std::size_t>(pen)];
-  if (show == 2) {
-    p.noPick = 1;
-  } else if (show == -2) {
-    p.noPick = 0;
-  } else {
-    p.visible = show;
-  }
+  ApplyDirShowCode(p.visible, p.noPick, show);
 }
 
 void zimShowLineBufferContainer::ScreenCoordDir(LONG pen, int flag) {
@@ -264,7 +310,8 @@ int zimShowLineBufferContainer::SetupRenderData() {
   // What the pens will write: members may repeat and several pens may list
   // one polyline, so the buffer is sized by the members, never less than
   // the vertices and dash points together.
-  auto takes = [&](std::size_t penIndex, const zimShowPolylineData& p) {
+  // Pen 0 highlights its members whatever their own state.
+  auto takes = [](std::size_t penIndex, const zimShowPolylineData& p) {
     return penIndex == 0 || p.show > 0;
   };
   std::uint64_t needed = 0;
@@ -293,40 +340,9 @@ int zimShowLineBufferContainer::SetupRenderData() {
   void* locked = nullptr;
   int hr = renderer->LockLineVertices(&locked, static_cast<int>(pointCount));
   if (hr < 0 || locked == nullptr) return 1;
-  auto* target = static_cast<zimShowVertex3d*>(locked);
-
-  std::uint64_t v = 0;
-  auto copy = [&](const zimShowVertex3d* src, std::uint64_t n) {
-    if (v + LineListVertices(n) > room) return false;
-    int written = renderer->CopyPolylineAsLines(target + v, src, static_cast<int>(n));
-    if (written > 0) v += static_cast<std::uint64_t>(written);
-    return true;
-  };
-  for (std::size_t i = 0; i < pens.size(); ++i) {
-    zimShowPen& pen = pens[i];
-    pen.lineStart = pen.lineEnd = static_cast<LONG>(v);
-    if (pen.visible == 0) continue;
-    for (ULONG index : pen.members) {
-      zimShowPolylineData* p = Member(index);
-      if (p == nullptr || !takes(i, *p)) continue;
-      p->lineStart = static_cast<LONG>(v);
-      if (!HasProcessed(*p)) {
-        ULONG start = p->startVertex;
-        std::uint64_t n = p->endVertex - p->startVertex;
-        if ((p->type & kPolylineTypeCircle) != 0) {
-          start += 1;
-          n -= 1;
-        }
-        if (n != 0) copy(&vertices.data[start], n);
-      } else {
-        for (ULONG j = p->startProcessed; j + 1 < p->endProcessed; j += 2) {
-          if (!copy(&processedVertices.data[j], 2)) break;
-        }
-      }
-      p->lineEnd = static_cast<LONG>(v);
-    }
-    pen.lineEnd = static_cast<LONG>(v);
-  }
+  const std::uint64_t v = WritePenLineLists(*renderer, &zimShowRender::CopyPolylineAsLines,
+                                            static_cast<zimShowVertex3d*>(locked), room, pens,
+                                            polylines, vertices, &processedVertices, takes);
   lineVertexTotal = static_cast<LONG>(v);
   renderer->UnlockLineVertices();
   return 1;
@@ -544,7 +560,7 @@ void zimShowLineBufferContainer::ProjectProcessed(const zimShowPolylineData& p) 
                           static_cast<int>(p.endProcessed - p.startProcessed));
 }
 
-void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int H) {
+void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int H, LONG reach) {
   CUSTOMVERTEX2L* s = &screenPoints.data[p.startVertex];
   double dx = static_cast<double>(s[1].x) - s[0].x;
   double dy = static_cast<double>(s[1].y) - s[0].y;
@@ -556,9 +572,12 @@ void zimShowLineBufferContainer::ClipSegment(zimShowPolylineData& p, int W, int 
       db = -db;
     }
     if (da == 0.0) return;
-    if (s[0].*along < 0) {
-      s[0].*other += CutToLong((0.0 - s[0].*along) * db / da);
-      s[0].*along = 0;
+    // The ends are cut where the ink leaves the window, not the centre line.
+    const LONG low = -reach;
+    limit = Shifted(limit, reach);
+    if (s[0].*along < low) {
+      s[0].*other += CutToLong((static_cast<double>(low) - s[0].*along) * db / da);
+      s[0].*along = low;
     }
     if (s[1].*along > limit) {
       s[1].*other -= CutToLong((static_cast<double>(s[1].*along) - limit) * db / da);
@@ -600,12 +619,13 @@ void zimShowLineBufferContainer::ProjectFull(int W, int H) {
       }
       renderer->WorldToScreenBounds(reinterpret_cast<POINT*>(out), &p->bounds, &in->x, n);
       if (!culls) continue;
-      if (OutsideRect(p->bounds, 0, 0, W, H)) {
+      const LONG reach = InkReach(pen);
+      if (OutsideRect(p->bounds, -reach, -reach, Shifted(W, reach), Shifted(H, reach))) {
         p->onScreen = 0;
       } else if (pen.Dashed()) {
         ProjectProcessed(*p);
       } else if (n == 2) {
-        ClipSegment(*p, W, H);
+        ClipSegment(*p, W, H, reach);
       }
     }
   }
@@ -633,7 +653,11 @@ bool zimShowLineBufferContainer::ProjectIncremental(int W, int H) {
       if (p == nullptr || p->show == 0) continue;
       p->onScreen = 1;
       if (pen.screenCoord != 0 || !culls) continue;
-      if (OutsideRect(p->bounds, left, top, right, bottom)) {
+      // The bounds are in the pixels of the last full projection, where the
+      // ink reaches r times as far as in the new view.
+      const LONG reach = CutToLong(std::ceil(InkReach(pen) * r));
+      if (OutsideRect(p->bounds, Shifted(left, -reach), Shifted(top, -reach), Shifted(right, reach),
+                      Shifted(bottom, reach))) {
         p->onScreen = 0;
         continue;
       }
@@ -643,7 +667,7 @@ bool zimShowLineBufferContainer::ProjectIncremental(int W, int H) {
       if (pen.Dashed()) {
         ProjectProcessed(*p);
       } else if (n == 2) {
-        ClipSegment(*p, W, H);
+        ClipSegment(*p, W, H, InkReach(pen));
       }
     }
   }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -74,6 +76,26 @@ struct zimShowPolylineData {
 
 // Polyline type bits.
 constexpr USHORT kPolylineTypeCircle = 0x1;
+
+// The renderer's copy of n points as the n - 1 segments of a line list, into
+// one of its locked line buffers (the scene's or the temporary one).
+using zimShowLineCopy = int (zimShowRender::*)(zimShowVertex3d* dst, const zimShowVertex3d* src,
+                                               int count);
+
+// Writes the members of every pen, pen by pen, as one line list into a
+// locked buffer of `room` vertices, and records each pen's range and each
+// written member's range (lineStart, lineEnd). A circle leaves out its
+// centre; a member with dash segments in `processed` is written as those
+// pairs. Pens that are hidden get an empty range; `takes` (null: every
+// member) chooses the members of a pen by its index. What does not fit is
+// left out. Returns the vertices written.
+std::uint64_t WritePenLineLists(zimShowRender& renderer, zimShowLineCopy copy,
+                                zimShowVertex3d* target, std::uint64_t room,
+                                std::vector<zimShowPen>& pens,
+                                zimShowBuffer<zimShowPolylineData>& polylines,
+                                const zimShowCustomVertex3dBuffer& vertices,
+                                const zimShowCustomVertex3dBuffer* processed,
+                                bool (*takes)(std::size_t pen, const zimShowPolylineData& p));
 
 class zimShowLineBufferContainer : public zimShowBufferContainer {
  public:
@@ -142,7 +164,8 @@ class zimShowLineBufferContainer : public zimShowBufferContainer {
   void ProjectFull(int clientWidth, int clientHeight);
   bool ProjectIncremental(int clientWidth, int clientHeight);
   void ProjectProcessed(const zimShowPolylineData& p);
-  void ClipSegment(zimShowPolylineData& p, int clientWidth, int clientHeight);
+  // Cuts a two-point polyline to the window widened by `reach` pixels.
+  void ClipSegment(zimShowPolylineData& p, int clientWidth, int clientHeight, LONG reach);
 };
 
 }  // namespace vorerar

@@ -225,13 +225,7 @@ int zimShowMeshBufferContainer::ClearDir(LONG dir) {
 void zimShowMeshBufferContainer::ShowDir(LONG dir, int show) {
   zimShowMaterialData* m = FindMaterial(dir);
   if (m == nullptr) return;
-  if (show == 2) {
-    m->noPick = 1;
-  } else if (show == -2) {
-    m->noPick = 0;
-  } else {
-    m->visible = show;
-  }
+  ApplyDirShowCode(m->visible, m->noPick, show);
 }
 
 void zimShowMeshBufferContainer::ScreenCoordDir(LONG dir, int flag) {

@@ -22,7 +22,7 @@ namespace {
 
 struct Containers {
   zimShowPointBufContainer points;
-  zimShowTransientData temp{false};
+  zimShowTempData temp;
   zimShowTextBufferContainer texts;
 };
 

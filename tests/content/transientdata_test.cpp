@@ -220,8 +220,11 @@ class TransientTest : public ::testing::Test {
     return r.Take();
   }
 
-  std::unique_ptr<zimShowTransientData> temp = std::make_unique<zimShowTransientData>(false);
-  std::unique_ptr<zimShowTransientData> life = std::make_unique<zimShowTransientData>(true);
+  // Both sets through their shared records and filling operations.
+  std::vector<zimShowTransientData*> Sets() const { return {temp.get(), life.get()}; }
+
+  std::unique_ptr<zimShowTempData> temp = std::make_unique<zimShowTempData>();
+  std::unique_ptr<zimShowShortLifeData> life = std::make_unique<zimShowShortLifeData>();
 };
 
 using Lines = std::vector<std::string>;
@@ -656,7 +659,7 @@ ULONG Text(zimShowTransientData& s, const char* chars, double x, double y, USHOR
 }
 
 TEST_F(TransientTest, ATextBeforeAnyFontIsRefusedAndChangesNothing) {
-  for (zimShowTransientData* s : {temp.get(), life.get()}) {
+  for (zimShowTransientData* s : Sets()) {
     EXPECT_EQ(Text(*s, "abc", 1, 2), 0xFFFFFFFFu);
     EXPECT_EQ(s->textRecords.count + s->textVertices.count, 0u);
     LOGFONTA lf = Arial();
@@ -674,7 +677,7 @@ TEST_F(TransientTest, ATextBeforeAnyFontIsRefusedAndChangesNothing) {
 
 TEST_F(TransientTest, ShortLifeTextsShareAmongTheFontsTenLatestFigures) {
   LOGFONTA lf = Arial();
-  for (zimShowTransientData* s : {temp.get(), life.get()}) s->AppendTempFont(&lf, 20.0);
+  for (zimShowTransientData* s : Sets()) s->AppendTempFont(&lf, 20.0);
   Text(*temp, "same", 0, 0);
   Text(*temp, "same", 0, 0);
   EXPECT_EQ(temp->figureRecords.size(), 2u) << "temporary texts never share";
@@ -696,7 +699,7 @@ TEST_F(TransientTest, ShortLifeTextsShareAmongTheFontsTenLatestFigures) {
 TEST_F(TransientTest, ScreenTextsOfBothSetsAndTheirThresholds) {
   LOGFONTA lf = Arial();
   USHORT green[3] = {0, 200, 0};
-  for (zimShowTransientData* s : {temp.get(), life.get()}) {
+  for (zimShowTransientData* s : Sets()) {
     s->AppendTempFont(&lf, 20.0);
     s->SetColorofTempTexts(green, 1);
     Text(*s, "hi", 10, 20);

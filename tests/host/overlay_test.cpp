@@ -327,6 +327,37 @@ TEST_P(Overlays, OverlayTextsAppearAndMove) {
   EXPECT_GT(pixels(kCyan, 75, 100), 0);
 }
 
+TEST_P(Overlays, AShortLifeTextMovedIntoTheWindowAppears) {
+  auto cyanRows = [&](int top, int bottom) {
+    std::vector<std::uint32_t> p = Picture();
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < kW; ++x) n += p[y * kW + x] == kCyan;
+    }
+    return n;
+  };
+  LOGFONTA lf{};
+  lf.lfHeight = 200;
+  std::strcpy(lf.lfFaceName, "Arial");
+  USHORT cyan[3] = {0, 255, 255};
+  // Laid out above the window (rows -75 to -55), where none of its box
+  // shows.
+  zimShowClearShortLifeData();
+  zimShowBeginCreateShortLifeData();
+  ASSERT_EQ(zimShowAppendTempFont(&lf, 20.0), 0u);
+  zimShowSetColorofTempTexts(cyan, 0);
+  double q[3] = {-20, 130, 0};
+  ASSERT_EQ(zimShowAppendTempText(8, "HHHH", q, 24, 0, q, nullptr, 0), 0u);
+  zimShowEndCreateShortLifeData();
+  Paint();
+  EXPECT_EQ(cyanRows(0, kH), 0);
+  // A move brings it to the rows 65 to 85; its box is still the one laid
+  // out above the window.
+  MoveSelection(-140);
+  Paint();
+  EXPECT_GT(cyanRows(60, 90), 0);
+}
+
 // Which set the filling operations reach, and what a set without a window
 // or a text without a font gives.
 TEST(OverlayRouting, TheRedirectFlagChoosesTheSetOfEveryController) {
