@@ -637,7 +637,7 @@ void zimShowGDIRender::DrawScreenPolyline(const POINT* points, const void* sourc
     wide = std::hypot(static_cast<double>(v[1].x) - v[0].x, static_cast<double>(v[1].z) - v[0].z) *
            viewScale;
   }
-  DrawCircleFigure(backDC, c, through, radius, wide, penWidth, offset);
+  DrawCircleFigure(backDC, c, radius, wide, penWidth, offset);
 }
 
 // ---- Grips --------------------------------------------------------------------------------

@@ -266,13 +266,16 @@ void DrawPolylineFigure(HDC dc, const POINT* direction, const POINT* at, int cou
   }
 }
 
-void DrawCircleFigure(HDC dc, const POINT& centre, const POINT& through, double radius,
-                      double wideRadius, int penWidth, int offset) {
+void DrawCircleFigure(HDC dc, const POINT& centre, double radius, double wideRadius, int penWidth,
+                      int offset) {
   if (penWidth < 3) {
     LONG r = CutToLong(offset + radius);
     // A negative radius is no circle.
     if (r > 0) {
-      MoveToEx(dc, through.x, through.y, nullptr);
+      // AngleArc joins the current position to the arc's start (0 degrees)
+      // with a line: start there, so that no chord shows whichever point the
+      // circle was given through.
+      MoveToEx(dc, AddPixels(centre.x, r), centre.y, nullptr);
       AngleArc(dc, centre.x, centre.y, static_cast<DWORD>(r), 0.0f, 360.0f);
     }
     return;
@@ -281,7 +284,7 @@ void DrawCircleFigure(HDC dc, const POINT& centre, const POINT& through, double 
   long long b = CutToLong(std::max(wideRadius, 1.0));
   if (penWidth + 2LL < 2 * b) {
     BeginPath(dc);
-    MoveToEx(dc, through.x, through.y, nullptr);
+    MoveToEx(dc, AddPixels(centre.x, b + 1), centre.y, nullptr);
     AngleArc(dc, centre.x, centre.y, static_cast<DWORD>(b + 1), 0.0f, 360.0f);
     CloseFigure(dc);
     EndPath(dc);

@@ -152,12 +152,12 @@ RECT PointSquareAt(const POINT& p, int halfX, int halfY, int size);
 // point last.
 void DrawPolylineFigure(HDC dc, const POINT* direction, const POINT* at, int count, int flags,
                         int offset, int penWidth);
-// A polyline's circle about `centre` through `through`: thin pens trace the
-// `radius` (pixels, widened by `offset`) with an arc; wide pens stroke the
+// A polyline's circle about `centre`: thin pens trace the `radius` (pixels,
+// widened by `offset`) with an arc; wide pens stroke the
 // `wideRadius` (the world radius at the view scale) as a closed path, or
 // fill a disc when the pen is wider than the circle.
-void DrawCircleFigure(HDC dc, const POINT& centre, const POINT& through, double radius,
-                      double wideRadius, int penWidth, int offset);
+void DrawCircleFigure(HDC dc, const POINT& centre, double radius, double wideRadius, int penWidth,
+                      int offset);
 
 // Offset segments of polylines: a segment from p to q that runs mostly
 // horizontally (|dy| < |dx| in `direction`) is moved down by the offset,

@@ -319,7 +319,7 @@ void zimShowPrintRender::DrawScreenPolyline(const POINT* points, const void* sou
                              static_cast<double>(points[1].y) - points[0].y);
   double world = std::hypot(static_cast<double>(vertices[1].x) - vertices[0].x,
                             static_cast<double>(vertices[1].z) - vertices[0].z);
-  DrawCircleFigure(Page(), s[0], s[1], radius, static_cast<double>(CutToLong(world)) * viewScale,
+  DrawCircleFigure(Page(), s[0], radius, static_cast<double>(CutToLong(world)) * viewScale,
                    penWidth, offset);
 }
 

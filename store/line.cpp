@@ -37,6 +37,20 @@ LONG InkReach(const zimShowPen& pen) { return std::max<LONG>(pen.screenWidth, 0)
 // a + b in pixels, held within LONG.
 LONG Shifted(LONG a, double b) { return CutToLong(static_cast<double>(a) + b); }
 
+// A circle's box is its arc's, wherever the two points that name it lie.
+void WidenToArc(RECT& b, const CUSTOMVERTEX2L& centre, const CUSTOMVERTEX2L& through) {
+  const double r = std::ceil(std::hypot(static_cast<double>(through.x) - centre.x,
+                                        static_cast<double>(through.y) - centre.y));
+  b.left = std::min(b.left, Shifted(centre.x, -r));
+  b.right = std::max(b.right, Shifted(centre.x, r));
+  b.top = std::min(b.top, Shifted(centre.y, -r));
+  b.bottom = std::max(b.bottom, Shifted(centre.y, r));
+}
+
+bool IsCircle(const zimShowPolylineData& p) {
+  return (p.type & kPolylineTypeCircle) != 0 && p.endVertex - p.startVertex >= 2;
+}
+
 }  // namespace
 
 std::uint64_t WritePenLineLists(zimShowRender& renderer, zimShowLineCopy copy,
@@ -618,13 +632,14 @@ void zimShowLineBufferContainer::ProjectFull(int W, int H) {
         continue;
       }
       renderer->WorldToScreenBounds(reinterpret_cast<POINT*>(out), &p->bounds, &in->x, n);
+      if (IsCircle(*p)) WidenToArc(p->bounds, out[0], out[1]);
       if (!culls) continue;
       const LONG reach = InkReach(pen);
       if (OutsideRect(p->bounds, -reach, -reach, Shifted(W, reach), Shifted(H, reach))) {
         p->onScreen = 0;
       } else if (pen.Dashed()) {
         ProjectProcessed(*p);
-      } else if (n == 2) {
+      } else if (n == 2 && !IsCircle(*p)) {
         ClipSegment(*p, W, H, reach);
       }
     }
@@ -666,7 +681,7 @@ bool zimShowLineBufferContainer::ProjectIncremental(int W, int H) {
                               &vertices.data[p->startVertex].x, n);
       if (pen.Dashed()) {
         ProjectProcessed(*p);
-      } else if (n == 2) {
+      } else if (n == 2 && !IsCircle(*p)) {
         ClipSegment(*p, W, H, InkReach(pen));
       }
     }

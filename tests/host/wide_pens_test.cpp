@@ -1,7 +1,8 @@
-// Wide pens at the window's edges on the GDI renderer: a polyline whose
-// centre line lies just outside the window is still drawn where its ink
-// reaches into it, after a full projection and after an interactive pan
-// that projects only what is near the view.
+// Pens at the window's edges on the GDI renderer: a polyline whose centre
+// line lies just outside the window is still drawn where its ink reaches
+// into it, after a full projection and after an interactive pan that
+// projects only what is near the view; a circle is kept by the box of its
+// arc, not of its two points, and is drawn as a circle alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,9 @@ struct EdgeCase {
   SHORT width;                 // host pen width: negative is hundredths of world units
   std::vector<double> points;  // world (x, y, z) triples
   double panY;                 // world y the view moves to afterwards (0: no pan)
-  int probeX, probeY;          // a window pixel the ink covers
+  int probeX, probeY;          // a window pixel the ink covers, or not
+  USHORT type = 0;             // polyline type: 1 is a circle
+  bool inked = true;           // whether the probe carries the pen's colour
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
@@ -55,7 +58,8 @@ TEST_P(WidePens, InkReachingIntoTheWindowIsDrawn) {
   zimShowCreatePen(nullptr, 0, 1.0f, 100, yellow, 0);  // pen 0 highlights
   zimShowCreatePen(nullptr, 0, 1.0f, c.width, red, 0);
   std::vector<double> p = c.points;
-  zimShowAppendPolylines(zimShowCreatePolylines(1, p.data(), static_cast<int>(p.size() / 3), 0));
+  zimShowAppendPolylines(
+      zimShowCreatePolylines(1, p.data(), static_cast<int>(p.size() / 3), c.type));
   zimShowPresent();
   if (c.panY != 0.0) {
     zimShowRendering(window);
@@ -65,7 +69,11 @@ TEST_P(WidePens, InkReachingIntoTheWindowIsDrawn) {
     zimShowRefreshCamera(1);
   }
   zimShowRendering(window);
-  EXPECT_EQ(Pixel(c.probeX, c.probeY), kRed);
+  if (c.inked) {
+    EXPECT_EQ(Pixel(c.probeX, c.probeY), kRed);
+  } else {
+    EXPECT_NE(Pixel(c.probeX, c.probeY), kRed);
+  }
 }
 
 // Plan view at one pixel a world unit: window y = 60 - world y, window
@@ -80,7 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"SegmentBelowTheBottom", -2000, {-50, -65, 0, 50, -65, 0}, 0, 70, kH - 3},
         // 60 pixels wide; the pan leaves the centre line 20 pixels above the
         // top, beyond the margin an interactive view projects within.
-        EdgeCase{"PolylineAfterAPan", -6000, {-50, 0, 0, 0, 0, 0, 50, 0, 0}, -80, 70, 5}),
+        EdgeCase{"PolylineAfterAPan", -6000, {-50, 0, 0, 0, 0, 0, 50, 0, 0}, -80, 70, 5},
+        // Centre (-120, 60) and second point (-120, -180) both outside; the
+        // arc of radius 240 crosses the window through (120, 64), below the
+        // indicator's row 60.
+        EdgeCase{"CircleCrossingTheWindow", 100, {-200, 0, 0, -200, 240, 0}, 0, 120, 64, 1},
+        EdgeCase{"CircleCrossingAfterAPan", 100, {-200, 0, 0, -200, 240, 0}, 1, 120, 65, 1},
+        // A circle through its top point (80, 30): nothing on the chord from
+        // there to the arc's right end (110, 60).
+        EdgeCase{"CircleDrawsNoChord", 100, {0, 0, 0, 0, 30, 0}, 0, 95, 45, 1, false},
+        EdgeCase{"WideCircleDrawsNoChord", 500, {0, 0, 0, 0, 30, 0}, 0, 95, 45, 1, false}),
     [](const ::testing::TestParamInfo<EdgeCase>& i) { return i.param.name; });
 
 }  // namespace
