@@ -3,6 +3,7 @@
 // block references with their transforms, colours, linetypes and faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -514,6 +515,57 @@ TEST_F(Imported, PolylineWidthsAreStripsFilledOnDirect3DAndOutlinedOnGdi) {
 }  // namespace
 
 namespace {
+
+// Every entity that draws nothing is in the report with its reason, whether
+// the reader or the drawing found it empty; the drawing around them is made.
+TEST_F(Imported, EntitiesThatDrawNothingAreReportedWithTheirReason) {
+  const std::string entities =
+      "0\nLINE\n5\n10\n8\n0\n10\n0\n20\n0\n11\n100\n21\n100\n"
+      "0\nTEXT\n5\n11\n8\n0\n10\n5\n20\n5\n40\n2.5\n1\n\n"
+      "0\nTEXT\n5\n12\n8\n0\n10\n5\n20\n5\n40\n0\n1\nflat\n"
+      "0\nIMAGE\n5\n13\n8\n0\n10\n1\n20\n1\n11\n0\n21\n0\n12\n0\n22\n0\n"
+      "13\n0\n23\n0\n"
+      "0\nINSERT\n5\n14\n8\n0\n2\nEMPTY\n10\n0\n20\n0\n"
+      "0\nLWPOLYLINE\n5\n15\n8\n0\n90\n0\n70\n0\n"
+      "0\nSPLINE\n5\n16\n8\n0\n70\n0\n71\n3\n72\n0\n73\n0\n74\n0\n"
+      "0\nDIMENSION\n5\n17\n8\n0\n10\n0\n20\n0\n"
+      "0\nMESH\n5\n18\n8\n0\n92\n3\n10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n"
+      "10\n0\n20\n1\n30\n0\n"
+      "0\nMLINE\n5\n19\n8\n0\n11\n0\n21\n0\n31\n0\n"
+      "0\nATTRIB\n5\n1A\n8\n0\n10\n5\n20\n5\n40\n2.5\n1\nhidden\n2\nTAG\n70\n1\n";
+  dxf::ImportReport r =
+      DrawText(Dxf(entities, "0\nBLOCK\n2\nEMPTY\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n"));
+  EXPECT_EQ(r.polylines, 1) << r.SkippedLines();
+  struct Expected {
+    const char *kind, *reason, *handle;
+  };
+  const Expected expected[] = {
+      {"TEXT", "of no size, or empty", "11"},
+      {"TEXT", "of no size, or empty", "12"},
+      {"IMAGE", "of no size, or empty", "13"},
+      {"INSERT", "its block draws nothing", "14"},
+      {"LWPOLYLINE", "it has no vertices", "15"},
+      {"SPLINE", "it has no vertices", "16"},
+      {"DIMENSION", "it names no block", "17"},
+      {"MESH", "it has no faces on its vertices", "18"},
+      {"MLINE", "it has fewer than two vertices", "19"},
+      {"ATTRIB", "an invisible attribute", "1A"},
+  };
+  long count = 0;
+  for (const Expected& e : expected) {
+    auto it = r.skipped.find({e.kind, e.reason});
+    ASSERT_NE(it, r.skipped.end()) << e.kind << ": " << e.reason << "\n" << r.SkippedLines();
+    const auto& handles = it->second.handles;
+    EXPECT_NE(std::find(handles.begin(), handles.end(), e.handle), handles.end())
+        << e.kind << " " << e.handle << "\n"
+        << r.SkippedLines();
+    ++count;
+  }
+  long reported = 0;
+  for (const auto& [key, left] : r.skipped) reported += left.count;
+  EXPECT_EQ(reported, count) << "nothing else is left out\n" << r.SkippedLines();
+  EXPECT_TRUE(r.unknown.empty()) << "an empty entity of a known kind is not an unknown kind";
+}
 
 // rays.dxf: a LINE from (0, 0) to (100, 60) gives the extent; an XLINE
 // through (50, 30) at 45 degrees, a RAY from (10, 10) along +x and one from

@@ -4,6 +4,7 @@
 // the drawing's extent is known before anything is flattened.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -240,6 +241,22 @@ struct Block {
 // How many handles of entities left out a drawing and a report keep per kind.
 constexpr size_t kHandlesKept = 8;
 
+// Entities left out for one reason: how many, and the handles of the first
+// few.
+struct LeftOut {
+  long count = 0;
+  std::vector<std::string> handles;
+  void Note(const std::string& handle) {
+    ++count;
+    if (handles.size() < kHandlesKept && !handle.empty() &&
+        std::find(handles.begin(), handles.end(), handle) == handles.end()) {
+      handles.push_back(handle);
+    }
+  }
+};
+// By the file's type name and the reason.
+using LeftOutByKind = std::map<std::pair<std::string, std::string>, LeftOut>;
+
 struct Drawing {
   std::vector<Layer> layers;  // layer 0 ("0") always exists
   std::vector<Linetype> linetypes;
@@ -255,6 +272,9 @@ struct Drawing {
   std::map<std::string, long> unknown;
   std::map<std::string, std::vector<std::string>> unknownHandles;  // the first few of each
   std::map<std::string, std::string> imageFiles;                   // IMAGEDEF handle -> file name
+  // Entities the reader left out as they stand (empty or invisible ones), by
+  // kind and reason.
+  LeftOutByKind dropped;
   long paperSpace = 0;                          // entities left out because they belong to a layout
   std::map<std::string, long> paperSpaceKinds;  // the same by type name
 };

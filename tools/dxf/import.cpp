@@ -30,6 +30,12 @@ constexpr const char* kInsideItself = "its block holds a reference to itself";
 constexpr const char* kTooLarge = "too large for one mesh";
 constexpr const char* kPastLimit = "past the limit of block expansion";
 constexpr const char* kOutsideExtent = "outside the drawing's extent";
+constexpr const char* kDrawsNothing = "of no size, or empty";
+constexpr const char* kEmptyBlock = "its block draws nothing";
+// The visitors over the kinds of geometry end in this: a kind added to the
+// geometry and forgotten in one of them does not compile.
+template <typename>
+constexpr bool kKindForgotten = false;
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
 // bits.
 constexpr unsigned kMeshLimit = 65535;
@@ -203,6 +209,7 @@ class Emitter {
       if (it != d_.unknownHandles.end()) s.handles = it->second;
     }
     for (const auto& [kind, n] : d_.paperSpaceKinds) r_.skipped[{kind, kPaperSpace}].count = n;
+    for (const auto& [key, left] : d_.dropped) r_.skipped[key] = left;
     Context top;
     Box drawing = Bounds(d_.entities, top.m, 0);
     if (o_.normalizeUnits) Normalize(drawing);
@@ -333,6 +340,9 @@ class Emitter {
                 }
               }
             }
+          } else if constexpr (std::is_same_v<T, Ray>) {
+            // Lines without end do not widen the extent; they are clipped
+            // to it.
           } else if constexpr (std::is_same_v<T, Insert>) {
             auto it = d_.blockIndex.find(g.block);
             if (it == d_.blockIndex.end() || depth >= kMaxDepth) return;
@@ -350,6 +360,8 @@ class Emitter {
                 }
               }
             }
+          } else {
+            static_assert(kKindForgotten<T>, "a kind of geometry without bounds");
           }
         },
         e.geometry);
@@ -916,6 +928,7 @@ class Emitter {
     }
     Rgb color = ColorOf(e.style, layer, ctx);
     double tol = tolerance_ / ctx.scale;
+    const long made = r_.Made(), skipped = skips_;
     auto pen = [&]() {
       double scale = d_.linetypeScale * e.style.linetypeScale * ctx.linetypeScale;
       return Pen(color, LinetypeOf(e.style, layer, ctx), scale, WeightOf(e.style, layer, ctx));
@@ -957,9 +970,17 @@ class Emitter {
             FaceMesh(face, ctx, WipeoutMaterial());
           } else if constexpr (std::is_same_v<T, Image>) {
             ImageFrame(g, ctx, color, pen());
+          } else {
+            static_assert(kKindForgotten<T>, "a kind of geometry without a drawing");
           }
         },
         e.geometry);
+    // What made nothing and was not left out for a reason of its own is
+    // degenerate (no length, no area, an empty text) or a reference to a
+    // block that draws nothing.
+    if (r_.Made() == made && skips_ == skipped) {
+      Skip(e, std::holds_alternative<Insert>(e.geometry) ? kEmptyBlock : kDrawsNothing);
+    }
   }
 
   // IMAGE: its frame, with the name of its file along the bottom inside.
@@ -1356,12 +1377,8 @@ class Emitter {
   }
 
   void Skip(const Entity& e, const char* reason) {
-    auto& s = r_.skipped[{e.type, reason}];
-    ++s.count;
-    if (s.handles.size() < kHandlesKept && !e.handle.empty() &&
-        std::find(s.handles.begin(), s.handles.end(), e.handle) == s.handles.end()) {
-      s.handles.push_back(e.handle);
-    }
+    r_.skipped[{e.type, reason}].Note(e.handle);
+    ++skips_;
   }
 
   const Drawing& d_;
@@ -1385,6 +1402,7 @@ class Emitter {
   const Entity* current_ = nullptr;  // the entity being drawn
   long expandedEntities_ = 0, expandedVertices_ = 0;
   bool stopped_ = false;
+  long skips_ = 0;  // entities left out while drawing
 };
 
 void AppendCounts(std::ostringstream& s, const std::map<std::string, long>& counts) {

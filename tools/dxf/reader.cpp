@@ -23,6 +23,13 @@ namespace dxf {
 namespace {
 
 constexpr double kDegree = M_PI / 180;
+// Why the reader leaves an entity out, as the import report says it.
+constexpr const char* kNoVertices = "it has no vertices";
+constexpr const char* kTooFewVertices = "it has fewer than two vertices";
+constexpr const char* kNoFaces = "it has no faces on its vertices";
+constexpr const char* kNoBoundary = "it has no boundary";
+constexpr const char* kNoBlock = "it names no block";
+constexpr const char* kInvisible = "an invisible attribute";
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -331,8 +338,8 @@ class Builder : public DL_CreationAdapter {
   }
   void addText(const DL_TextData& t) override { AddText(t, t.vJustification); }
   void addAttribute(const DL_AttributeData& a) override {
-    if (Int(70, 0) & 1) {  // invisible
-      consumed_ = true;
+    if (Int(70, 0) & 1) {
+      DropRecord(kInvisible);
       return;
     }
     AddText(a, static_cast<int>(Int(74, 0)));
@@ -505,7 +512,10 @@ class Builder : public DL_CreationAdapter {
       // A table shows the anonymous block its code 2 names, placed at its
       // insertion point along its direction.
       std::string block = Str(2, "");
-      if (block.empty()) return;
+      if (block.empty()) {
+        DropRecord(kNoBlock);
+        return;
+      }
       Insert ins;
       ins.block = block;
       ins.at = {Real(10, 0), Real(20, 0), Real(30, 0)};
@@ -541,13 +551,13 @@ class Builder : public DL_CreationAdapter {
     Mesh mesh;
     size_t i = 0, n = raw_.size();
     while (i < n && raw_[i].code != 92) ++i;
-    if (i == n) return;
+    if (i == n) return DropRecord(kNoVertices);
     long vertices = RawInt(i++);
     for (; i < n && raw_[i].code == 10 && static_cast<long>(mesh.vertices.size()) < vertices; ++i) {
       mesh.vertices.push_back(RawPoint(i));
     }
     while (i < n && raw_[i].code != 93) ++i;
-    if (i == n) return;
+    if (i == n) return DropRecord(kNoFaces);
     long left = RawInt(i++);
     const int count = static_cast<int>(mesh.vertices.size());
     while (left > 0 && i < n && raw_[i].code == 90) {
@@ -562,7 +572,8 @@ class Builder : public DL_CreationAdapter {
       }
       if (valid) mesh.faces.push_back(std::move(face));
     }
-    if (!mesh.faces.empty()) Add(std::move(mesh));
+    if (mesh.faces.empty()) return DropRecord(kNoFaces);
+    Add(std::move(mesh));
   }
   // MLINE: each element a path through the vertices (11), moved along each
   // vertex's miter direction (13) by the element's first parameter (41,
@@ -588,7 +599,7 @@ class Builder : public DL_CreationAdapter {
         first = false;
       }
     }
-    if (vs.size() < 2) return;
+    if (vs.size() < 2) return DropRecord(kTooFewVertices);
     consumed_ = true;
     bool closed = Int(71, 0) & 2;
     for (size_t e = 0; e < vs.front().offsets.size(); ++e) {
@@ -620,7 +631,7 @@ class Builder : public DL_CreationAdapter {
     if (clip.empty()) clip = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
     // A closed outline may repeat its first point.
     if (clip.size() > 3 && clip.front() == clip.back()) clip.pop_back();
-    if (clip.size() < 3) return;
+    if (clip.size() < 3) return DropRecord(kNoBoundary);
     Wipeout w;
     for (auto [x, y] : clip) w.outline.push_back(at + u * (x + 0.5) + v * (0.5 - y));
     Add(std::move(w));
@@ -854,6 +865,24 @@ class Builder : public DL_CreationAdapter {
     bool paper = section_ == Section::kEntities && Int(67, 0) == 1;
     Store(name_, Str(5, ""), CurrentStyle(), paper, std::move(g));
   }
+  // An entity that draws nothing as it stands (empty, or invisible), left
+  // out with the reason; one of a layout counts as that.
+  void Drop(const std::string& type, const std::string& handle, bool paper, const char* reason) {
+    if (paper) {
+      ++d_.paperSpace;
+      ++d_.paperSpaceKinds[type];
+      return;
+    }
+    d_.dropped[{type, reason}].Note(handle);
+  }
+  // The record under way, read whole but drawing nothing.
+  void DropRecord(const char* reason) {
+    consumed_ = true;
+    Drop(name_, Str(5, ""), InPaperSpace(), reason);
+  }
+  void DropPending(const char* reason) {
+    Drop(pendingType_, pendingHandle_, pendingPaper_, reason);
+  }
   void Flush() {
     Pending p = pending_;
     pending_ = Pending::kNone;
@@ -875,6 +904,8 @@ class Builder : public DL_CreationAdapter {
         }
         if (!path_.points.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(path_));
+        } else {
+          DropPending(kNoVertices);
         }
         return;
       case Pending::kGrid:
@@ -889,18 +920,24 @@ class Builder : public DL_CreationAdapter {
         });
         if (!mesh_.faces.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(mesh_));
+        } else {
+          DropPending(kNoFaces);
         }
         return;
       }
       case Pending::kSpline:
         if (!spline_.control.empty() || !spline_.fit.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(spline_));
+        } else {
+          DropPending(kNoVertices);
         }
         return;
       case Pending::kHatch:
         std::erase_if(hatch_.loops, [](const auto& loop) { return loop.empty(); });
         if (!hatch_.loops.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(hatch_));
+        } else {
+          DropPending(kNoBoundary);
         }
         return;
     }
@@ -971,7 +1008,10 @@ class Builder : public DL_CreationAdapter {
   }
   void AddDimension() {
     std::string block = Str(2, "");
-    if (block.empty()) return;
+    if (block.empty()) {
+      DropRecord(kNoBlock);
+      return;
+    }
     Insert ins;
     ins.block = block;
     Add(std::move(ins));
