@@ -703,6 +703,41 @@ TEST_F(Kinds, ImageShowsItsFrameAndFileName) {
   }
 }
 
+// image_beside.dxf: a picture beside the drawing, image_quadrants.png (8 x 4
+// pixels: red, blue; yellow, transparent), named by a path of another
+// machine, in a frame of 80 x 40 at (0, 0), and again at (100, 0) clipped to
+// its left half; image_halves.jpg (16 x 16: (200, 40, 40) left, (40, 40,
+// 200) right), named relative to the drawing, in a frame of 40 x 40 at
+// (0, 60).
+TEST_F(Kinds, ImageShowsItsPictureWhenTheFileIsBesideTheDrawing) {
+  dxf::ImportReport r = Import("image_beside.dxf");
+  EXPECT_EQ(r.polylines, 3) << "the frames";
+  EXPECT_EQ(r.texts, 3) << "the names, for where meshes are wires";
+  EXPECT_GE(r.meshes, 5) << "a mesh or more for each colour of each picture";
+  Show(0, 1);
+  SavePicture("image-beside-d3d.png");
+  struct Probe {
+    double x, y;
+    dxf::Rgb colour;
+    int tolerance;
+  };
+  const Probe probes[] = {
+      {20, 30, {255, 0, 0}, 3},           {60, 30, {0, 0, 255}, 3},    {20, 14, {255, 255, 0}, 3},
+      {60, 14, dxftest::kBackground, 0},  {120, 30, {255, 0, 0}, 3},   {120, 14, {255, 255, 0}, 3},
+      {160, 30, dxftest::kBackground, 0}, {10, 90, {200, 40, 40}, 12}, {30, 90, {40, 40, 200}, 12},
+  };
+  for (const Probe& p : probes) {
+    POINT px = DrawingPixel(p.x, p.y);
+    const std::uint32_t got = Pixel(px.x, px.y), want = Bgr(p.colour);
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), p.tolerance)
+          << "at " << p.x << "," << p.y << ": " << std::hex << got;
+    }
+  }
+  POINT red = DrawingPixel(20, 30);
+  EXPECT_EQ(dxf::IdContainer(zimShowPick(red.x, red.y)), 0) << "the picture is a mesh";
+}
+
 // multileader.dxf: a MULTILEADER from (20, 20) to (50, 50), a dogleg of 2
 // along x, and two lines of MTEXT 2.5 high hanging from (52, 53).
 TEST_F(Kinds, MultileaderIsALeaderAndAnMtext) {

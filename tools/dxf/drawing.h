@@ -216,10 +216,13 @@ struct Wipeout {
 };
 
 // IMAGE: the frame of a raster picture (its corner and its two edges, world
-// coordinates) and the handle of the IMAGEDEF object that names its file.
+// coordinates), the handle of the IMAGEDEF object that names its file, and
+// the outline the picture is clipped to, as parts (s, t) of the frame along u
+// and v (empty: the whole frame).
 struct Image {
   Vec3 at, u, v;
   std::string definition;
+  std::vector<std::pair<double, double>> clip;
 };
 
 using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert,
@@ -272,6 +275,9 @@ struct Drawing {
   std::map<std::string, long> unknown;
   std::map<std::string, std::vector<std::string>> unknownHandles;  // the first few of each
   std::map<std::string, std::string> imageFiles;                   // IMAGEDEF handle -> file name
+  // The folder the drawing was read from, where the pictures of its images
+  // are looked for (empty: read from text, no pictures).
+  std::string folder;
   // Entities the reader left out as they stand (empty or invisible ones), by
   // kind and reason.
   LeftOutByKind dropped;

@@ -11,6 +11,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/text/fontengine.h"
 #include "tools/dxf/flatten.h"
+#include "tools/dxf/raster.h"
 #include "tools/dxf/text.h"
 
 namespace dxf {
@@ -39,6 +40,11 @@ constexpr bool kKindForgotten = false;
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
 // bits.
 constexpr unsigned kMeshLimit = 65535;
+// The library has no textures: a picture is drawn as faces, one per run of
+// cells of one colour in a row, on a grid of at most this many cells in at
+// most this many colours (a material, and a mesh or more, each).
+constexpr long kPictureCells = 25600;
+constexpr int kPictureColours = 128;
 
 // What a block reference hands down to the entities of its block.
 struct Context {
@@ -983,13 +989,18 @@ class Emitter {
     }
   }
 
-  // IMAGE: its frame, with the name of its file along the bottom inside.
+  // IMAGE: its frame with the name of its file along the bottom inside, and
+  // the picture within it when the file lies beside the drawing and is a
+  // PNG or JPEG picture.
   void ImageFrame(const Image& image, const Context& ctx, Rgb color, ULONG pen) {
     const Vec3 &at = image.at, &u = image.u, &v = image.v;
     if (!(Length(u) > 0) || !(Length(v) > 0)) return;
     EmitPolyline({at, at + u, at + u + v, at + v, at}, ctx, pen);
     auto file = d_.imageFiles.find(image.definition);
     if (file == d_.imageFiles.end() || file->second.empty()) return;
+    // Where meshes are drawn as wires (GDI) the picture does not show: the
+    // name stays, along its bottom edge.
+    if (const PictureCells* picture = Picture(file->second)) PictureFaces(image, *picture, ctx);
     std::string name = file->second;
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -1003,6 +1014,66 @@ class Emitter {
     text.at = at + along * (text.height * 0.5) + up * (text.height * 0.5);
     text.rotation = std::atan2(along.y, along.x);
     EmitText(text, ctx, color);
+  }
+
+  // The picture a file name gives, read once for every image that shows it;
+  // null when it is not beside the drawing or not a picture.
+  const PictureCells* Picture(const std::string& name) {
+    const std::string path = PictureBeside(d_.folder, name);
+    if (path.empty()) return nullptr;
+    auto it = pictures_.find(path);
+    if (it == pictures_.end()) {
+      Raster raster;
+      PictureCells cells;
+      // (A JPEG decodes smaller while it keeps two pixels a cell.)
+      const int leastSide = 2 * static_cast<int>(std::sqrt(static_cast<double>(kPictureCells)));
+      if (ReadPicture(path, raster, leastSide)) {
+        cells = Resample(raster, kPictureCells, kPictureColours);
+      }
+      it = pictures_.emplace(path, std::move(cells)).first;
+    }
+    return it->second.palette.empty() ? nullptr : &it->second;
+  }
+  // The picture's cells as faces in their colours, within the frame and
+  // its clip outline (a cell shows when its middle lies inside), without
+  // wires (their outlines would stripe the picture where faces are filled).
+  void PictureFaces(const Image& image, const PictureCells& picture, const Context& ctx) {
+    std::vector<Vec3> clip;
+    for (auto [s, t] : image.clip) clip.push_back({s, t, 0});
+    const int columns = picture.columns, rows = picture.rows;
+    auto inside = [&](int column, double t) {
+      return clip.empty() || Contains(clip, {(column + 0.5) / columns, t, 0});
+    };
+    auto corner = [&](int column, int row) {
+      return ctx.m.Apply(image.at + image.u * (static_cast<double>(column) / columns) +
+                         image.v * (1 - static_cast<double>(row) / rows));
+    };
+    std::vector<MeshPiece> pieces(picture.palette.size());
+    auto flush = [&](size_t colour) {
+      EmitMesh(pieces[colour], Material(picture.palette[colour]));
+      pieces[colour] = MeshPiece{};
+    };
+    for (int row = 0; row < rows; ++row) {
+      const double t = 1 - (row + 0.5) / rows;
+      for (int c = 0; c < columns;) {
+        const int colour = picture.At(c, row);
+        if (colour < 0 || !inside(c, t)) {
+          ++c;
+          continue;
+        }
+        int end = c + 1;
+        while (end < columns && picture.At(end, row) == colour && inside(end, t)) ++end;
+        if (!pieces[colour].Fits(4, 0, 6)) flush(colour);
+        MeshPiece& piece = pieces[colour];
+        MeshPiece::Polygon quad;
+        quad.outer = {piece.Add(corner(c, row + 1)), piece.Add(corner(end, row + 1)),
+                      piece.Add(corner(end, row)), piece.Add(corner(c, row))};
+        piece.triangleIndices += MeshPiece::Indices(quad);
+        piece.polygons.push_back(std::move(quad));
+        c = end;
+      }
+    }
+    for (size_t colour = 0; colour < pieces.size(); ++colour) flush(colour);
   }
 
   // XLINE and RAY: the part inside the drawing's extent (which they do not
@@ -1394,6 +1465,7 @@ class Emitter {
   std::map<std::string, std::string> faces_;
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
+  std::map<std::string, PictureCells> pictures_;  // by the file's path
   ULONG currentPen_ = 0;
   LONG wipeout_ = 0;  // the material of wipeouts, once made
   // The expansion of block references: how deep it is under way, what it

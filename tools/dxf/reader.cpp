@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -495,10 +496,29 @@ class Builder : public DL_CreationAdapter {
   }
   void addImage(const DL_ImageData& data) override {
     Vec3 u{data.ux, data.uy, data.uz}, v{data.vx, data.vy, data.vz};
-    Add(Image{{data.ipx, data.ipy, data.ipz},
-              u * std::max(data.width, 0),
-              v * std::max(data.height, 0),
-              Upper(data.ref)});
+    Image image{{data.ipx, data.ipy, data.ipz},
+                u * std::max(data.width, 0),
+                v * std::max(data.height, 0),
+                Upper(data.ref),
+                {}};
+    // The clip boundary (14/24, in pixels from the picture's top left
+    // corner at -0.5, -0.5, y down) when clipping is on (280): a rectangle
+    // by two corners (71 = 1) or a polygon, as parts of the frame.
+    if (Int(280, 0) == 1 && data.width > 0 && data.height > 0) {
+      for (size_t i = 0; i < raw_.size(); ++i) {
+        if (raw_[i].code != 14) continue;
+        Vec3 p = RawPoint(i);
+        image.clip.push_back({(p.x + 0.5) / data.width, 1 - (p.y + 0.5) / data.height});
+      }
+      if (Int(71, 1) == 1 && image.clip.size() == 2) {
+        auto [s0, t0] = image.clip[0];
+        auto [s1, t1] = image.clip[1];
+        image.clip = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+      }
+      if (image.clip.size() > 3 && image.clip.front() == image.clip.back()) image.clip.pop_back();
+      if (image.clip.size() < 3) image.clip.clear();
+    }
+    Add(std::move(image));
   }
   void linkImage(const DL_ImageDefData& data) override {
     d_.imageFiles[Upper(data.ref)] = Decode(data.file);
@@ -1210,7 +1230,15 @@ bool ReadDxfFile(const std::string& path, Drawing& drawing, std::string& error,
     error = "cannot be read";
     return false;
   }
-  return ReadDxfText(text, drawing, error, progress);
+  const bool read = ReadDxfText(text, drawing, error, progress);
+  drawing.folder = DrawingFolder(path);
+  return read;
+}
+
+std::string DrawingFolder(const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
 }
 
 }  // namespace dxf
