@@ -124,12 +124,14 @@ struct Text {
   int generation = 0;  // 2 backwards, 4 upside down
   // MTEXT: its value with the formatting codes, laid out when drawn; the
   // column width (0: no wrapping) and, for columns, their count, width,
-  // gutter and height.
+  // gutter and height (0: none), and the height of each column where the
+  // drawing gives it (0: the common height).
   bool mtext = false;
   std::string value;
   double columnWidth = 0;
   int columns = 1;
   double columnGutter = 0, columnHeight = 0;
+  std::vector<double> columnHeights;
   Vec3 at;  // the point the alignment refers to, world coordinates
   double height = 1;
   double rotation = 0;  // radians about the plane's normal

@@ -844,8 +844,12 @@ class Emitter {
       for (const Piece& p : line.pieces) line.cap = std::max(line.cap, p.cap);
       const bool columns = t.columns > 1 && col + 1 < t.columns;
       const double next = k == 0 || depth[k - 1] == 0 ? line.cap : d + line.cap * spacing;
-      if (k > 0 && columns &&
-          (line.column || (t.columnHeight > 0 && next > t.columnHeight * fr.scaleUp))) {
+      const double height =
+          (col < static_cast<int>(t.columnHeights.size()) && t.columnHeights[col] > 0
+               ? t.columnHeights[col]
+               : t.columnHeight) *
+          fr.scaleUp;
+      if (k > 0 && columns && (line.column || (height > 0 && next > height))) {
         ++col;
         d = line.cap;
       } else {

@@ -365,6 +365,7 @@ class Builder : public DL_CreationAdapter {
       text.columnWidth = std::max(0.0, MainReal(48, text.columnWidth));
       text.columnGutter = std::max(0.0, MainReal(49, 0));
       text.columnHeight = std::max(0.0, MainReal(46, 0));
+      text.columnHeights = ColumnHeights(text.columns);
     }
     text.plane = Plane{Normal(), 0};
     if (auto s = d_.textStyles.find(text.style); s != d_.textStyles.end()) {
@@ -382,7 +383,17 @@ class Builder : public DL_CreationAdapter {
       Affine ocs = OcsToWorld(text.plane);
       text.rotation = std::atan2(Dot(dir, ocs.y), Dot(dir, ocs.x));
     } else {
-      text.rotation = MainReal(50, 0) * kDegree;
+      // Group 50 is the rotation before the column data (75) and the
+      // columns' heights after it.
+      double rotation = 0;
+      for (const auto& g : raw_) {
+        if (g.code == 75 || g.code == 101) break;
+        if (g.code == 50) {
+          rotation = ParseReal(Value(g), 0);
+          break;
+        }
+      }
+      text.rotation = rotation * kDegree;
     }
     Add(std::move(text));
   }
@@ -522,6 +533,24 @@ class Builder : public DL_CreationAdapter {
   }
   void linkImage(const DL_ImageDefData& data) override {
     d_.imageFiles[Upper(data.ref)] = Decode(data.file);
+  }
+
+  // The height of each column of an MTEXT: the 50s after its column data
+  // begins (75), one a column, or the count of columns first; at most one a
+  // column is kept, and a height that is not positive is none.
+  std::vector<double> ColumnHeights(int columns) const {
+    std::vector<double> heights;
+    bool in = false;
+    for (const auto& g : raw_) {
+      if (g.code == 101) break;
+      if (g.code == 75) in = true;
+      if (in && g.code == 50) heights.push_back(std::max(0.0, ParseReal(Value(g), 0)));
+    }
+    if (heights.size() == static_cast<size_t>(columns) + 1 && heights.front() == columns) {
+      heights.erase(heights.begin());
+    }
+    if (heights.size() > static_cast<size_t>(columns)) heights.resize(columns);
+    return heights;
   }
 
   // Kinds the library does not read, from the groups of their record.
