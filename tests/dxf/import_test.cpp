@@ -715,6 +715,7 @@ TEST_F(Kinds, ImageShowsItsPictureWhenTheFileIsBesideTheDrawing) {
   EXPECT_EQ(r.texts, 3) << "the names, for where meshes are wires";
   EXPECT_GE(r.meshes, 5) << "a mesh or more for each colour of each picture";
   Show(0, 1);
+  ShowBox(-5, -5, 185, 105);  // the clipped image's hidden half too
   SavePicture("image-beside-d3d.png");
   struct Probe {
     double x, y;
@@ -736,6 +737,11 @@ TEST_F(Kinds, ImageShowsItsPictureWhenTheFileIsBesideTheDrawing) {
   }
   POINT red = DrawingPixel(20, 30);
   EXPECT_EQ(dxf::IdContainer(zimShowPick(red.x, red.y)), 0) << "the picture is a mesh";
+  // The frames: the whole picture's, and the clipped one's along its clip
+  // outline, not the picture's right edge.
+  Show(1);
+  ShowBox(-5, -5, 185, 105);
+  ExpectProbes({{80, 20, 0, true}, {140, 25, 0, true}, {180, 20, 0, false}}, 1);
 }
 
 // multileader.dxf: a MULTILEADER from (20, 20) to (50, 50), a dogleg of 2

@@ -327,8 +327,11 @@ class Emitter {
           } else if constexpr (std::is_same_v<T, Wipeout>) {
             for (const Vec3& p : g.outline) add(p);
           } else if constexpr (std::is_same_v<T, Image>) {
-            add(g.at);
-            add(g.at + g.u + g.v);
+            for (auto [s, t] : g.clip) add(g.at + g.u * s + g.v * t);
+            if (g.clip.empty()) {
+              add(g.at);
+              add(g.at + g.u + g.v);
+            }
           } else if constexpr (std::is_same_v<T, Mesh>) {
             for (const Vec3& p : g.vertices) add(p);
           } else if constexpr (std::is_same_v<T, Hatch>) {
@@ -993,13 +996,26 @@ class Emitter {
     }
   }
 
-  // IMAGE: its frame with the name of its file along the bottom inside, and
-  // the picture within it when the file lies beside the drawing and is a
+  // IMAGE: its frame (or clip outline) with the name of its file along the
+  // bottom inside, and the picture within it when the file lies beside the drawing and is a
   // PNG or JPEG picture.
   void ImageFrame(const Image& image, const Context& ctx, Rgb color, ULONG pen) {
     const Vec3 &at = image.at, &u = image.u, &v = image.v;
     if (!(Length(u) > 0) || !(Length(v) > 0)) return;
-    EmitPolyline({at, at + u, at + u + v, at + v, at}, ctx, pen);
+    // A clipped image's frame is its clip outline; the name keeps within its
+    // box (s0, t0)-(s1, t1), in parts of the whole frame.
+    std::vector<Vec3> frame;
+    double s0 = 1, t0 = 1, s1 = 0, t1 = 0;
+    for (auto [s, t] : image.clip) {
+      frame.push_back(at + u * s + v * t);
+      s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+    }
+    if (frame.empty() || !(s1 > s0) || !(t1 > t0)) {
+      frame = {at, at + u, at + u + v, at + v};
+      s0 = t0 = 0, s1 = t1 = 1;
+    }
+    frame.push_back(frame.front());
+    EmitPolyline(frame, ctx, pen);
     auto file = d_.imageFiles.find(image.definition);
     if (file == d_.imageFiles.end() || file->second.empty()) return;
     // Where meshes are drawn as wires (GDI) the picture does not show: the
@@ -1012,10 +1028,15 @@ class Emitter {
     Text text;
     text.lines = {name};
     // A tenth of the frame's height, and no wider than the frame.
-    double w = Length(u), h = Length(v);
-    text.height = std::min(h / 10, w * 0.9 / (0.6 * static_cast<double>(name.size())));
-    Vec3 along = u * (1 / w), up = v * (1 / h);
-    text.at = at + along * (text.height * 0.5) + up * (text.height * 0.5);
+    double w = Length(u) * (s1 - s0), h = Length(v) * (t1 - t0);
+    text.height = h / 10;
+    TextFont font;
+    font.face = StyleFace(text.style);
+    font.height = text.height * ctx.scale * measure_.FaceShape(font.face).cellPerCap;
+    const double width = measure_.Width(Utf8ToGb18030(name), font) / ctx.scale;
+    if (width > w * 0.9) text.height *= w * 0.9 / width;
+    Vec3 along = Normalized(u), up = Normalized(v);
+    text.at = at + u * s0 + v * t0 + along * (text.height * 0.5) + up * (text.height * 0.5);
     text.rotation = std::atan2(along.y, along.x);
     EmitText(text, ctx, color);
   }
