@@ -997,8 +997,8 @@ class Emitter {
   }
 
   // IMAGE: its frame (or clip outline) with the name of its file along the
-  // bottom inside, and the picture within it when the file lies beside the drawing and is a
-  // PNG or JPEG picture.
+  // bottom inside, and the picture within it when the file lies beside the
+  // drawing and is a PNG or JPEG picture.
   void ImageFrame(const Image& image, const Context& ctx, Rgb color, ULONG pen) {
     const Vec3 &at = image.at, &u = image.u, &v = image.v;
     if (!(Length(u) > 0) || !(Length(v) > 0)) return;
@@ -1044,18 +1044,17 @@ class Emitter {
   // The picture a file name gives, read once for every image that shows it;
   // null when it is not beside the drawing or not a picture.
   const PictureCells* Picture(const std::string& name) {
-    const std::string path = PictureBeside(d_.folder, name);
-    if (path.empty()) return nullptr;
-    auto it = pictures_.find(path);
+    auto it = pictures_.find(name);
     if (it == pictures_.end()) {
+      const std::string path = PictureBeside(d_.folder, name);
       Raster raster;
       PictureCells cells;
       // (A JPEG decodes smaller while it keeps two pixels a cell.)
       const int leastSide = 2 * static_cast<int>(std::sqrt(static_cast<double>(kPictureCells)));
-      if (ReadPicture(path, raster, leastSide)) {
+      if (!path.empty() && ReadPicture(path, raster, leastSide)) {
         cells = Resample(raster, kPictureCells, kPictureColours);
       }
-      it = pictures_.emplace(path, std::move(cells)).first;
+      it = pictures_.emplace(name, std::move(cells)).first;
     }
     return it->second.palette.empty() ? nullptr : &it->second;
   }
@@ -1490,7 +1489,7 @@ class Emitter {
   std::map<std::string, std::string> faces_;
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
-  std::map<std::string, PictureCells> pictures_;  // by the file's path
+  std::map<std::string, PictureCells> pictures_;  // by the name the drawing gives
   ULONG currentPen_ = 0;
   LONG wipeout_ = 0;  // the material of wipeouts, once made
   // The expansion of block references: how deep it is under way, what it
