@@ -3,6 +3,7 @@
 // block references with their transforms, colours, linetypes and faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -515,6 +516,57 @@ TEST_F(Imported, PolylineWidthsAreStripsFilledOnDirect3DAndOutlinedOnGdi) {
 
 namespace {
 
+// Every entity that draws nothing is in the report with its reason, whether
+// the reader or the drawing found it empty; the drawing around them is made.
+TEST_F(Imported, EntitiesThatDrawNothingAreReportedWithTheirReason) {
+  const std::string entities =
+      "0\nLINE\n5\n10\n8\n0\n10\n0\n20\n0\n11\n100\n21\n100\n"
+      "0\nTEXT\n5\n11\n8\n0\n10\n5\n20\n5\n40\n2.5\n1\n\n"
+      "0\nTEXT\n5\n12\n8\n0\n10\n5\n20\n5\n40\n0\n1\nflat\n"
+      "0\nIMAGE\n5\n13\n8\n0\n10\n1\n20\n1\n11\n0\n21\n0\n12\n0\n22\n0\n"
+      "13\n0\n23\n0\n"
+      "0\nINSERT\n5\n14\n8\n0\n2\nEMPTY\n10\n0\n20\n0\n"
+      "0\nLWPOLYLINE\n5\n15\n8\n0\n90\n0\n70\n0\n"
+      "0\nSPLINE\n5\n16\n8\n0\n70\n0\n71\n3\n72\n0\n73\n0\n74\n0\n"
+      "0\nDIMENSION\n5\n17\n8\n0\n10\n0\n20\n0\n"
+      "0\nMESH\n5\n18\n8\n0\n92\n3\n10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n"
+      "10\n0\n20\n1\n30\n0\n"
+      "0\nMLINE\n5\n19\n8\n0\n11\n0\n21\n0\n31\n0\n"
+      "0\nATTRIB\n5\n1A\n8\n0\n10\n5\n20\n5\n40\n2.5\n1\nhidden\n2\nTAG\n70\n1\n";
+  dxf::ImportReport r =
+      DrawText(Dxf(entities, "0\nBLOCK\n2\nEMPTY\n70\n0\n10\n0\n20\n0\n0\nENDBLK\n"));
+  EXPECT_EQ(r.polylines, 1) << r.SkippedLines();
+  struct Expected {
+    const char *kind, *reason, *handle;
+  };
+  const Expected expected[] = {
+      {"TEXT", "of no size, or empty", "11"},
+      {"TEXT", "of no size, or empty", "12"},
+      {"IMAGE", "of no size, or empty", "13"},
+      {"INSERT", "its block draws nothing", "14"},
+      {"LWPOLYLINE", "it has no vertices", "15"},
+      {"SPLINE", "it has no vertices", "16"},
+      {"DIMENSION", "it names no block", "17"},
+      {"MESH", "it has no faces on its vertices", "18"},
+      {"MLINE", "it has fewer than two vertices", "19"},
+      {"ATTRIB", "an invisible attribute", "1A"},
+  };
+  long count = 0;
+  for (const Expected& e : expected) {
+    auto it = r.skipped.find({e.kind, e.reason});
+    ASSERT_NE(it, r.skipped.end()) << e.kind << ": " << e.reason << "\n" << r.SkippedLines();
+    const auto& handles = it->second.handles;
+    EXPECT_NE(std::find(handles.begin(), handles.end(), e.handle), handles.end())
+        << e.kind << " " << e.handle << "\n"
+        << r.SkippedLines();
+    ++count;
+  }
+  long reported = 0;
+  for (const auto& [key, left] : r.skipped) reported += left.count;
+  EXPECT_EQ(reported, count) << "nothing else is left out\n" << r.SkippedLines();
+  EXPECT_TRUE(r.unknown.empty()) << "an empty entity of a known kind is not an unknown kind";
+}
+
 // rays.dxf: a LINE from (0, 0) to (100, 60) gives the extent; an XLINE
 // through (50, 30) at 45 degrees, a RAY from (10, 10) along +x and one from
 // (10, 50) along -x are cut to that extent; an XLINE far outside is left out.
@@ -649,6 +701,47 @@ TEST_F(Kinds, ImageShowsItsFrameAndFileName) {
     }
     EXPECT_GT(green, 100) << "render " << render;
   }
+}
+
+// image_beside.dxf: a picture beside the drawing, image_quadrants.png (8 x 4
+// pixels: red, blue; yellow, transparent), named by a path of another
+// machine, in a frame of 80 x 40 at (0, 0), and again at (100, 0) clipped to
+// its left half; image_halves.jpg (16 x 16: (200, 40, 40) left, (40, 40,
+// 200) right), named relative to the drawing, in a frame of 40 x 40 at
+// (0, 60).
+TEST_F(Kinds, ImageShowsItsPictureWhenTheFileIsBesideTheDrawing) {
+  dxf::ImportReport r = Import("image_beside.dxf");
+  EXPECT_EQ(r.polylines, 3) << "the frames";
+  EXPECT_EQ(r.texts, 3) << "the names, for where meshes are wires";
+  EXPECT_GE(r.meshes, 5) << "a mesh or more for each colour of each picture";
+  Show(0, 1);
+  ShowBox(-5, -5, 185, 105);  // the clipped image's hidden half too
+  SavePicture("image-beside-d3d.png");
+  struct Probe {
+    double x, y;
+    dxf::Rgb colour;
+    int tolerance;
+  };
+  const Probe probes[] = {
+      {20, 30, {255, 0, 0}, 3},           {60, 30, {0, 0, 255}, 3},    {20, 14, {255, 255, 0}, 3},
+      {60, 14, dxftest::kBackground, 0},  {120, 30, {255, 0, 0}, 3},   {120, 14, {255, 255, 0}, 3},
+      {160, 30, dxftest::kBackground, 0}, {10, 90, {200, 40, 40}, 12}, {30, 90, {40, 40, 200}, 12},
+  };
+  for (const Probe& p : probes) {
+    POINT px = DrawingPixel(p.x, p.y);
+    const std::uint32_t got = Pixel(px.x, px.y), want = Bgr(p.colour);
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), p.tolerance)
+          << "at " << p.x << "," << p.y << ": " << std::hex << got;
+    }
+  }
+  POINT red = DrawingPixel(20, 30);
+  EXPECT_EQ(dxf::IdContainer(zimShowPick(red.x, red.y)), 0) << "the picture is a mesh";
+  // The frames: the whole picture's, and the clipped one's along its clip
+  // outline, not the picture's right edge.
+  Show(1);
+  ShowBox(-5, -5, 185, 105);
+  ExpectProbes({{80, 20, 0, true}, {140, 25, 0, true}, {180, 20, 0, false}}, 1);
 }
 
 // multileader.dxf: a MULTILEADER from (20, 20) to (50, 50), a dogleg of 2

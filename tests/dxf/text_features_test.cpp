@@ -124,6 +124,31 @@ TEST_F(TextFeatures, MTextFlowsIntoItsColumns) {
   }
 }
 
+TEST_F(TextFeatures, MTextColumnsTakeTheirOwnHeights) {
+  // Static columns 20 wide, 5 apart, 6, 10 and 10 high; lines 2 high, 3.33
+  // apart: two red lines fill the first column, three green ones the second
+  // (the fourth line's baseline, 12 down, would pass its 10), the blue rest
+  // the third.
+  Import("text_column_heights.dxf");
+  for (USHORT render : {USHORT(1), USHORT(0)}) {
+    Show(render);
+    SavePicture(render == 0 ? "text_column_heights-d3d.png" : "text_column_heights-gdi.png");
+    struct Column {
+      std::uint32_t color;
+      double x0, lowest;  // where the column begins; its last baseline
+    };
+    for (const Column& c :
+         {Column{kRed, 0, -5.33}, Column{kGreen, 25, -8.67}, Column{kBlue, 50, -5.33}}) {
+      Extent e = Find(c.color);
+      ASSERT_GT(e.count, 0) << render << " " << std::hex << c.color;
+      EXPECT_GT(e.x0, c.x0 - 0.5) << render << " " << std::hex << c.color;
+      EXPECT_LT(e.x1, c.x0 + 20) << render << " " << std::hex << c.color;
+      EXPECT_LT(e.y1, 0.5) << render << " " << std::hex << c.color << ": from the top";
+      EXPECT_NEAR(e.y0, c.lowest, 0.8) << render << " " << std::hex << c.color;
+    }
+  }
+}
+
 TEST(TextStyles, FontsMapToInstalledFaces) {
   EXPECT_EQ(platform::text::CadFontFamily("times.ttf", ""), "Times New Roman");
   EXPECT_EQ(platform::text::CadFontFamily("", "Arial"), "Arial");

@@ -92,6 +92,36 @@ TEST(TextReader, MTextTakesItsDirectionFromItsOwnGroupsOnly) {
   EXPECT_DOUBLE_EQ(t[0].columnWidth, 30);
 }
 
+// Group 50 of an MTEXT is its rotation before the column data and the
+// heights of its columns after it, one a column or the count first.
+TEST(TextReader, MTextColumnHeightsFollowTheColumnData) {
+  struct Case {
+    const char* groups;
+    double rotation;
+    std::vector<double> heights;
+  };
+  const Case cases[] = {
+      {"50\n30\n75\n1\n76\n3\n48\n20\n49\n5\n50\n6\n50\n10\n50\n8\n", 30, {6, 10, 8}},
+      {"75\n1\n76\n2\n48\n20\n49\n5\n50\n2\n50\n6\n50\n10\n", 0, {6, 10}},
+      {"75\n1\n76\n2\n48\n20\n49\n5\n50\n6\n50\n10\n50\n12\n50\n14\n", 0, {6, 10}},
+      {"75\n2\n76\n2\n48\n20\n49\n5\n46\n9\n", 0, {}},
+      {"50\n45\n", 45, {}},
+  };
+  for (const Case& c : cases) {
+    dxf::Drawing d;
+    std::string error;
+    ASSERT_TRUE(dxf::ReadDxfText(
+        Dxf(std::string("0\nMTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n41\n20\n71\n1\n1\nx\n") +
+            c.groups),
+        d, error))
+        << error;
+    const std::vector<dxf::Text> t = Texts(d);
+    ASSERT_EQ(t.size(), 1u) << c.groups;
+    EXPECT_NEAR(t[0].rotation, c.rotation * M_PI / 180, 1e-12) << c.groups;
+    EXPECT_EQ(t[0].columnHeights, c.heights) << c.groups;
+  }
+}
+
 struct RunCase {
   const char* value;
   const char* texts;  // the runs' texts, "|" between runs, "/" between paragraphs

@@ -416,6 +416,43 @@ TEST_F(DxfCommand, DrawingsAreToldByTheirContent) {
   EXPECT_TRUE(fs::exists(File("piped.kx")));
 }
 
+// The pictures of a drawing's images are found beside the drawing by render
+// and import alike (drawn where meshes are filled); a drawing on standard
+// input has no folder, and shows only the frames.
+TEST_F(DxfCommand, ImagesShowThePicturesBesideTheDrawing) {
+  for (const char* name : {"image_beside.dxf", "image_quadrants.png", "image_halves.jpg"}) {
+    fs::copy_file(Sample(name), File(name));
+  }
+  const std::string drawing = File("image_beside.dxf"), scene = File("image_beside.kx");
+  auto count = [](const std::string& png, Rgb colour) {
+    PngImage image;
+    EXPECT_TRUE(ReadPng(png, &image)) << png;
+    return std::count(image.pixels.begin(), image.pixels.end(), colour);
+  };
+  const Rgb red{255, 0, 0}, blue{0, 0, 255};
+  const std::vector<std::string> shaded = {"--size", "400x300", "--renderer", "d3d", "--shaded"};
+  auto render = [&](const std::string& input, const std::string& out) {
+    std::vector<std::string> args = {"render", input, "-o", out};
+    args.insert(args.end(), shaded.begin(), shaded.end());
+    return Vorerar(args);
+  };
+  ProcessResult direct = render(drawing, File("direct.png"));
+  ASSERT_EQ(direct.status, 0) << Describe(direct);
+  EXPECT_GT(count(File("direct.png"), red), 500);
+  EXPECT_GT(count(File("direct.png"), blue), 500);
+  ProcessResult imported = Vorerar({"import", drawing, "-o", scene});
+  ASSERT_EQ(imported.status, 0) << Describe(imported);
+  ProcessResult saved = render(scene, File("saved.png"));
+  ASSERT_EQ(saved.status, 0) << Describe(saved);
+  EXPECT_GT(count(File("saved.png"), red), 500);
+  ProcessResult piped =
+      RunProcess({"/bin/sh", "-c",
+                  std::string("'") + VORERAR_COMMAND + "' render - -o '" + File("piped.png") +
+                      "' --size 400x300 --renderer d3d --shaded < '" + drawing + "'"});
+  ASSERT_EQ(piped.status, 0) << Describe(piped);
+  EXPECT_EQ(count(File("piped.png"), red), 0);
+}
+
 // For a drawing, pick names the kind and handle each id stands for.
 TEST_F(DxfCommand, PickNamesKindAndHandle) {
   const std::string drawing = File("box.dxf");

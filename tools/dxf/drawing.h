@@ -4,6 +4,7 @@
 // the drawing's extent is known before anything is flattened.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -123,12 +124,14 @@ struct Text {
   int generation = 0;  // 2 backwards, 4 upside down
   // MTEXT: its value with the formatting codes, laid out when drawn; the
   // column width (0: no wrapping) and, for columns, their count, width,
-  // gutter and height.
+  // gutter and height (0: none), and the height of each column where the
+  // drawing gives it (0: the common height).
   bool mtext = false;
   std::string value;
   double columnWidth = 0;
   int columns = 1;
   double columnGutter = 0, columnHeight = 0;
+  std::vector<double> columnHeights;
   Vec3 at;  // the point the alignment refers to, world coordinates
   double height = 1;
   double rotation = 0;  // radians about the plane's normal
@@ -215,10 +218,13 @@ struct Wipeout {
 };
 
 // IMAGE: the frame of a raster picture (its corner and its two edges, world
-// coordinates) and the handle of the IMAGEDEF object that names its file.
+// coordinates), the handle of the IMAGEDEF object that names its file, and
+// the outline the picture is clipped to, as parts (s, t) of the frame along u
+// and v (empty: the whole frame).
 struct Image {
   Vec3 at, u, v;
   std::string definition;
+  std::vector<std::pair<double, double>> clip;
 };
 
 using Geometry = std::variant<Path, Arc, Ellipse, Spline, Point, Text, Face, Mesh, Hatch, Insert,
@@ -240,6 +246,22 @@ struct Block {
 // How many handles of entities left out a drawing and a report keep per kind.
 constexpr size_t kHandlesKept = 8;
 
+// Entities left out for one reason: how many, and the handles of the first
+// few.
+struct LeftOut {
+  long count = 0;
+  std::vector<std::string> handles;
+  void Note(const std::string& handle) {
+    ++count;
+    if (handles.size() < kHandlesKept && !handle.empty() &&
+        std::find(handles.begin(), handles.end(), handle) == handles.end()) {
+      handles.push_back(handle);
+    }
+  }
+};
+// By the file's type name and the reason.
+using LeftOutByKind = std::map<std::pair<std::string, std::string>, LeftOut>;
+
 struct Drawing {
   std::vector<Layer> layers;  // layer 0 ("0") always exists
   std::vector<Linetype> linetypes;
@@ -255,6 +277,12 @@ struct Drawing {
   std::map<std::string, long> unknown;
   std::map<std::string, std::vector<std::string>> unknownHandles;  // the first few of each
   std::map<std::string, std::string> imageFiles;                   // IMAGEDEF handle -> file name
+  // The folder the drawing was read from, where the pictures of its images
+  // are looked for (empty: read from text, no pictures).
+  std::string folder;
+  // Entities the reader left out as they stand (empty or invisible ones), by
+  // kind and reason.
+  LeftOutByKind dropped;
   long paperSpace = 0;                          // entities left out because they belong to a layout
   std::map<std::string, long> paperSpaceKinds;  // the same by type name
 };

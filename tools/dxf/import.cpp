@@ -11,6 +11,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/text/fontengine.h"
 #include "tools/dxf/flatten.h"
+#include "tools/dxf/raster.h"
 #include "tools/dxf/text.h"
 
 namespace dxf {
@@ -30,9 +31,20 @@ constexpr const char* kInsideItself = "its block holds a reference to itself";
 constexpr const char* kTooLarge = "too large for one mesh";
 constexpr const char* kPastLimit = "past the limit of block expansion";
 constexpr const char* kOutsideExtent = "outside the drawing's extent";
+constexpr const char* kDrawsNothing = "of no size, or empty";
+constexpr const char* kEmptyBlock = "its block draws nothing";
+// The visitors over the kinds of geometry end in this: a kind added to the
+// geometry and forgotten in one of them does not compile.
+template <typename>
+constexpr bool kKindForgotten = false;
 // The library keeps a mesh's vertex, wire and triangle-index counts in 16
 // bits.
 constexpr unsigned kMeshLimit = 65535;
+// The library has no textures: a picture is drawn as faces, one per run of
+// cells of one colour in a row, on a grid of at most this many cells in at
+// most this many colours (a material, and a mesh or more, each).
+constexpr long kPictureCells = 25600;
+constexpr int kPictureColours = 128;
 
 // What a block reference hands down to the entities of its block.
 struct Context {
@@ -203,6 +215,7 @@ class Emitter {
       if (it != d_.unknownHandles.end()) s.handles = it->second;
     }
     for (const auto& [kind, n] : d_.paperSpaceKinds) r_.skipped[{kind, kPaperSpace}].count = n;
+    for (const auto& [key, left] : d_.dropped) r_.skipped[key] = left;
     Context top;
     Box drawing = Bounds(d_.entities, top.m, 0);
     if (o_.normalizeUnits) Normalize(drawing);
@@ -314,8 +327,11 @@ class Emitter {
           } else if constexpr (std::is_same_v<T, Wipeout>) {
             for (const Vec3& p : g.outline) add(p);
           } else if constexpr (std::is_same_v<T, Image>) {
-            add(g.at);
-            add(g.at + g.u + g.v);
+            for (auto [s, t] : g.clip) add(g.at + g.u * s + g.v * t);
+            if (g.clip.empty()) {
+              add(g.at);
+              add(g.at + g.u + g.v);
+            }
           } else if constexpr (std::is_same_v<T, Mesh>) {
             for (const Vec3& p : g.vertices) add(p);
           } else if constexpr (std::is_same_v<T, Hatch>) {
@@ -333,6 +349,9 @@ class Emitter {
                 }
               }
             }
+          } else if constexpr (std::is_same_v<T, Ray>) {
+            // Lines without end do not widen the extent; they are clipped
+            // to it.
           } else if constexpr (std::is_same_v<T, Insert>) {
             auto it = d_.blockIndex.find(g.block);
             if (it == d_.blockIndex.end() || depth >= kMaxDepth) return;
@@ -350,6 +369,8 @@ class Emitter {
                 }
               }
             }
+          } else {
+            static_assert(kKindForgotten<T>, "a kind of geometry without bounds");
           }
         },
         e.geometry);
@@ -826,8 +847,12 @@ class Emitter {
       for (const Piece& p : line.pieces) line.cap = std::max(line.cap, p.cap);
       const bool columns = t.columns > 1 && col + 1 < t.columns;
       const double next = k == 0 || depth[k - 1] == 0 ? line.cap : d + line.cap * spacing;
-      if (k > 0 && columns &&
-          (line.column || (t.columnHeight > 0 && next > t.columnHeight * fr.scaleUp))) {
+      const double height =
+          (col < static_cast<int>(t.columnHeights.size()) && t.columnHeights[col] > 0
+               ? t.columnHeights[col]
+               : t.columnHeight) *
+          fr.scaleUp;
+      if (k > 0 && columns && (line.column || (height > 0 && next > height))) {
         ++col;
         d = line.cap;
       } else {
@@ -916,6 +941,7 @@ class Emitter {
     }
     Rgb color = ColorOf(e.style, layer, ctx);
     double tol = tolerance_ / ctx.scale;
+    const long made = r_.Made(), skipped = skips_;
     auto pen = [&]() {
       double scale = d_.linetypeScale * e.style.linetypeScale * ctx.linetypeScale;
       return Pen(color, LinetypeOf(e.style, layer, ctx), scale, WeightOf(e.style, layer, ctx));
@@ -957,18 +983,44 @@ class Emitter {
             FaceMesh(face, ctx, WipeoutMaterial());
           } else if constexpr (std::is_same_v<T, Image>) {
             ImageFrame(g, ctx, color, pen());
+          } else {
+            static_assert(kKindForgotten<T>, "a kind of geometry without a drawing");
           }
         },
         e.geometry);
+    // What made nothing and was not left out for a reason of its own is
+    // degenerate (no length, no area, an empty text) or a reference to a
+    // block that draws nothing.
+    if (r_.Made() == made && skips_ == skipped) {
+      Skip(e, std::holds_alternative<Insert>(e.geometry) ? kEmptyBlock : kDrawsNothing);
+    }
   }
 
-  // IMAGE: its frame, with the name of its file along the bottom inside.
+  // IMAGE: its frame (or clip outline) with the name of its file along the
+  // bottom inside, and the picture within it when the file lies beside the
+  // drawing and is a PNG or JPEG picture.
   void ImageFrame(const Image& image, const Context& ctx, Rgb color, ULONG pen) {
     const Vec3 &at = image.at, &u = image.u, &v = image.v;
     if (!(Length(u) > 0) || !(Length(v) > 0)) return;
-    EmitPolyline({at, at + u, at + u + v, at + v, at}, ctx, pen);
+    // A clipped image's frame is its clip outline; the name keeps within its
+    // box (s0, t0)-(s1, t1), in parts of the whole frame.
+    std::vector<Vec3> frame;
+    double s0 = 1, t0 = 1, s1 = 0, t1 = 0;
+    for (auto [s, t] : image.clip) {
+      frame.push_back(at + u * s + v * t);
+      s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+    }
+    if (frame.empty() || !(s1 > s0) || !(t1 > t0)) {
+      frame = {at, at + u, at + u + v, at + v};
+      s0 = t0 = 0, s1 = t1 = 1;
+    }
+    frame.push_back(frame.front());
+    EmitPolyline(frame, ctx, pen);
     auto file = d_.imageFiles.find(image.definition);
     if (file == d_.imageFiles.end() || file->second.empty()) return;
+    // Where meshes are drawn as wires (GDI) the picture does not show: the
+    // name stays, along its bottom edge.
+    if (const PictureCells* picture = Picture(file->second)) PictureFaces(image, *picture, ctx);
     std::string name = file->second;
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -976,12 +1028,76 @@ class Emitter {
     Text text;
     text.lines = {name};
     // A tenth of the frame's height, and no wider than the frame.
-    double w = Length(u), h = Length(v);
-    text.height = std::min(h / 10, w * 0.9 / (0.6 * static_cast<double>(name.size())));
-    Vec3 along = u * (1 / w), up = v * (1 / h);
-    text.at = at + along * (text.height * 0.5) + up * (text.height * 0.5);
+    double w = Length(u) * (s1 - s0), h = Length(v) * (t1 - t0);
+    text.height = h / 10;
+    TextFont font;
+    font.face = StyleFace(text.style);
+    font.height = text.height * ctx.scale * measure_.FaceShape(font.face).cellPerCap;
+    const double width = measure_.Width(Utf8ToGb18030(name), font) / ctx.scale;
+    if (width > w * 0.9) text.height *= w * 0.9 / width;
+    Vec3 along = Normalized(u), up = Normalized(v);
+    text.at = at + u * s0 + v * t0 + along * (text.height * 0.5) + up * (text.height * 0.5);
     text.rotation = std::atan2(along.y, along.x);
     EmitText(text, ctx, color);
+  }
+
+  // The picture a file name gives, read once for every image that shows it;
+  // null when it is not beside the drawing or not a picture.
+  const PictureCells* Picture(const std::string& name) {
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) {
+      const std::string path = PictureBeside(d_.folder, name);
+      Raster raster;
+      PictureCells cells;
+      // (A JPEG decodes smaller while it keeps two pixels a cell.)
+      const int leastSide = 2 * static_cast<int>(std::sqrt(static_cast<double>(kPictureCells)));
+      if (!path.empty() && ReadPicture(path, raster, leastSide)) {
+        cells = Resample(raster, kPictureCells, kPictureColours);
+      }
+      it = pictures_.emplace(name, std::move(cells)).first;
+    }
+    return it->second.palette.empty() ? nullptr : &it->second;
+  }
+  // The picture's cells as faces in their colours, within the frame and
+  // its clip outline (a cell shows when its middle lies inside), without
+  // wires (their outlines would stripe the picture where faces are filled).
+  void PictureFaces(const Image& image, const PictureCells& picture, const Context& ctx) {
+    std::vector<Vec3> clip;
+    for (auto [s, t] : image.clip) clip.push_back({s, t, 0});
+    const int columns = picture.columns, rows = picture.rows;
+    auto inside = [&](int column, double t) {
+      return clip.empty() || Contains(clip, {(column + 0.5) / columns, t, 0});
+    };
+    auto corner = [&](int column, int row) {
+      return ctx.m.Apply(image.at + image.u * (static_cast<double>(column) / columns) +
+                         image.v * (1 - static_cast<double>(row) / rows));
+    };
+    std::vector<MeshPiece> pieces(picture.palette.size());
+    auto flush = [&](size_t colour) {
+      EmitMesh(pieces[colour], Material(picture.palette[colour]));
+      pieces[colour] = MeshPiece{};
+    };
+    for (int row = 0; row < rows; ++row) {
+      const double t = 1 - (row + 0.5) / rows;
+      for (int c = 0; c < columns;) {
+        const int colour = picture.At(c, row);
+        if (colour < 0 || !inside(c, t)) {
+          ++c;
+          continue;
+        }
+        int end = c + 1;
+        while (end < columns && picture.At(end, row) == colour && inside(end, t)) ++end;
+        if (!pieces[colour].Fits(4, 0, 6)) flush(colour);
+        MeshPiece& piece = pieces[colour];
+        MeshPiece::Polygon quad;
+        quad.outer = {piece.Add(corner(c, row + 1)), piece.Add(corner(end, row + 1)),
+                      piece.Add(corner(end, row)), piece.Add(corner(c, row))};
+        piece.triangleIndices += MeshPiece::Indices(quad);
+        piece.polygons.push_back(std::move(quad));
+        c = end;
+      }
+    }
+    for (size_t colour = 0; colour < pieces.size(); ++colour) flush(colour);
   }
 
   // XLINE and RAY: the part inside the drawing's extent (which they do not
@@ -1356,12 +1472,8 @@ class Emitter {
   }
 
   void Skip(const Entity& e, const char* reason) {
-    auto& s = r_.skipped[{e.type, reason}];
-    ++s.count;
-    if (s.handles.size() < kHandlesKept && !e.handle.empty() &&
-        std::find(s.handles.begin(), s.handles.end(), e.handle) == s.handles.end()) {
-      s.handles.push_back(e.handle);
-    }
+    r_.skipped[{e.type, reason}].Note(e.handle);
+    ++skips_;
   }
 
   const Drawing& d_;
@@ -1377,6 +1489,7 @@ class Emitter {
   std::map<std::string, std::string> faces_;
   std::map<int, double> smallestText_;
   std::map<int, Box> blockBounds_;
+  std::map<std::string, PictureCells> pictures_;  // by the name the drawing gives
   ULONG currentPen_ = 0;
   LONG wipeout_ = 0;  // the material of wipeouts, once made
   // The expansion of block references: how deep it is under way, what it
@@ -1385,6 +1498,7 @@ class Emitter {
   const Entity* current_ = nullptr;  // the entity being drawn
   long expandedEntities_ = 0, expandedVertices_ = 0;
   bool stopped_ = false;
+  long skips_ = 0;  // entities left out while drawing
 };
 
 void AppendCounts(std::ostringstream& s, const std::map<std::string, long>& counts) {

@@ -55,11 +55,8 @@ struct ImportReport {
   long tooLarge = 0;  // hatches or faces too large for one mesh
   // Every entity left out, by its kind and the reason, with the handles of
   // the first few (an entity inside a block counts once per reference).
-  struct Skipped {
-    long count = 0;
-    std::vector<std::string> handles;
-  };
-  std::map<std::pair<std::string, std::string>, Skipped> skipped;  // (kind, reason)
+  using Skipped = LeftOut;
+  LeftOutByKind skipped;  // (kind, reason)
   // Block references make at most `expansionLimit` entities between them
   // (each copy of a block counts one too), of at most ten vertices each on
   // average: a hundred times the entities the file holds, within the two

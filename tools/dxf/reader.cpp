@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,6 +24,13 @@ namespace dxf {
 namespace {
 
 constexpr double kDegree = M_PI / 180;
+// Why the reader leaves an entity out, as the import report says it.
+constexpr const char* kNoVertices = "it has no vertices";
+constexpr const char* kTooFewVertices = "it has fewer than two vertices";
+constexpr const char* kNoFaces = "it has no faces on its vertices";
+constexpr const char* kNoBoundary = "it has no boundary";
+constexpr const char* kNoBlock = "it names no block";
+constexpr const char* kInvisible = "an invisible attribute";
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -331,8 +339,8 @@ class Builder : public DL_CreationAdapter {
   }
   void addText(const DL_TextData& t) override { AddText(t, t.vJustification); }
   void addAttribute(const DL_AttributeData& a) override {
-    if (Int(70, 0) & 1) {  // invisible
-      consumed_ = true;
+    if (Int(70, 0) & 1) {
+      DropRecord(kInvisible);
       return;
     }
     AddText(a, static_cast<int>(Int(74, 0)));
@@ -357,6 +365,7 @@ class Builder : public DL_CreationAdapter {
       text.columnWidth = std::max(0.0, MainReal(48, text.columnWidth));
       text.columnGutter = std::max(0.0, MainReal(49, 0));
       text.columnHeight = std::max(0.0, MainReal(46, 0));
+      text.columnHeights = ColumnHeights(text.columns);
     }
     text.plane = Plane{Normal(), 0};
     if (auto s = d_.textStyles.find(text.style); s != d_.textStyles.end()) {
@@ -374,7 +383,17 @@ class Builder : public DL_CreationAdapter {
       Affine ocs = OcsToWorld(text.plane);
       text.rotation = std::atan2(Dot(dir, ocs.y), Dot(dir, ocs.x));
     } else {
-      text.rotation = MainReal(50, 0) * kDegree;
+      // Group 50 is the rotation before the column data (75) and the
+      // columns' heights after it.
+      double rotation = 0;
+      for (const auto& g : raw_) {
+        if (g.code == 75 || g.code == 101) break;
+        if (g.code == 50) {
+          rotation = ParseReal(Value(g), 0);
+          break;
+        }
+      }
+      text.rotation = rotation * kDegree;
     }
     Add(std::move(text));
   }
@@ -488,13 +507,50 @@ class Builder : public DL_CreationAdapter {
   }
   void addImage(const DL_ImageData& data) override {
     Vec3 u{data.ux, data.uy, data.uz}, v{data.vx, data.vy, data.vz};
-    Add(Image{{data.ipx, data.ipy, data.ipz},
-              u * std::max(data.width, 0),
-              v * std::max(data.height, 0),
-              Upper(data.ref)});
+    Image image{{data.ipx, data.ipy, data.ipz},
+                u * std::max(data.width, 0),
+                v * std::max(data.height, 0),
+                Upper(data.ref),
+                {}};
+    // The clip boundary (14/24, in pixels from the picture's top left
+    // corner at -0.5, -0.5, y down) when clipping is on (280): a rectangle
+    // by two corners (71 = 1) or a polygon, as parts of the frame.
+    if (Int(280, 0) == 1 && data.width > 0 && data.height > 0) {
+      for (size_t i = 0; i < raw_.size(); ++i) {
+        if (raw_[i].code != 14) continue;
+        Vec3 p = RawPoint(i);
+        image.clip.push_back({(p.x + 0.5) / data.width, 1 - (p.y + 0.5) / data.height});
+      }
+      if (Int(71, 1) == 1 && image.clip.size() == 2) {
+        auto [s0, t0] = image.clip[0];
+        auto [s1, t1] = image.clip[1];
+        image.clip = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+      }
+      if (image.clip.size() > 3 && image.clip.front() == image.clip.back()) image.clip.pop_back();
+      if (image.clip.size() < 3) image.clip.clear();
+    }
+    Add(std::move(image));
   }
   void linkImage(const DL_ImageDefData& data) override {
     d_.imageFiles[Upper(data.ref)] = Decode(data.file);
+  }
+
+  // The height of each column of an MTEXT: the 50s after its column data
+  // begins (75), one a column, or the count of columns first; at most one a
+  // column is kept, and a height that is not positive is none.
+  std::vector<double> ColumnHeights(int columns) const {
+    std::vector<double> heights;
+    bool in = false;
+    for (const auto& g : raw_) {
+      if (g.code == 101) break;
+      if (g.code == 75) in = true;
+      if (in && g.code == 50) heights.push_back(std::max(0.0, ParseReal(Value(g), 0)));
+    }
+    if (heights.size() == static_cast<size_t>(columns) + 1 && heights.front() == columns) {
+      heights.erase(heights.begin());
+    }
+    if (heights.size() > static_cast<size_t>(columns)) heights.resize(columns);
+    return heights;
   }
 
   // Kinds the library does not read, from the groups of their record.
@@ -505,7 +561,10 @@ class Builder : public DL_CreationAdapter {
       // A table shows the anonymous block its code 2 names, placed at its
       // insertion point along its direction.
       std::string block = Str(2, "");
-      if (block.empty()) return;
+      if (block.empty()) {
+        DropRecord(kNoBlock);
+        return;
+      }
       Insert ins;
       ins.block = block;
       ins.at = {Real(10, 0), Real(20, 0), Real(30, 0)};
@@ -541,13 +600,13 @@ class Builder : public DL_CreationAdapter {
     Mesh mesh;
     size_t i = 0, n = raw_.size();
     while (i < n && raw_[i].code != 92) ++i;
-    if (i == n) return;
+    if (i == n) return DropRecord(kNoVertices);
     long vertices = RawInt(i++);
     for (; i < n && raw_[i].code == 10 && static_cast<long>(mesh.vertices.size()) < vertices; ++i) {
       mesh.vertices.push_back(RawPoint(i));
     }
     while (i < n && raw_[i].code != 93) ++i;
-    if (i == n) return;
+    if (i == n) return DropRecord(kNoFaces);
     long left = RawInt(i++);
     const int count = static_cast<int>(mesh.vertices.size());
     while (left > 0 && i < n && raw_[i].code == 90) {
@@ -562,7 +621,8 @@ class Builder : public DL_CreationAdapter {
       }
       if (valid) mesh.faces.push_back(std::move(face));
     }
-    if (!mesh.faces.empty()) Add(std::move(mesh));
+    if (mesh.faces.empty()) return DropRecord(kNoFaces);
+    Add(std::move(mesh));
   }
   // MLINE: each element a path through the vertices (11), moved along each
   // vertex's miter direction (13) by the element's first parameter (41,
@@ -588,7 +648,7 @@ class Builder : public DL_CreationAdapter {
         first = false;
       }
     }
-    if (vs.size() < 2) return;
+    if (vs.size() < 2) return DropRecord(kTooFewVertices);
     consumed_ = true;
     bool closed = Int(71, 0) & 2;
     for (size_t e = 0; e < vs.front().offsets.size(); ++e) {
@@ -620,7 +680,7 @@ class Builder : public DL_CreationAdapter {
     if (clip.empty()) clip = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
     // A closed outline may repeat its first point.
     if (clip.size() > 3 && clip.front() == clip.back()) clip.pop_back();
-    if (clip.size() < 3) return;
+    if (clip.size() < 3) return DropRecord(kNoBoundary);
     Wipeout w;
     for (auto [x, y] : clip) w.outline.push_back(at + u * (x + 0.5) + v * (0.5 - y));
     Add(std::move(w));
@@ -854,6 +914,24 @@ class Builder : public DL_CreationAdapter {
     bool paper = section_ == Section::kEntities && Int(67, 0) == 1;
     Store(name_, Str(5, ""), CurrentStyle(), paper, std::move(g));
   }
+  // An entity that draws nothing as it stands (empty, or invisible), left
+  // out with the reason; one of a layout counts as that.
+  void Drop(const std::string& type, const std::string& handle, bool paper, const char* reason) {
+    if (paper) {
+      ++d_.paperSpace;
+      ++d_.paperSpaceKinds[type];
+      return;
+    }
+    d_.dropped[{type, reason}].Note(handle);
+  }
+  // The record under way, read whole but drawing nothing.
+  void DropRecord(const char* reason) {
+    consumed_ = true;
+    Drop(name_, Str(5, ""), InPaperSpace(), reason);
+  }
+  void DropPending(const char* reason) {
+    Drop(pendingType_, pendingHandle_, pendingPaper_, reason);
+  }
   void Flush() {
     Pending p = pending_;
     pending_ = Pending::kNone;
@@ -875,6 +953,8 @@ class Builder : public DL_CreationAdapter {
         }
         if (!path_.points.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(path_));
+        } else {
+          DropPending(kNoVertices);
         }
         return;
       case Pending::kGrid:
@@ -889,18 +969,24 @@ class Builder : public DL_CreationAdapter {
         });
         if (!mesh_.faces.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(mesh_));
+        } else {
+          DropPending(kNoFaces);
         }
         return;
       }
       case Pending::kSpline:
         if (!spline_.control.empty() || !spline_.fit.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(spline_));
+        } else {
+          DropPending(kNoVertices);
         }
         return;
       case Pending::kHatch:
         std::erase_if(hatch_.loops, [](const auto& loop) { return loop.empty(); });
         if (!hatch_.loops.empty()) {
           Store(pendingType_, pendingHandle_, pendingStyle_, pendingPaper_, std::move(hatch_));
+        } else {
+          DropPending(kNoBoundary);
         }
         return;
     }
@@ -971,7 +1057,10 @@ class Builder : public DL_CreationAdapter {
   }
   void AddDimension() {
     std::string block = Str(2, "");
-    if (block.empty()) return;
+    if (block.empty()) {
+      DropRecord(kNoBlock);
+      return;
+    }
     Insert ins;
     ins.block = block;
     Add(std::move(ins));
@@ -1170,7 +1259,15 @@ bool ReadDxfFile(const std::string& path, Drawing& drawing, std::string& error,
     error = "cannot be read";
     return false;
   }
-  return ReadDxfText(text, drawing, error, progress);
+  const bool read = ReadDxfText(text, drawing, error, progress);
+  drawing.folder = DrawingFolder(path);
+  return read;
+}
+
+std::string DrawingFolder(const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
 }
 
 }  // namespace dxf

@@ -30,5 +30,8 @@ bool ReadDxfFile(const std::string& path, Drawing& drawing, std::string& error,
 // The same from the file's text.
 bool ReadDxfText(std::string_view text, Drawing& drawing, std::string& error,
                  const Progress& progress = {});
+// The folder of the drawing read from `path`, where the pictures of its
+// images are looked for (`Drawing::folder`): empty for standard input ("-").
+std::string DrawingFolder(const std::string& path);
 
 }  // namespace dxf

@@ -209,6 +209,7 @@ class Viewer {
         error_ = tools::DisplayName(o_.input.name) + ": " + error;
         return false;
       }
+      drawing.folder = dxf::DrawingFolder(o_.input.name);
       dxf::ImportOptions options;
       options.background = o_.background;
       options.highlight = dxf::Rgb{kHighlight[0], kHighlight[1], kHighlight[2]};

@@ -62,6 +62,7 @@ void Import(const ImportOptions& o) {
   if (!dxf::ReadDxfText(input.bytes, drawing, error, progress.Reporter("reading " + name))) {
     throw CommandError(kFileFailed, name + ": " + error);
   }
+  drawing.folder = dxf::DrawingFolder(o.drawing);
   progress.Step("importing " + name);
   const dxf::ImportReport report = dxf::DrawInto(drawing, dxf::WindowOptions());
   // A drawing that makes nothing writes no scene: the target stays as it

@@ -43,6 +43,7 @@ Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& 
       FileFailed(name + ": " + error);
     }
     dxfVersion_ = drawing.version;
+    drawing.folder = dxf::DrawingFolder(input.name);
     progress.Step("importing " + name);
     report_ = std::make_unique<dxf::ImportReport>(dxf::DrawInto(drawing, dxf::WindowOptions()));
     // An expansion cut at its limit is not a failure, but is said.
