@@ -24,8 +24,8 @@ class D3DEndToEnd : public ::testing::Test {
     window = zimHostCreateWindow(200, 150);
     ASSERT_NE(ops::zimShowAppendController(window), nullptr);
     ops::zimShowOnSize(window, 200, 150);
-    ops::zimShowSetRender(0);
-    ASSERT_EQ(ops::zimShowGetCurRender(), 0);
+    ops::zimShowSetRender(ZIM_RENDER_DIRECT3D);
+    ASSERT_EQ(ops::zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   }
   void TearDown() override {
     ops::zimShowClear();

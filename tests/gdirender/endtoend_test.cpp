@@ -13,7 +13,7 @@ class GdiEndToEnd : public ::testing::Test {
     window = zimHostCreateWindow(200, 150);
     ASSERT_NE(ops::zimShowAppendController(window), nullptr);
     ops::zimShowOnSize(window, 200, 150);
-    ASSERT_EQ(ops::zimShowGetCurRender(), 1);
+    ASSERT_EQ(ops::zimShowGetCurRender(), ZIM_RENDER_GDI);
   }
   void TearDown() override {
     ops::zimShowClear();
@@ -66,8 +66,8 @@ TEST_F(GdiEndToEnd, PrintingDrawsTheSceneOnThePrinterPage) {
   ops::zimShowSetPrintInfo(page, window, 0, 1);  // screen pens print black
   ops::zimShowSetPrintArea(CRect(-20, 0, 200, -30), CRect(0, 0, 200, 150));
   ops::zimShowSetPrintViewScale(0.025);
-  ops::zimShowSetRender(2);
-  EXPECT_EQ(ops::zimShowGetCurRender(), 2);
+  ops::zimShowSetRender(ZIM_RENDER_PRINT);
+  EXPECT_EQ(ops::zimShowGetCurRender(), ZIM_RENDER_PRINT);
   // Shifted by the print offset, about 20 to the right and 30 down (the
   // print area was mapped through the world and back).
   const CRect& area = Settings().printArea[0];
@@ -77,7 +77,7 @@ TEST_F(GdiEndToEnd, PrintingDrawsTheSceneOnThePrinterPage) {
   EXPECT_EQ(PagePixel(page, px, py), 0u);
   EXPECT_EQ(PagePixel(page, px, py + 4), 0xFFFFFFu);
   EXPECT_EQ(PagePixel(page, x0 + 10, y0), 0xFFFFFFu);
-  ops::zimShowSetRender(1);
+  ops::zimShowSetRender(ZIM_RENDER_GDI);
   ops::zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimHostDeletePrinterDC(page);
 }

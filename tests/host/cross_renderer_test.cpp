@@ -28,10 +28,10 @@ struct Screen {
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 
 const Screen kScreens[] = {
-    {"Direct3DWire", 0, 0},
-    {"Direct3DShaded", 0, 1},
-    {"GdiWire", 1, 0},
-    {"GdiShaded", 1, 1},
+    {"Direct3DWire", ZIM_RENDER_DIRECT3D, 0},
+    {"Direct3DShaded", ZIM_RENDER_DIRECT3D, 1},
+    {"GdiWire", ZIM_RENDER_GDI, 0},
+    {"GdiShaded", ZIM_RENDER_GDI, 1},
 };
 
 // The pixel of a window or page, without its unused byte.
@@ -119,7 +119,7 @@ class CrossRenderer : public ::testing::TestWithParam<Screen> {
     EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine) << when;
     POINT black = OnScreen(30, 20);
     EXPECT_EQ(zimShowPick(black.x, black.y), kBlackLine) << when;
-    if (GetParam().render == 0 && GetParam().state == 1) {
+    if (GetParam().render == ZIM_RENDER_DIRECT3D && GetParam().state == 1) {
       POINT box = OnScreen(-60, -40);
       EXPECT_EQ(zimShowPick(box.x, box.y), kBox) << when;
     }
@@ -229,8 +229,8 @@ TEST_P(CrossRenderer, PrintsBlackAndWhiteAsInkAndComesBackToPick) {
   NewPage();
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
   EXPECT_EQ(zimShowSetPrintViewScale(1.0), 1.0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   const struct {
     double y;
     std::uint32_t printed;
@@ -260,15 +260,15 @@ TEST_P(CrossRenderer, PrintColourSwitchPrintsInkOnly) {
   NewPage(kW, kH, 1);
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   POINT red = OnScreen(30, 40);
   EXPECT_TRUE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kBlack));
   EXPECT_FALSE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kRed));
 }
 
 // zimShowSetPrintViewScale(2) prints the view at twice its size on a page
-// twice the window's, set before the page is drawn by zimShowSetRender(2)
+// twice the window's, set before the page is drawn by zimShowSetRender(ZIM_RENDER_PRINT)
 // or after it, for the next page; the screen keeps its scale.
 TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
   for (bool before : {true, false}) {
@@ -277,15 +277,15 @@ TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
     if (before) {
       NewPage(2 * kW, 2 * kH);
       EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
-      zimShowSetRender(2);
+      zimShowSetRender(ZIM_RENDER_PRINT);
     } else {
       NewPage();
-      zimShowSetRender(2);
+      zimShowSetRender(ZIM_RENDER_PRINT);
       NewPage(2 * kW, 2 * kH);
       EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
-      zimShowSetRender(2);
+      zimShowSetRender(ZIM_RENDER_PRINT);
     }
-    ASSERT_EQ(zimShowGetCurRender(), 2);
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
     // The red line runs from window column 40 to 160 on row 35: on the
     // page from 80 to 320 on row 70.
     for (LONG x : {90, 200, 310}) {
@@ -310,7 +310,7 @@ TEST_P(CrossRenderer, PrintingComesBackToTheHostsLatestScale) {
   SetView(window, 1.5);
   NewPage(2 * kW, 2 * kH);
   EXPECT_EQ(zimShowSetPrintViewScale(3.0), 1.5);
-  zimShowSetRender(2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
   zimShowSetRender(GetParam().render);
   zimShowSetState(GetParam().state);
   POINT red = OnScreen(30, 40);

@@ -36,7 +36,7 @@ class CrossingPick : public ::testing::TestWithParam<CrossingCase> {
     zimShowClear();
     window = zimHostCreateWindow(kW, kH);
     ASSERT_NE(zimShowAppendController(window), nullptr);
-    ASSERT_EQ(zimShowGetCurRender(), 1) << "GDI is the default";
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI) << "GDI is the default";
     zimShowOnSize(window, kW, kH);
     double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
     double scale = 1.0;

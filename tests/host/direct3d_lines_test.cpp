@@ -38,8 +38,8 @@ TEST_F(Direct3DLines, ANearlyLevelLineToFarAwayIsDrawnWhereItIsVisible) {
   zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   double line[] = {-19.5, -142.9, -165.6, 1e12, -38.3, 8.9};
   zimShowAppendPolylines(zimShowCreatePolylines(kLineId, line, 2, 0));
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowReSetup();
   zimShowRendering(window);
   LONG x = 0, y = 0;

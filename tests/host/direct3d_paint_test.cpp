@@ -26,8 +26,8 @@ TEST(Direct3DPaint, TheAxisLabelsLookTheSameWithAndWithoutTheFrameCache) {
   HWND window = zimHostCreateWindow(kW, kH);
   ASSERT_NE(zimShowAppendController(window), nullptr);
   zimShowOnSize(window, kW, kH);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowOpenAxis(1);
   zimShowPresent();
   zimShowRefreshCamera(0);  // the frame cache on: restore and overlays

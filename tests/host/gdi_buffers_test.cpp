@@ -42,7 +42,7 @@ class GdiBuffers : public ::testing::TestWithParam<ClearCase> {
     zimShowClear();
     window = zimHostCreateWindow(kW, kH);
     ASSERT_NE(zimShowAppendController(window), nullptr);
-    ASSERT_EQ(zimShowGetCurRender(), 1);
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
     zimShowOnSize(window, kW, kH);
     SetView();
     USHORT yellow[3] = {255, 255, 0}, red[3] = {255, 0, 0}, green[3] = {0, 255, 0};
@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClearCase{"stateChange", [](HWND) { zimShowSetState(1); }},
                       ClearCase{"renderModeSwitch",
                                 [](HWND) {
-                                  zimShowSetRender(0);
-                                  zimShowSetRender(1);
+                                  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+                                  zimShowSetRender(ZIM_RENDER_GDI);
                                 }},
                       ClearCase{"present", [](HWND) { zimShowPresent(); }},
                       // A recovered focus keeps the view; a host may set it

@@ -77,8 +77,8 @@ TEST_F(LineOps, PensAndShapesSurviveClearBufofData) {
   double xyz[3] = {1, 2, 3};
   for (int i = 0; i < 100; ++i) zimShowCreatePoint(xyz, i);
   zimShowAppendPoint(0, 100);
-  zimShowSetRender(0);  // Direct3D: setup reads the dashes and member lists
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);  // Direct3D: setup reads the dashes and member lists
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowPresent();
   zimShowClearBufofData();
   // Use the pen and the shape again: member lists grow, dashes are read.

@@ -222,8 +222,8 @@ std::uint32_t PixelAt(HWND window, int x, int y) {
 }
 
 TEST_F(MeshOps, FacesAppearOnTheDirect3DPath) {
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowSetState(1);  // shaded meshes
   zimShowOnSize(window, 64, 48);
   Opaque(255, 255, 0);

@@ -33,10 +33,10 @@ struct Mode {
 void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 const Mode kModes[] = {
-    {"Direct3D", 0, true, true, 0},
-    {"Direct3DShaded", 0, true, true, 1},
-    {"Gdi", 1, true, true, 0},
-    {"Print", 2, false, false, 0},
+    {"Direct3D", ZIM_RENDER_DIRECT3D, true, true, 0},
+    {"Direct3DShaded", ZIM_RENDER_DIRECT3D, true, true, 1},
+    {"Gdi", ZIM_RENDER_GDI, true, true, 0},
+    {"Print", ZIM_RENDER_PRINT, false, false, 0},
 };
 
 class Overlays : public ::testing::TestWithParam<Mode> {
@@ -50,7 +50,7 @@ class Overlays : public ::testing::TestWithParam<Mode> {
     zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
     double line[] = {-90, 20, 0, 90, 20, 0};
     zimShowAppendPolylines(zimShowCreatePolylines(kSceneLine, line, 2, 0));
-    if (GetParam().render == 2) {
+    if (GetParam().render == ZIM_RENDER_PRINT) {
       zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
       NewPage();
       zimShowSetPrintViewScale(1.0);
@@ -219,7 +219,7 @@ TEST_P(Overlays, RenderModeSwitchesKeepBothSetsWhereTheyWere) {
   RubberBand(-40);
   Selection(50);
   MoveSelection(-20);
-  const USHORT away = GetParam().render == 1 ? 0 : 1;
+  const USHORT away = GetParam().render == ZIM_RENDER_GDI ? ZIM_RENDER_DIRECT3D : ZIM_RENDER_GDI;
   SetRender(away);
   ASSERT_EQ(windowMode, away);
   Paint();
@@ -307,7 +307,7 @@ TEST_P(Overlays, OverlayTextsAppearAndMove) {
   EXPECT_GT(zimShowGetTempTextLength(0), 20);
   zimShowPresentTempData();
   Paint();
-  const bool d3d = GetParam().render == 0;
+  const bool d3d = GetParam().render == ZIM_RENDER_DIRECT3D;
   EXPECT_EQ(pixels(0xFFFF00, 100, 125) > 0, GetParam().cached && d3d);
   EXPECT_EQ(pixels(kGreen, 100, 125) > 0, GetParam().cached && !d3d);
   // A short-life text in the rows 15 to 40, moved 60 rows down.

@@ -161,9 +161,11 @@ TEST_P(RenderModes, ClearingTheDataKeepsThePensDrawing) {
   EXPECT_EQ(zimShowPick(x, y), kLineId + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, RenderModes, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, RenderModes,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
   EXPECT_GT(Differences(Capture(first, 1).pixels, Capture(second, 1).pixels), 0u);
   zimShowSetCurrentController(first);
   zimShowClearGripPoints();
-  for (USHORT renderer : {USHORT{1}, USHORT{0}}) {
+  for (USHORT renderer : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     Picture a = Capture(first, renderer), b = Capture(second, renderer);
     ASSERT_EQ(zimShowGetCurRender(), renderer);
     EXPECT_EQ(Differences(a.pixels, b.pixels), 0u) << "renderer " << renderer;
@@ -234,7 +234,7 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
   // differs from them only in its thumbnail, which showed the grips.
   for (HWND w : {first, second}) {
     zimShowSetCurrentController(w);
-    zimShowSetRender(1);
+    zimShowSetRender(ZIM_RENDER_GDI);
     zimShowPresent();
     zimShowRendering(w);
   }
@@ -260,7 +260,7 @@ TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
   zimShowCreatePen(nullptr, 0, 1.0f, 100, white, 0);
   zimShowAppendPolylines(zimShowCreatePolylines(1, line, 2, 0));
   // The saved frame of either screen renderer.
-  for (USHORT renderer : {USHORT{1}, USHORT{0}}) {
+  for (USHORT renderer : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     zimShowSetRender(renderer);
     ASSERT_EQ(zimShowGetCurRender(), renderer);
     zimShowPresent();
@@ -604,11 +604,13 @@ TEST_P(SceneRenderModes, OpenSwitchesAsTheHostWould) {
   zimShowuseDirectXShow(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SceneRenderModes,
-                         ::testing::Values(ModeCase{"gdi", 1, 1, 1}, ModeCase{"direct3D", 0, 1, 0},
-                                           ModeCase{"direct3DNotAllowed", 0, 0, 1},
-                                           ModeCase{"print", 2, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SceneRenderModes,
+    ::testing::Values(ModeCase{"gdi", ZIM_RENDER_GDI, 1, ZIM_RENDER_GDI},
+                      ModeCase{"direct3D", ZIM_RENDER_DIRECT3D, 1, ZIM_RENDER_DIRECT3D},
+                      ModeCase{"direct3DNotAllowed", ZIM_RENDER_DIRECT3D, 0, ZIM_RENDER_GDI},
+                      ModeCase{"print", ZIM_RENDER_PRINT, 1, ZIM_RENDER_GDI}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFile, OrdersThatAreNoPermutationBecomeTheDefault) {
   Controller(first);

@@ -150,9 +150,11 @@ TEST_P(TextArguments, TheMatrixPlacesTheGlyphMesh) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, TextArguments, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, TextArguments,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 }  // namespace

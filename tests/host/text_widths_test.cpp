@@ -19,7 +19,7 @@ namespace {
 constexpr int kW = 320, kH = 160;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr USHORT kBaselineLeft = 24, kBaselineCentre = 24 | 6;
-constexpr USHORT kDirect3D = 0, kGdi = 1;
+constexpr USHORT kDirect3D = ZIM_RENDER_DIRECT3D, kGdi = ZIM_RENDER_GDI;
 
 struct Box {
   int left = kW, top = kH, right = -1, bottom = -1, count = 0;
@@ -179,7 +179,7 @@ TEST_P(TextWidthsOnBoth, GdiDirect3DAndPrintDrawTheTextInOneBox) {
   zimShowSetPrintInfo(page, window, 0, 0);
   zimShowSetPrintArea(CRect(-20, 0, 0, -30), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
-  zimShowSetRender(2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
   int pw = 0, ph = 0, pitch = 0;
   const std::uint32_t* bits = zimHostPrinterPixels(page, &pw, &ph, &pitch);
   const Box printed = RedBox(bits, pw, ph, pitch);

@@ -329,9 +329,11 @@ TEST_P(Texts, TextPrecisionRebuildsTheGlyphMeshesOnly) {
   EXPECT_EQ(zimShowGetTextMatrix(5), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Texts, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Texts,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 class PrintedTexts : public Texts {};
@@ -343,8 +345,8 @@ TEST_P(PrintedTexts, ATextIsPrintedAtThePrintOffset) {
   zimShowSetPrintInfo(page, window, 0, 0);
   zimShowSetPrintArea(CRect(-20, 0, 0, -30), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   const Image printed = PageImage(page);
   const Box b = printed.Find(kRed);
   ASSERT_FALSE(b.Empty());
@@ -358,13 +360,13 @@ TEST_P(PrintedTexts, ATextIsPrintedAtThePrintOffset) {
     }
   }
   EXPECT_TRUE(found);
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimShowSetPrintArea(CRect(), CRect());
   zimHostDeletePrinterDC(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Print, PrintedTexts, ::testing::Values(USHORT{1}),
+INSTANTIATE_TEST_SUITE_P(Print, PrintedTexts, ::testing::Values(ZIM_RENDER_GDI),
                          [](const ::testing::TestParamInfo<USHORT>&) {
                            return std::string("Gdi");
                          });

@@ -161,12 +161,12 @@ inline std::vector<long> StatisticNumbers() {
 }
 
 struct SaveSettings {
-  USHORT renderer = 1;  // 0 Direct3D, 1 GDI
-  USHORT state = 0;     // 1 shaded
+  USHORT renderer = ZIM_RENDER_GDI;
+  USHORT state = 0;  // 1 shaded
   int width = 200, height = 150;
   double targetX = 0, targetY = 0, scale = 1.0;
-  // The renderer the window switches to after the save, before its picture
-  // is taken (-1: stays).
+  // The render mode the window switches to after the save, before its
+  // picture is taken (-1: stays).
   int showAfterSave = -1;
 };
 

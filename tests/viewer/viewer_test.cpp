@@ -251,7 +251,7 @@ class Viewer : public ::testing::Test {
     zimShowAppendPolygon(outline, nullptr, 4, 0);
     zimShowAppendMesh(plate);
     zimShowTrianglize();
-    zimShowSetRender(0);
+    zimShowSetRender(ZIM_RENDER_DIRECT3D);
     zimShowSetState(1);
     zimShowPresent();
     zimShowSave(path.c_str());
