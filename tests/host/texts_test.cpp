@@ -16,6 +16,7 @@
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -110,16 +111,10 @@ std::vector<bool> ReferenceText(const char* text, int x, int y, int height) {
   return mask;
 }
 
-class Texts : public ::testing::TestWithParam<USHORT> {
+class Texts : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
  protected:
   void SetUp() override {
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     zimShowOpenAxis(0);  // the indicator would cover the texts at the view centre
     zimShowSetRender(GetParam());
     ASSERT_EQ(zimShowGetCurRender(), GetParam());
@@ -133,11 +128,10 @@ class Texts : public ::testing::TestWithParam<USHORT> {
   }
   void TearDown() override {
     zimShowSetTextScale(1.0f);
-    zimShowClear();
+    HostWindowTest::TearDown();
 #ifndef _WIN32
     D3D9FaultsClear();
 #endif
-    zimHostDestroyWindow(window);
   }
   // A text at host (x, y, 0), anchored there, appended to the red colour.
   ULONG Text(const char* s, double x, double y, LONG align = kBaselineLeft, LONG id = kTextId) {
@@ -153,7 +147,6 @@ class Texts : public ::testing::TestWithParam<USHORT> {
   }
   Box Red() const { return WindowImage(window).Find(kRed); }
 
-  HWND window = nullptr;
   ULONG color = 0;
   ULONG font = 0;
 };
