@@ -28,6 +28,7 @@
 #include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/host_window.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -250,9 +251,8 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
 }
 
 TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
-  HWND wide = zimHostCreateWindow(640, 480);
-  ASSERT_NE(zimShowAppendController(wide), nullptr);
-  zimShowOnSize(wide, 640, 480);
+  vorerar::testing::HostWindow wide;
+  ASSERT_TRUE(wide.Open(640, 480, vorerar::testing::HostView::kSize));
   zimShowSetColorofBackground(0, 200, 100, 50);
   SetCamera(0, 0, 1.0, 640, 480);
   double line[] = {-100, 0, 0, 100, 0, 0};
@@ -296,8 +296,6 @@ TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
         << name;
   }
   zimShowGetThumbnails(File("plan.old.dwg").c_str(), nullptr);
-  zimShowDeleteController(wide);
-  zimHostDestroyWindow(wide);
 }
 
 TEST_F(SceneFile, ThumbnailNameTakesTheLastDotOfThePath) {
