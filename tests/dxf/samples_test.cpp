@@ -95,11 +95,8 @@ TEST_P(Sample, SavesAndOpensWithTheSamePicks) {
   std::vector<LONG> before = picks();
   view::Camera camera = view::CurrentCamera();
   zimShowSave(scene.c_str());
-  zimShowClear();
-  zimHostDestroyWindow(window);
-  window = zimHostCreateWindow(kWidth, kHeight);
-  ASSERT_NE(zimShowAppendController(window), nullptr);
-  zimShowOnSize(window, kWidth, kHeight);
+  // The scene opens in a new window of an emptied library.
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight, vorerar::testing::HostView::kSize));
   zimShowOpenAxis(0);
   zimShowOpen(scene.c_str());
   view::ApplyCamera(camera, 0);
