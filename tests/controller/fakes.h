@@ -94,7 +94,7 @@ class FakeContainer : public zimShowBufferContainer {
   Log* log_;
 };
 
-// Gives a controller a fake GDI renderer (mode 1), a software Direct3D
+// Gives a controller a fake GDI renderer, a software Direct3D
 // device on its window and four fake containers.
 inline FakeRender* Equip(zimShowController& c, Log* log, FakeContainer* out[4]) {
   zimShowDeviceRecord* record = c.renderFactory->DeviceRecord();

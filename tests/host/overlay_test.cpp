@@ -148,7 +148,7 @@ class Overlays : public vorerar::testing::HostWindowTest<::testing::TestWithPara
 
   vorerar::testing::HostWindow other;
   HDC page = nullptr;
-  USHORT windowMode = 1;
+  USHORT windowMode = ZIM_RENDER_GDI;
 };
 
 TEST_P(Overlays, TemporaryDataComeAndGoOverAnIntactScene) {
