@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Renderers, CrossRenderer, ::testing::ValuesIn(kScreens)
 // The whole drawing cycle on one screen renderer: a window told only its
 // size (the camera a new controller has), pen 0 for highlights and a red
 // polyline 17 far across the view above its centre.
-class DrawingCycle : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
+class EndToEnd : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
  protected:
   static constexpr LONG kLine = 17;
 
@@ -369,7 +369,7 @@ std::string RenderName(const ::testing::TestParamInfo<USHORT>& info) {
   return info.param == ZIM_RENDER_DIRECT3D ? "Direct3D" : "Gdi";
 }
 
-TEST_P(DrawingCycle, PolylineOnTheWindowAndUnderThePick) {
+TEST_P(EndToEnd, PolylineOnTheWindowAndUnderThePick) {
   ASSERT_EQ(y0, y1);
   ASSERT_LT(x0 + 20, x1);
   zimShowPresent();
@@ -396,7 +396,7 @@ TEST_P(DrawingCycle, PolylineOnTheWindowAndUnderThePick) {
 // The page shows the scene shifted by the print offset, 20 to the right and
 // 30 down, in ink (the colour switch prints screen pens black); the print
 // area's round trip through the world may move it by a pixel.
-TEST_P(DrawingCycle, PrintingDrawsTheSceneOnThePrinterPage) {
+TEST_P(EndToEnd, PrintingDrawsTheSceneOnThePrinterPage) {
   HDC page = zimHostCreatePrinterDC(300, 200);
   ASSERT_NE(page, nullptr);
   zimShowSetPrintInfo(page, window, 0, 1);
@@ -417,13 +417,13 @@ TEST_P(DrawingCycle, PrintingDrawsTheSceneOnThePrinterPage) {
   zimHostDeletePrinterDC(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, DrawingCycle,
+INSTANTIATE_TEST_SUITE_P(Renderers, EndToEnd,
                          ::testing::Values(ZIM_RENDER_DIRECT3D, ZIM_RENDER_GDI), RenderName);
 
 #ifndef _WIN32
 // A device lost at a present is reset on the next paint, which rebuilds
 // what the device held and draws and picks again.
-class LostDevice : public DrawingCycle {};
+class LostDevice : public EndToEnd {};
 
 TEST_P(LostDevice, ALostDeviceIsResetAndDrawsAgain) {
   zimShowPresent();
