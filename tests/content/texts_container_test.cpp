@@ -16,6 +16,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/win/winhost.h"
 #include "store/mempool.h"
+#include "tests/common/software_device.h"
 #include "tests/common/texts_recorder.h"
 
 namespace vorerar {
@@ -39,20 +40,11 @@ struct GlyphDevice {
   GlyphDevice() {
     window = zimHostCreateWindow(64, 48);
     record.window = window;
-    record.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 48;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.hDeviceWindow = window;
-    record.direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x42, &pp, &record.device);
+    vorerar::testing::CreateSoftwareDevice(window, 64, 48, &record.direct3D, &record.device,
+                                           {.depth = false});
   }
   ~GlyphDevice() {
-    ReleaseObject(record.device);
-    ReleaseObject(record.direct3D);
+    vorerar::testing::ReleaseSoftwareDevice(record.direct3D, record.device);
     zimHostDestroyWindow(window);
   }
   HWND window = nullptr;

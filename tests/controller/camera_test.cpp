@@ -11,6 +11,7 @@
 #include "controller/devicerecord.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win/winhost.h"
+#include "tests/common/software_device.h"
 
 namespace vorerar {
 namespace {
@@ -21,24 +22,13 @@ class WithDevice : public ::testing::Test {
   void SetUp() override {
     window = zimHostCreateWindow(800, 600);
     record.window = window;
-    record.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.hDeviceWindow = window;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    ASSERT_EQ(record.direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x42, &pp, &record.device),
-              D3D_OK);
+    ASSERT_EQ(
+        vorerar::testing::CreateSoftwareDevice(window, 800, 600, &record.direct3D, &record.device),
+        D3D_OK);
     record.camera.SetViewSize(800, 600);
   }
   void TearDown() override {
-    ReleaseObject(record.device);
-    ReleaseObject(record.direct3D);
+    vorerar::testing::ReleaseSoftwareDevice(record.direct3D, record.device);
     zimHostDestroyWindow(window);
   }
   HWND window = nullptr;

@@ -265,37 +265,37 @@ TEST_F(DrawingCycle, LostDeviceIsResetByThePaint) {
 TEST_F(DrawingCycle, WithoutVideoMemoryThePaintFallsBackToGdi) {
   // A second recording renderer stands in for Direct3D.
   auto* d3d = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
-  delete controller->renderFactory->renders[0];
-  controller->renderFactory->renders[0] = d3d;
-  controller->renderFactory->SelectRender(0);
-  controller->renderMode = 0;
+  delete controller->renderFactory->renders[ZIM_RENDER_DIRECT3D];
+  controller->renderFactory->renders[ZIM_RENDER_DIRECT3D] = d3d;
+  controller->renderFactory->SelectRender(ZIM_RENDER_DIRECT3D);
+  controller->renderMode = ZIM_RENDER_DIRECT3D;
   zimShowDeviceRecord* record = controller->renderFactory->DeviceRecord();
   ReleaseObject(record->device);
   record->deviceAvailable = 0;
   ops::zimShowRendering(window);
-  EXPECT_EQ(ops::zimShowGetCurRender(), 1);
+  EXPECT_EQ(ops::zimShowGetCurRender(), ZIM_RENDER_GDI);
   EXPECT_EQ(controller->CurrentRender(), render);
   EXPECT_EQ(containers[2]->renderer, render) << "the containers draw through GDI now";
 }
 
 TEST_F(DrawingCycle, RenderModeSwitchRebuildsThroughTheNewRenderer) {
   auto* print = new FakeRender(controller->renderFactory->DeviceRecord(), &log);
-  delete controller->renderFactory->renders[2];
-  controller->renderFactory->renders[2] = print;
+  delete controller->renderFactory->renders[ZIM_RENDER_PRINT];
+  controller->renderFactory->renders[ZIM_RENDER_PRINT] = print;
   zimShowCamera& camera = controller->renderFactory->DeviceRecord()->camera;
   camera.scale = 3.0;
   EXPECT_EQ(ops::zimShowSetPrintViewScale(4.0), 3.0);
   log.clear();
-  ops::zimShowSetRender(2);
-  EXPECT_EQ(ops::zimShowGetCurRender(), 2);
+  ops::zimShowSetRender(ZIM_RENDER_PRINT);
+  EXPECT_EQ(ops::zimShowGetCurRender(), ZIM_RENDER_PRINT);
   EXPECT_EQ(containers[0]->renderer, print);
   EXPECT_EQ(camera.scale, 4.0) << "the page is drawn at the print scale";
   EXPECT_TRUE(Has("clearbuf 1"));
   log.clear();
-  ops::zimShowSetRender(2);  // printing again: one scene pass
+  ops::zimShowSetRender(ZIM_RENDER_PRINT);  // printing again: one scene pass
   EXPECT_EQ(Only("begin"), (std::vector<std::string>{"begin 0"}));
   EXPECT_EQ(camera.scale, 4.0);
-  ops::zimShowSetRender(1);
+  ops::zimShowSetRender(ZIM_RENDER_GDI);
   EXPECT_EQ(camera.scale, 3.0) << "the window's own scale comes back";
   EXPECT_EQ(controller->interaction, 0);
 }

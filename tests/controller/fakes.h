@@ -13,6 +13,7 @@
 #include "platform/win/winuser.h"
 #include "render/render.h"
 #include "store/container.h"
+#include "tests/common/software_device.h"
 #include "tests/common/stub_render.h"
 
 namespace vorerar::testing {
@@ -93,32 +94,20 @@ class FakeContainer : public zimShowBufferContainer {
   Log* log_;
 };
 
-// Gives a controller a fake GDI renderer (mode 1), a software Direct3D
+// Gives a controller a fake GDI renderer, a software Direct3D
 // device on its window and four fake containers.
 inline FakeRender* Equip(zimShowController& c, Log* log, FakeContainer* out[4]) {
   zimShowDeviceRecord* record = c.renderFactory->DeviceRecord();
   auto* r = new FakeRender(record, log);
-  delete c.renderFactory->renders[1];
-  c.renderFactory->renders[1] = r;
+  delete c.renderFactory->renders[ZIM_RENDER_GDI];
+  c.renderFactory->renders[ZIM_RENDER_GDI] = r;
   c.renderFactory->current = r;
   // The overlay sets were handed to the renderer this one replaces.
   c.tempData->renderer = r;
   c.shortLifeData->renderer = r;
   if (record->device == nullptr) {
-    record->direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    RECT client{};
-    GetClientRect(c.window, &client);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = static_cast<UINT>(client.right);
-    pp.BackBufferHeight = static_cast<UINT>(client.bottom);
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = TRUE;
-    pp.hDeviceWindow = c.window;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.BackBufferCount = 1;
-    record->direct3D->CreateDevice(0, D3DDEVTYPE_HAL, c.window, 0x42, &pp, &record->device);
+    // The window's client area.
+    CreateSoftwareDevice(c.window, 0, 0, &record->direct3D, &record->device);
   }
   for (int i = 0; i < 4; ++i) {
     delete c.containers[i];

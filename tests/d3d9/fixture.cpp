@@ -1,27 +1,21 @@
 #include "tests/d3d9/fixture.h"
 
+#include "tests/common/software_device.h"
+
 namespace d3d9test {
 
 D3DPRESENT_PARAMETERS DefaultParams(D3DMULTISAMPLE_TYPE ms) {
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
-  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  pp.MultiSampleType = ms;
-  return pp;
+  // The focus window's client area.
+  return vorerar::testing::WindowedParams(nullptr, 0, 0, {.multiSample = ms});
 }
 
 void DeviceTest::Open(int w, int h, D3DMULTISAMPLE_TYPE ms) {
   width_ = w;
   height_ = h;
   window_ = zimHostCreateWindow(w, h);
-  d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-  ASSERT_NE(d3d_, nullptr);
-  D3DPRESENT_PARAMETERS pp = DefaultParams(ms);
-  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, 0x42, &pp, &dev_), D3D_OK);
+  ASSERT_EQ(
+      vorerar::testing::CreateSoftwareDevice(window_, 0, 0, &d3d_, &dev_, {.multiSample = ms}),
+      D3D_OK);
   PixelSpace();
   dev_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controller/renderfactory.h"
+#include "tests/common/software_device.h"
 
 namespace vorerar::d3dtest {
 
@@ -11,20 +12,9 @@ void D3DRenderTest::Open(int w, int h) {
   height_ = h;
   window_ = zimHostCreateWindow(w, h);
   record_.window = window_;
-  record_.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-  ASSERT_NE(record_.direct3D, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = static_cast<UINT>(w);
-  pp.BackBufferHeight = static_cast<UINT>(h);
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.hDeviceWindow = window_;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
-  ASSERT_EQ(record_.direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window_, 0x42, &pp, &record_.device),
-            D3D_OK);
+  ASSERT_EQ(
+      vorerar::testing::CreateSoftwareDevice(window_, w, h, &record_.direct3D, &record_.device),
+      D3D_OK);
   record_.camera.SetViewSize(w, h);
   record_.camera.scale = 1.0;
   record_.camera.RecomputeFrame();

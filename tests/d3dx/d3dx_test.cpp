@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3dx9.h"
+#include "tests/common/software_device.h"
 #include "tests/d3dx/wined3dx.h"
 
 namespace {
@@ -33,19 +34,9 @@ class D3dxTest : public ::testing::Test {
     window_ = CreateWindowW(L"d3dx_test", L"d3dx", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
                             wc.hInstance, nullptr);
     ASSERT_NE(window_, nullptr);
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d_, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.BackBufferWidth = kSize;
-    pp.BackBufferHeight = kSize;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.hDeviceWindow = window_;
-    ASSERT_TRUE(SUCCEEDED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                                             D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_)));
+    ASSERT_TRUE(SUCCEEDED(vorerar::testing::CreateSoftwareDevice(
+        window_, kSize, kSize, &d3d_, &device_,
+        {.behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING})));
     Clear(kBlack);
   }
   void TearDown() override {

@@ -12,7 +12,7 @@ TEST(Loading, OperationsArriveWhenTheModuleIsLoaded) {
   ASSERT_NE(zimShowAppendController, nullptr);
   HWND w = zimHostCreateWindow(16, 16);
   EXPECT_NE(zimShowAppendController(w), nullptr);
-  EXPECT_EQ(zimShowGetCurRender(), 1);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
   zimShowClear();
   EXPECT_EQ(zimShowGetCurRender(), 0xFFFF);
   zimHostDestroyWindow(w);

@@ -14,6 +14,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 #include "tools/common/camera.h"
 #include "tools/dxf/import.h"
 #include "tools/png.h"
@@ -63,22 +64,15 @@ inline std::map<std::string, long> CountEntities(const std::string& text) {
 
 constexpr dxf::Rgb kBackground{33, 40, 48};
 
-class DxfWindow : public ::testing::Test {
+class DxfWindow : public vorerar::testing::HostWindowTest<> {
  protected:
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
 
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(kWidth, kHeight);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight, vorerar::testing::HostView::kSize));
     zimShowSetColorofBackground(0, kBackground.r, kBackground.g, kBackground.b);
     zimShowOpenAxis(0);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
   }
 
   // Imports a sample and shows all of it in the window.
@@ -170,7 +164,6 @@ class DxfWindow : public ::testing::Test {
     }
   }
 
-  HWND window = nullptr;
   dxf::ImportReport report_;
 };
 

@@ -193,15 +193,15 @@ TEST_F(Imported, ColourSevenPrintsBlack) {
   zimShowSetPrintInfo(page, window, 0, 0);
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kWidth, kHeight));
   zimShowSetPrintViewScale(view::CurrentCamera().scale);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   int w = 0, h = 0, pitch = 0;
   const std::uint32_t* px = zimHostPrinterPixels(page, &w, &h, &pitch);
   auto printed = [&](POINT p) { return px[p.y * (pitch / 4) + p.x] & 0xFFFFFFu; };
   EXPECT_EQ(printed(white), 0x000000u);
   EXPECT_EQ(printed(red), 0xFF0000u);
   EXPECT_EQ(printed(POINT{white.x, (white.y + red.y) / 2}), 0xFFFFFFu) << "white paper between";
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimHostDeletePrinterDC(page);
 }

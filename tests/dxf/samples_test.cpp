@@ -49,11 +49,12 @@ TEST_P(Sample, ReadsWhatTheFileHoldsAndMakesWhatItSays) {
 TEST_P(Sample, ShowsOnBothRenderersAndPicksNameWhatWasMade) {
   dxf::ImportReport report = Import(GetParam());
   long made = report.polylines + report.meshes + report.points + report.texts;
-  for (USHORT render : {USHORT(1), USHORT(0)}) {
+  for (USHORT render : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     Show(render);
     ASSERT_EQ(zimShowGetCurRender(), render);
     std::string name = GetParam();
-    SavePicture(name.substr(0, name.find('.')) + (render == 0 ? "-d3d.png" : "-gdi.png"));
+    SavePicture(name.substr(0, name.find('.')) +
+                (render == ZIM_RENDER_DIRECT3D ? "-d3d.png" : "-gdi.png"));
     long covered = CoveredPixels();
     if (made == 0) {
       EXPECT_EQ(covered, 0) << "render " << render;
@@ -83,7 +84,7 @@ TEST_P(Sample, SavesAndOpensWithTheSamePicks) {
   std::string scene = std::string(VORERAR_BUILD_DIR) + "/tests/" + GetParam() + ".scene";
   auto picks = [&] {
     std::vector<LONG> ids;
-    for (USHORT render : {USHORT(1), USHORT(0)}) {
+    for (USHORT render : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
       Show(render);
       for (int y = 5; y < kHeight; y += 37) {
         for (int x = 5; x < kWidth; x += 41) ids.push_back(zimShowPick(x, y));
@@ -94,11 +95,8 @@ TEST_P(Sample, SavesAndOpensWithTheSamePicks) {
   std::vector<LONG> before = picks();
   view::Camera camera = view::CurrentCamera();
   zimShowSave(scene.c_str());
-  zimShowClear();
-  zimHostDestroyWindow(window);
-  window = zimHostCreateWindow(kWidth, kHeight);
-  ASSERT_NE(zimShowAppendController(window), nullptr);
-  zimShowOnSize(window, kWidth, kHeight);
+  // The scene opens in a new window of an emptied library.
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight, vorerar::testing::HostView::kSize));
   zimShowOpenAxis(0);
   zimShowOpen(scene.c_str());
   view::ApplyCamera(camera, 0);

@@ -54,9 +54,9 @@ TEST_F(TextFeatures, HeightsWrappingMirrorsAndSignsOnBothRenderers) {
   view.Add(r.ToWorld({-10, -115, 0}));
   view.Add(r.ToWorld({150, 25, 0}));
   FitAll(view);
-  for (USHORT render : {USHORT(1), USHORT(0)}) {
+  for (USHORT render : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     Show(render);
-    SavePicture(render == 0 ? "text_features-d3d.png" : "text_features-gdi.png");
+    SavePicture(render == ZIM_RENDER_DIRECT3D ? "text_features-d3d.png" : "text_features-gdi.png");
     const double pixel = 100.0 / (DrawingPixel(100, 0).x - DrawingPixel(0, 0).x);
     // The capital "H" is as high as the text's height: 10.
     Extent h = Find(kRed, -5, -5, 20, 20);
@@ -88,7 +88,7 @@ TEST_F(TextFeatures, HeightsWrappingMirrorsAndSignsOnBothRenderers) {
     ASSERT_GT(u.count, 0) << render;
     EXPECT_LT(u.y1, 0.6) << render;
     EXPECT_GT(u.y0, -11) << render;
-    if (render == 0) {
+    if (render == ZIM_RENDER_DIRECT3D) {
       EXPECT_GT(Find(kMagenta, 70, -10.5, 110, -9).count,
                 2 * Find(kMagenta, 70, -1.5, 110, 0).count);
     }
@@ -98,7 +98,7 @@ TEST_F(TextFeatures, HeightsWrappingMirrorsAndSignsOnBothRenderers) {
     ASSERT_GT(top.count, 0) << render;
     ASSERT_GT(foot.count, 0) << render;
     const double lean = (top.x0 + top.x1) / 2 - (foot.x0 + foot.x1) / 2;
-    if (render == 0) {
+    if (render == ZIM_RENDER_DIRECT3D) {
       EXPECT_NEAR(lean, 10 * std::tan(M_PI / 6), 1.2);
     } else {
       EXPECT_GT(lean, 1);
@@ -110,9 +110,9 @@ TEST_F(TextFeatures, MTextFlowsIntoItsColumns) {
   // Six paragraphs 2 high in columns 10 high: the fourth begins the second
   // column, 25 to the right; the last, twice as high, sits in it too.
   Import("text_columns.dxf");
-  for (USHORT render : {USHORT(1), USHORT(0)}) {
+  for (USHORT render : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     Show(render);
-    SavePicture(render == 0 ? "text_columns-d3d.png" : "text_columns-gdi.png");
+    SavePicture(render == ZIM_RENDER_DIRECT3D ? "text_columns-d3d.png" : "text_columns-gdi.png");
     Extent first = Find(kRed, -2, -12, 22, 1), second = Find(kRed, 23, -20, 47, 1);
     ASSERT_GT(first.count, 0) << render;
     ASSERT_GT(second.count, 0) << render;

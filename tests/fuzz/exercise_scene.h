@@ -88,7 +88,7 @@ inline void ExerciseScene(const std::uint8_t* data, std::size_t size) {
   if (c == nullptr) std::abort();
   LoadImage(*c, image, window);
 
-  for (USHORT renderer : {USHORT{0}, USHORT{1}}) {
+  for (USHORT renderer : {ZIM_RENDER_DIRECT3D, ZIM_RENDER_GDI}) {
     ops::zimShowSetRender(renderer);
     ops::zimShowPresent();
     ops::zimShowRendering(w);

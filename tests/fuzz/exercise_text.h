@@ -19,6 +19,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/win/winhost.h"
 #include "store/mempool.h"
+#include "tests/common/software_device.h"
 #include "tests/common/texts_recorder.h"
 
 namespace vorerar::fuzzing {
@@ -72,18 +73,8 @@ inline zimShowDeviceRecord* FuzzGlyphDevice() {
   static zimShowDeviceRecord* record = [] {
     auto* r = new zimShowDeviceRecord();
     r->window = zimHostCreateWindow(32, 32);
-    r->direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 32;
-    pp.BackBufferHeight = 32;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.hDeviceWindow = r->window;
-    if (r->direct3D != nullptr) {
-      r->direct3D->CreateDevice(0, D3DDEVTYPE_HAL, r->window, 0x42, &pp, &r->device);
-    }
+    vorerar::testing::CreateSoftwareDevice(r->window, 32, 32, &r->direct3D, &r->device,
+                                           {.depth = false});
     return r;
   }();
   return record;

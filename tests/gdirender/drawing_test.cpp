@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/software_device.h"
 #include "tests/gdirender/fixture.h"
 
 namespace vorerar::gdirendertest {
@@ -421,17 +422,8 @@ TEST_F(GdiDrawing, UcsIndicatorFollowsItsMatrix) {
 }
 
 TEST_F(GdiDrawing, IndicatorsProjectAlikeWithAndWithoutADevice) {
-  record.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-  ASSERT_NE(record.direct3D, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kW;
-  pp.BackBufferHeight = kH;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.hDeviceWindow = window;
-  ASSERT_EQ(record.direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x42, &pp, &record.device),
+  ASSERT_EQ(vorerar::testing::CreateSoftwareDevice(window, kW, kH, &record.direct3D, &record.device,
+                                                   {.depth = false}),
             D3D_OK);
   BuildView(record);
   MakeRender();

@@ -12,6 +12,7 @@
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
 #include "tests/common/heap_in_use.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -65,21 +66,15 @@ void AppendMesh(int i) {
 
 const void* MeshVertices() { return zimShowGetVertexBufofMesh(); }
 
-class AppendGrowth : public ::testing::TestWithParam<GrowthCase> {
+class AppendGrowth : public vorerar::testing::HostWindowTest<::testing::TestWithParam<GrowthCase>> {
  protected:
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(64, 48);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(64, 48, vorerar::testing::HostView::kNothing));
     USHORT rgb[3] = {200, 30, 30};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, rgb, 0);
     zimShowCreatePointShape(rgb, 0, 300, 0);
     float diffuse[4] = {0.8f, 0.1f, 0.1f, 1.0f};
     zimShowCreateMaterial(0, rgb, nullptr, diffuse, nullptr, nullptr, 0.0f, 0);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
   }
   // Appends the case's entities and counts how often the vertex array moved.
   static int Moves(const GrowthCase& c) {
@@ -95,7 +90,6 @@ class AppendGrowth : public ::testing::TestWithParam<GrowthCase> {
     }
     return moves;
   }
-  HWND window = nullptr;
 };
 
 TEST_P(AppendGrowth, ArraysMoveALogarithmicNumberOfTimes) {

@@ -3,21 +3,13 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
-class HostCamera : public ::testing::Test {
+class HostCamera : public vorerar::testing::HostWindowTest<> {
  protected:
-  void SetUp() override {
-    window = zimHostCreateWindow(640, 480);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, 640, 480);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
-  }
-  HWND window = nullptr;
+  void SetUp() override { OpenWindow(640, 480, vorerar::testing::HostView::kSize); }
 };
 
 TEST_F(HostCamera, WorldOriginIsTheMiddleOfTheView) {

@@ -90,7 +90,7 @@ TEST_F(Controllers, HandlesThatAreNotWindowsGetDataOnlyControllers) {
   for (HWND h : handles) {
     zimShowClear();
     ASSERT_NE(zimShowAppendController(h), nullptr);
-    EXPECT_EQ(zimShowGetCurRender(), 1);
+    EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
     EXPECT_EQ(zimShowGetCurState(), 0);
     // Drawing, picking and view operations find no renderer.
     zimShowPresent();
@@ -114,12 +114,12 @@ TEST_F(Controllers, WindowOperationsOnUnknownHandlesDoNothing) {
   zimShowOnSize(b, 10, 10);
   zimShowRendering(nullptr);
   zimShowOnSize(reinterpret_cast<HWND>(0x999), 10, 10);
-  EXPECT_EQ(zimShowGetCurRender(), 1);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
 }
 
 TEST_F(Controllers, ControllerOfAWindowHasAxisAndStateDefaults) {
   zimShowAppendController(a);
-  EXPECT_EQ(zimShowGetCurRender(), 1);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
   EXPECT_EQ(zimShowGetCurState(), 0);
   // A new controller asks for 16 samples; the device offers fewer (at most
   // 8 on the software device), so it gets none.

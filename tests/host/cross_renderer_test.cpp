@@ -1,7 +1,9 @@
-// What a host meets on every renderer and display state: the focus released
-// and recovered, the background colour of windows made before and after it
-// is set, and a page printed from each screen renderer (colours on paper,
-// the print scale, picks once back on the screen).
+// What a host meets on every renderer and display state: a polyline on the
+// window and under the pick, shown and hidden, through the whole drawing
+// cycle; the focus released and recovered; the background colour of windows
+// made before and after it is set; a page printed from each screen renderer
+// (colours on paper, the print offset and scale, picks once back on the
+// screen); and a lost Direct3D device drawing again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +11,13 @@
 #include <string>
 
 #include "ZimGlobals.h"
+#ifndef _WIN32
+#include "platform/d3d9/d3d9faults.h"  // the software device's fault hooks
+#endif
 #include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
-#include "tests/common/host_view.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -28,10 +33,10 @@ struct Screen {
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 
 const Screen kScreens[] = {
-    {"Direct3DWire", 0, 0},
-    {"Direct3DShaded", 0, 1},
-    {"GdiWire", 1, 0},
-    {"GdiShaded", 1, 1},
+    {"Direct3DWire", ZIM_RENDER_DIRECT3D, 0},
+    {"Direct3DShaded", ZIM_RENDER_DIRECT3D, 1},
+    {"GdiWire", ZIM_RENDER_GDI, 0},
+    {"GdiShaded", ZIM_RENDER_GDI, 1},
 };
 
 // The pixel of a window or page, without its unused byte.
@@ -64,24 +69,18 @@ void AppendScene() {
   zimShowTrianglize();
 }
 
-class CrossRenderer : public ::testing::TestWithParam<Screen> {
+class CrossRenderer : public vorerar::testing::HostWindowTest<::testing::TestWithParam<Screen>> {
  protected:
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    SetView(window);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     AppendScene();
     ShowOnScreen();
   }
   void TearDown() override {
     zimShowSetColorofBackground(0, 0, 0, 0);
     zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
-    zimShowClear();
+    HostWindowTest::TearDown();
     if (page != nullptr) zimHostDeletePrinterDC(page);
-    for (HWND w : {window, other}) {
-      if (w != nullptr) zimHostDestroyWindow(w);
-    }
   }
   // The test's renderer and state, drawn and shown.
   void ShowOnScreen() {
@@ -95,6 +94,7 @@ class CrossRenderer : public ::testing::TestWithParam<Screen> {
     int width = 0, height = 0, pitch = 0;
     const std::uint32_t* px =
         zimHostWindowPixels(w != nullptr ? w : window, &width, &height, &pitch);
+    if (px == nullptr || x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
     return PixelOf(px, pitch, x, y);
   }
   // Whether `color` lies within a pixel of window pixel (x, y).
@@ -119,7 +119,7 @@ class CrossRenderer : public ::testing::TestWithParam<Screen> {
     EXPECT_EQ(zimShowPick(red.x, red.y), kRedLine) << when;
     POINT black = OnScreen(30, 20);
     EXPECT_EQ(zimShowPick(black.x, black.y), kBlackLine) << when;
-    if (GetParam().render == 0 && GetParam().state == 1) {
+    if (GetParam().render == ZIM_RENDER_DIRECT3D && GetParam().state == 1) {
       POINT box = OnScreen(-60, -40);
       EXPECT_EQ(zimShowPick(box.x, box.y), kBox) << when;
     }
@@ -155,8 +155,7 @@ class CrossRenderer : public ::testing::TestWithParam<Screen> {
     return false;
   }
 
-  HWND window = nullptr;
-  HWND other = nullptr;
+  vorerar::testing::HostWindow other;
   HDC page = nullptr;
 };
 
@@ -196,9 +195,7 @@ TEST_P(CrossRenderer, BackgroundHoldsForNewAndRecoveredWindows) {
   zimShowRendering(window);
   EXPECT_EQ(WindowPixel(kW - 3, 3), kBlue) << "the window that was told";
 
-  other = zimHostCreateWindow(kW, kH);
-  ASSERT_NE(zimShowAppendController(other), nullptr);
-  SetView(other);
+  ASSERT_TRUE(other.Open(kW, kH));
   AppendScene();
   ShowOnScreen();
   zimShowRendering(other);
@@ -229,8 +226,8 @@ TEST_P(CrossRenderer, PrintsBlackAndWhiteAsInkAndComesBackToPick) {
   NewPage();
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
   EXPECT_EQ(zimShowSetPrintViewScale(1.0), 1.0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   const struct {
     double y;
     std::uint32_t printed;
@@ -260,15 +257,15 @@ TEST_P(CrossRenderer, PrintColourSwitchPrintsInkOnly) {
   NewPage(kW, kH, 1);
   zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   POINT red = OnScreen(30, 40);
   EXPECT_TRUE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kBlack));
   EXPECT_FALSE(PageShowsOnColumn(red.x, red.y - 1, red.y + 1, kRed));
 }
 
 // zimShowSetPrintViewScale(2) prints the view at twice its size on a page
-// twice the window's, set before the page is drawn by zimShowSetRender(2)
+// twice the window's, set before the page is drawn by zimShowSetRender(ZIM_RENDER_PRINT)
 // or after it, for the next page; the screen keeps its scale.
 TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
   for (bool before : {true, false}) {
@@ -277,15 +274,15 @@ TEST_P(CrossRenderer, PrintScaleHoldsBeforeAndAfterTheSwitch) {
     if (before) {
       NewPage(2 * kW, 2 * kH);
       EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
-      zimShowSetRender(2);
+      zimShowSetRender(ZIM_RENDER_PRINT);
     } else {
       NewPage();
-      zimShowSetRender(2);
+      zimShowSetRender(ZIM_RENDER_PRINT);
       NewPage(2 * kW, 2 * kH);
       EXPECT_EQ(zimShowSetPrintViewScale(2.0), 1.0);
-      zimShowSetRender(2);
+      zimShowSetRender(ZIM_RENDER_PRINT);
     }
-    ASSERT_EQ(zimShowGetCurRender(), 2);
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
     // The red line runs from window column 40 to 160 on row 35: on the
     // page from 80 to 320 on row 70.
     for (LONG x : {90, 200, 310}) {
@@ -310,7 +307,7 @@ TEST_P(CrossRenderer, PrintingComesBackToTheHostsLatestScale) {
   SetView(window, 1.5);
   NewPage(2 * kW, 2 * kH);
   EXPECT_EQ(zimShowSetPrintViewScale(3.0), 1.5);
-  zimShowSetRender(2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
   zimShowSetRender(GetParam().render);
   zimShowSetState(GetParam().state);
   POINT red = OnScreen(30, 40);
@@ -322,5 +319,122 @@ INSTANTIATE_TEST_SUITE_P(Renderers, CrossRenderer, ::testing::ValuesIn(kScreens)
                          [](const ::testing::TestParamInfo<Screen>& info) {
                            return std::string(info.param.name);
                          });
+
+// The whole drawing cycle on one screen renderer: a window told only its
+// size (the camera a new controller has), pen 0 for highlights and a red
+// polyline 17 far across the view above its centre.
+class EndToEnd : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
+ protected:
+  static constexpr LONG kLine = 17;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH, vorerar::testing::HostView::kSize));
+    zimShowSetRender(GetParam());
+    ASSERT_EQ(zimShowGetCurRender(), GetParam());
+    USHORT grey[3] = {9, 9, 9}, red[3] = {255, 0, 0};
+    zimShowCreatePen(nullptr, 0, 1.0f, 100, grey, 0);  // pen 0 shows highlights only
+    zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+    double pts[6] = {-2000, 400, 0, 2000, 400, 0};
+    line = zimShowCreatePolylines(kLine, pts, 2, 0);
+    zimShowAppendPolylines(line);
+    zimShowW2S(x0, y0, -2000, 400, 0);
+    zimShowW2S(x1, y1, 2000, 400, 0);
+  }
+  void TearDown() override {
+    zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+    zimShowSetPrintArea(CRect(), CRect());
+    HostWindowTest::TearDown();
+#ifndef _WIN32
+    D3D9FaultsClear();
+#endif
+  }
+  std::uint32_t WindowPixel(LONG x, LONG y) const {
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px = zimHostWindowPixels(window, &width, &height, &pitch);
+    if (px == nullptr || x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+    return PixelOf(px, pitch, x, y);
+  }
+  static std::uint32_t PagePixel(HDC page, LONG x, LONG y) {
+    int width = 0, height = 0, pitch = 0;
+    const std::uint32_t* px = zimHostPrinterPixels(page, &width, &height, &pitch);
+    if (px == nullptr || x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+    return PixelOf(px, pitch, x, y);
+  }
+
+  ULONG line = 0;
+  LONG x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the line's ends on the window
+};
+
+std::string RenderName(const ::testing::TestParamInfo<USHORT>& info) {
+  return info.param == ZIM_RENDER_DIRECT3D ? "Direct3D" : "Gdi";
+}
+
+TEST_P(EndToEnd, PolylineOnTheWindowAndUnderThePick) {
+  ASSERT_EQ(y0, y1);
+  ASSERT_LT(x0 + 20, x1);
+  zimShowPresent();
+  zimShowRendering(window);
+  const LONG mid = x0 + 10;  // clear of the coordinate-axis indicator at the view centre
+  EXPECT_EQ(WindowPixel(mid, y0), kRed);
+  EXPECT_EQ(WindowPixel(mid, y0 + 5), kBlack);
+  EXPECT_EQ(zimShowPick(mid, y0 + 3), kLine);
+  EXPECT_EQ(zimShowPick(mid, y0 + 20), -1);
+  LONG* ids = nullptr;
+  ASSERT_EQ(zimShowPicks(ids, mid, y0), 1);
+  EXPECT_EQ(ids[0], kLine);
+  EXPECT_EQ(zimShowRectPick(ids, mid, y0 - 5, 10, 10), 0) << "crossing, not inside";
+  ASSERT_EQ(zimShowRectPick(ids, mid + 10, y0 - 5, -10, 10), 1);
+  EXPECT_EQ(ids[0], kLine);
+
+  zimShowShowPolylines(line, 0);
+  zimShowPresent();
+  zimShowRendering(window);
+  EXPECT_EQ(WindowPixel(mid, y0), kBlack);
+  EXPECT_EQ(zimShowPick(mid, y0), -1);
+}
+
+// The page shows the scene shifted by the print offset, 20 to the right and
+// 30 down, in ink (the colour switch prints screen pens black); the print
+// area's round trip through the world may move it by a pixel.
+TEST_P(EndToEnd, PrintingDrawsTheSceneOnThePrinterPage) {
+  HDC page = zimHostCreatePrinterDC(300, 200);
+  ASSERT_NE(page, nullptr);
+  zimShowSetPrintInfo(page, window, 0, 1);
+  zimShowSetPrintArea(CRect(-20, 0, 200, -30), CRect(0, 0, 200, 150));
+  zimShowSetPrintViewScale(0.025);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
+  const LONG px = x0 + 10 + 20, py = y0 + 30;
+  bool inked = false;
+  for (LONG dy = -1; dy <= 1; ++dy) {
+    for (LONG dx = -1; dx <= 1; ++dx) inked = inked || PagePixel(page, px + dx, py + dy) == kBlack;
+  }
+  EXPECT_TRUE(inked) << "the line, shifted by the print offset";
+  EXPECT_EQ(PagePixel(page, px, py + 4), kWhite);
+  EXPECT_EQ(PagePixel(page, x0 + 10, y0), kWhite) << "nothing where the window shows it";
+  zimShowSetRender(GetParam());
+  EXPECT_EQ(zimShowGetCurRender(), GetParam());
+  zimHostDeletePrinterDC(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, EndToEnd,
+                         ::testing::Values(ZIM_RENDER_DIRECT3D, ZIM_RENDER_GDI), RenderName);
+
+#ifndef _WIN32
+// A device lost at a present is reset on the next paint, which rebuilds
+// what the device held and draws and picks again.
+class LostDevice : public EndToEnd {};
+
+TEST_P(LostDevice, ALostDeviceIsResetAndDrawsAgain) {
+  zimShowPresent();
+  D3D9FaultLoseDeviceAtNextPresent(true);
+  zimShowRendering(window);  // reported lost
+  zimShowRendering(window);  // reset, rebuilt and drawn
+  EXPECT_EQ(WindowPixel(x0 + 10, y0), kRed);
+  EXPECT_EQ(zimShowPick(x0 + 10, y0), kLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Direct3D, LostDevice, ::testing::Values(ZIM_RENDER_DIRECT3D), RenderName);
+#endif
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -30,27 +31,16 @@ struct CrossingCase {
 
 void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
 
-class CrossingPick : public ::testing::TestWithParam<CrossingCase> {
+class CrossingPick
+    : public vorerar::testing::HostWindowTest<::testing::TestWithParam<CrossingCase>> {
  protected:
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    ASSERT_EQ(zimShowGetCurRender(), 1) << "GDI is the default";
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI) << "GDI is the default";
     USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
     zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
-  }
-  HWND window = nullptr;
 };
 
 // Window pixel (x, y) is world (x - kW / 2, kH / 2 - y).

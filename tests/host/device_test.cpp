@@ -72,8 +72,8 @@ TEST_F(Device, OutOfVideoMemoryIsToldOnceAndKeepsTheControllerWorking) {
   zimShowOnSize(window, 300, 200);
   zimShowReSetup();
   EXPECT_EQ(messages.texts.size(), 1u) << "shown once while the device stays unavailable";
-  zimShowSetRender(0);
-  EXPECT_EQ(zimShowGetCurRender(), 1) << "no Direct3D without a device";
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI) << "no Direct3D without a device";
   D3D9FaultOutOfVideoMemory(false);
   zimShowReSetup();
   EXPECT_EQ(zimShowmaxd3dMultiSampleType(), 8u) << "a later creation succeeds";
@@ -96,10 +96,10 @@ TEST_F(Device, DestroyedWindowUnderALiveController) {
 TEST_F(Device, DirectXCanBeForbidden) {
   ASSERT_NE(zimShowAppendController(window), nullptr);
   zimShowuseDirectXShow(0);
-  zimShowSetRender(0);
-  EXPECT_EQ(zimShowGetCurRender(), 1);
-  zimShowSetRender(1);
-  EXPECT_EQ(zimShowGetCurRender(), 1);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
+  zimShowSetRender(ZIM_RENDER_GDI);
+  EXPECT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
   zimShowuseDirectXShow(1);
 }
 

@@ -6,18 +6,15 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
 constexpr LONG kLineId = 7;
 
-class Direct3DLines : public ::testing::Test {
+class Direct3DLines : public vorerar::testing::HostWindowTest<> {
  protected:
-  void SetUp() override { window = zimHostCreateWindow(35, 215); }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
-  }
+  void SetUp() override { OpenWindow(35, 215, vorerar::testing::HostView::kNothing); }
   // Red pixels in row y from x0 to the right edge.
   int RedFrom(LONG x0, LONG y) const {
     int w = 0, h = 0, pitch = 0, n = 0;
@@ -27,19 +24,17 @@ class Direct3DLines : public ::testing::Test {
       n += (px[y * (pitch / 4) + x] & 0xFFFFFF) == 0xFF0000;
     return n;
   }
-  HWND window = nullptr;
 };
 
 TEST_F(Direct3DLines, ANearlyLevelLineToFarAwayIsDrawnWhereItIsVisible) {
   // Seen on screen the line climbs about a millionth of a pixel per pixel.
-  ASSERT_NE(zimShowAppendController(window), nullptr);
   USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
   zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
   zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   double line[] = {-19.5, -142.9, -165.6, 1e12, -38.3, 8.9};
   zimShowAppendPolylines(zimShowCreatePolylines(kLineId, line, 2, 0));
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowReSetup();
   zimShowRendering(window);
   LONG x = 0, y = 0;

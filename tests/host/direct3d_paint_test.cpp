@@ -8,6 +8,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ std::vector<std::uint32_t> WindowPixels(HWND window) {
   return out;
 }
 
-TEST(Direct3DPaint, TheAxisLabelsLookTheSameWithAndWithoutTheFrameCache) {
-  HWND window = zimHostCreateWindow(kW, kH);
-  ASSERT_NE(zimShowAppendController(window), nullptr);
-  zimShowOnSize(window, kW, kH);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+using Direct3DPaint = vorerar::testing::HostWindowTest<>;
+
+TEST_F(Direct3DPaint, TheAxisLabelsLookTheSameWithAndWithoutTheFrameCache) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH, vorerar::testing::HostView::kSize));
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowOpenAxis(1);
   zimShowPresent();
   zimShowRefreshCamera(0);  // the frame cache on: restore and overlays
@@ -46,8 +47,6 @@ TEST(Direct3DPaint, TheAxisLabelsLookTheSameWithAndWithoutTheFrameCache) {
   EXPECT_GT(drawn, 20u) << "the axis and its labels are on the window";
   EXPECT_EQ(differ, 0u) << "the labels were blended over themselves";
   zimShowRefreshCamera(0);
-  zimShowClear();
-  zimHostDestroyWindow(window);
 }
 
 }  // namespace

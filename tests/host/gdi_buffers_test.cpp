@@ -11,6 +11,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -29,22 +30,11 @@ struct ClearCase {
 void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
 
 // One world unit per pixel, the origin in the middle of the window.
-void SetView() {
-  double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-  double scale = 1.0;
-  zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-  zimShowRefreshCamera(0);
-}
-
-class GdiBuffers : public ::testing::TestWithParam<ClearCase> {
+class GdiBuffers : public vorerar::testing::HostWindowTest<::testing::TestWithParam<ClearCase>> {
  protected:
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    ASSERT_EQ(zimShowGetCurRender(), 1);
-    zimShowOnSize(window, kW, kH);
-    SetView();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
     USHORT yellow[3] = {255, 255, 0}, red[3] = {255, 0, 0}, green[3] = {0, 255, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, yellow, 0);
     zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
@@ -67,10 +57,6 @@ class GdiBuffers : public ::testing::TestWithParam<ClearCase> {
     ASSERT_EQ(zimShowPick(lineX, lineY), kLine);
     ASSERT_EQ(zimShowPick(pointX, pointY), kPoint);
   }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
-  }
   // A horizontal polyline at world height y, across the middle of the window.
   static void Line(LONG id, double y) {
     double p[] = {-50, y, 0, 50, y, 0};
@@ -91,7 +77,6 @@ class GdiBuffers : public ::testing::TestWithParam<ClearCase> {
     }
     return false;
   }
-  HWND window = nullptr;
   // The window pixels of the polyline, the point and a second polyline at
   // y = -20.
   int lineX = 0, lineY = 0, pointX = 0, pointY = 0, lowerY = 0;
@@ -135,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClearCase{"stateChange", [](HWND) { zimShowSetState(1); }},
                       ClearCase{"renderModeSwitch",
                                 [](HWND) {
-                                  zimShowSetRender(0);
-                                  zimShowSetRender(1);
+                                  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+                                  zimShowSetRender(ZIM_RENDER_GDI);
                                 }},
                       ClearCase{"present", [](HWND) { zimShowPresent(); }},
                       // A recovered focus keeps the view; a host may set it
@@ -145,19 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](HWND window) {
                                   zimShowKillCurrentControllerFocus();
                                   zimShowRecoverCurrentControllerFocus();
-                                  zimShowOnSize(window, kW, kH);
-                                  SetView();
+                                  vorerar::testing::SetPlanView(window, kW, kH);
                                 }}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return info.param.name; });
 
 // Pick mode 1 puts only mesh ids into the pick image; the GDI renderer draws
 // no shaded meshes, so nothing else is picked until mode 0.
-TEST(GdiPickMode, ModeOneLeavesPolylinesAndPointsOut) {
-  zimShowClear();
-  HWND window = zimHostCreateWindow(kW, kH);
-  ASSERT_NE(zimShowAppendController(window), nullptr);
-  zimShowOnSize(window, kW, kH);
-  SetView();
+using GdiPickMode = vorerar::testing::HostWindowTest<>;
+
+TEST_F(GdiPickMode, ModeOneLeavesPolylinesAndPointsOut) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
   USHORT red[3] = {255, 0, 0};
   zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
@@ -171,8 +153,6 @@ TEST(GdiPickMode, ModeOneLeavesPolylinesAndPointsOut) {
   EXPECT_EQ(zimShowPick(x, y), -1);
   zimShowUpdatePickSurface(0);
   EXPECT_EQ(zimShowPick(x, y), kLine);
-  zimShowClear();
-  zimHostDestroyWindow(window);
 }
 
 }  // namespace

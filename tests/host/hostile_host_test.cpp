@@ -108,8 +108,8 @@ TEST_F(HostileHost, PrintViewScaleOfAnyArea) {
 
 TEST_F(HostileHost, AxisLabelsAfterAHugeScale) {
   HWND window = Window(160, 120);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowOpenAxis(1);
   Camera(1e12, 160, 120);
   // Back to scale 1 without a refresh: the next present places the labels
@@ -146,8 +146,8 @@ TEST_F(HostileHost, PointRangesAreBoundedByThePointsThatExist) {
 
 TEST_F(HostileHost, AHugeFrameSurfaceCountMakesSurfacesOnlyWhenRecorded) {
   HWND window = Window(80, 60);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   Line(1, -20, 0, 20, 0);
   zimShowPresent();
   zimShowSetCountofFrameSurfaces(0x7FFFFFFFu);
@@ -169,8 +169,8 @@ TEST_F(HostileHost, OnlyWhatThePickPassDrewIsReadAsIds) {
   // A camera view smaller than the window: the pick pass draws into the view.
   HWND window = Window(207, 181, 1.0, 100, 100);
   zimShowSetd3dMultiSampleType(0);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowPresent();
   EXPECT_EQ(RectIds(0, 0, 207, 181), std::vector<LONG>{});
   EXPECT_EQ(RectIds(206, 0, -207, 181), std::vector<LONG>{});
@@ -195,8 +195,8 @@ TEST_F(HostileHost, OnlyWhatThePickPassDrewIsReadAsIds) {
 TEST_F(HostileHost, UnsupportedMultisampleTypesAreRefused) {
   HWND window = Window(120, 90);
   Line(4, -30, 0, 30, 0);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   // The lowest type the adapter offers (2 on the software device), then
   // every type up to the highest offered (8 there) that it does not offer.
   ULONG kept = 2;
@@ -216,7 +216,7 @@ TEST_F(HostileHost, UnsupportedMultisampleTypesAreRefused) {
     EXPECT_TRUE(RedAt(window, 45, 45)) << type;
     EXPECT_EQ(zimShowPick(60, 45), 4) << type;
   }
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowPresent();
   zimShowRendering(window);
   EXPECT_TRUE(RedAt(window, 45, 45)) << "GDI draws too";
@@ -231,8 +231,8 @@ TEST_F(HostileHost, UnsupportedMultisampleTypesAreRefused) {
 TEST_F(HostileHost, EveryMultisampleTypePicksOnlyIdsTheSceneHas) {
   Window(120, 90);
   zimShowOpenAxis(0);
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   vorerar::testing::MeshMaterials materials = vorerar::testing::CreateMeshMaterials();
   zimShowAppendMaterial(materials.box);
   vorerar::testing::AppendTurnedBox(301, 18, -25, 0);
@@ -284,7 +284,7 @@ TEST_F(HostileHost, EveryMultisampleTypePicksOnlyIdsTheSceneHas) {
 
 TEST_F(HostileHost, APickOutsideTheResizedSurfaceFindsNothing) {
   HWND window = Window(310, 201);
-  zimShowSetRender(0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
   zimShowSetd3dMultiSampleType(7);
   zimShowPresent();
   zimHostResizeWindow(window, 96, 147);
@@ -307,7 +307,7 @@ TEST_F(HostileHost, APenWiderThanTheWindowCoversIt) {
   for (int i = 0; i < 500; ++i)
     xyz.insert(xyz.end(), {-20.0 + 0.08 * i, i % 2 == 0 ? -20.0 : 20.0, 0.0});
   zimShowAppendPolylines(zimShowCreatePolylines(12, xyz.data(), 500, 0));
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowPresent();
   zimShowRendering(window);
   int w = 0, h = 0, pitch = 0;
@@ -333,8 +333,8 @@ TEST_F(HostileHost, FocusLostWhilePrintingTakesNoRoomForAFrame) {
   HDC page = zimHostCreatePrinterDC(120, 90);
   ASSERT_NE(page, nullptr);
   zimShowSetPrintInfo(page, window, 0, 0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   Camera(1.0, 120, INT_MAX);
   // What is taken and given back inside the call shows in the process's
   // peak resident size (a room of 2 GB would be zeroed, so resident).
@@ -347,7 +347,7 @@ TEST_F(HostileHost, FocusLostWhilePrintingTakesNoRoomForAFrame) {
   zimShowKillCurrentControllerFocus();
   EXPECT_LT(peakKb(), before + 256 * 1024) << "peak " << before << " KB before";
   zimShowRecoverCurrentControllerFocus();
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   Camera(1.0, 120, 90);
   zimShowPresent();
@@ -388,7 +388,7 @@ TEST_F(HostileHost, AFontFarWiderThanHighOpensAndDrawsFromItsOutlines) {
 
   const std::size_t before = vorerar::testing::HeapInUse();
   zimShowOpen(path.c_str());
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowPresent();
   zimShowRendering(window);
   // The square, turned up to the right and stretched thousands of pixels
@@ -399,7 +399,7 @@ TEST_F(HostileHost, AFontFarWiderThanHighOpensAndDrawsFromItsOutlines) {
     EXPECT_FALSE(RedAt(window, 180 + t, 120 - t)) << t;
   }
   EXPECT_EQ(zimShowPick(168, 120), 31);
-  zimShowSetRender(0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
   zimShowPresent();
   const std::size_t after = vorerar::testing::HeapInUse();
   EXPECT_LT(after, before + 64 * 1024 * 1024) << "grew from " << before << " to " << after;

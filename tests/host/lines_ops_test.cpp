@@ -7,22 +7,15 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
 constexpr ULONG kNone = 0xFFFFFFFFu;
 
-class LineOps : public ::testing::Test {
+class LineOps : public vorerar::testing::HostWindowTest<> {
  protected:
-  void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(120, 80);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
-  }
+  void SetUp() override { OpenWindow(120, 80, vorerar::testing::HostView::kNothing); }
   static ULONG Pen(std::vector<float> dashes, USHORT r) {
     USHORT rgb[3] = {r, 0, 0};
     return zimShowCreatePen(dashes.empty() ? nullptr : dashes.data(),
@@ -31,7 +24,6 @@ class LineOps : public ::testing::Test {
   static ULONG Polyline(LONG id, std::vector<double> pts, USHORT type = 0) {
     return zimShowCreatePolylines(id, pts.data(), static_cast<int>(pts.size() / 3), type);
   }
-  HWND window = nullptr;
 };
 
 TEST_F(LineOps, HandlesAndGetters) {
@@ -77,8 +69,8 @@ TEST_F(LineOps, PensAndShapesSurviveClearBufofData) {
   double xyz[3] = {1, 2, 3};
   for (int i = 0; i < 100; ++i) zimShowCreatePoint(xyz, i);
   zimShowAppendPoint(0, 100);
-  zimShowSetRender(0);  // Direct3D: setup reads the dashes and member lists
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);  // Direct3D: setup reads the dashes and member lists
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowPresent();
   zimShowClearBufofData();
   // Use the pen and the shape again: member lists grow, dashes are read.

@@ -10,22 +10,15 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
 constexpr ULONG kNone = 0xFFFFFFFFu;
 
-class MeshOps : public ::testing::Test {
+class MeshOps : public vorerar::testing::HostWindowTest<> {
  protected:
-  void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(64, 48);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
-  }
+  void SetUp() override { OpenWindow(64, 48, vorerar::testing::HostView::kNothing); }
   static LONG Opaque(USHORT r, USHORT g, USHORT b, float alpha = 1.0f) {
     USHORT color[3] = {r, g, b};
     float diffuse[4] = {r / 255.0f, g / 255.0f, b / 255.0f, alpha};
@@ -54,7 +47,6 @@ class MeshOps : public ::testing::Test {
     const ULONG* a = static_cast<const ULONG*>(p);
     return std::vector<ULONG>(a, a + count);
   }
-  HWND window = nullptr;
 };
 
 TEST_F(MeshOps, MaterialIdsAndLiftedColours) {
@@ -222,8 +214,8 @@ std::uint32_t PixelAt(HWND window, int x, int y) {
 }
 
 TEST_F(MeshOps, FacesAppearOnTheDirect3DPath) {
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowSetState(1);  // shaded meshes
   zimShowOnSize(window, 64, 48);
   Opaque(255, 255, 0);

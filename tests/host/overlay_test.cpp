@@ -16,6 +16,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
 #include "tests/common/heap_in_use.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -33,24 +34,22 @@ struct Mode {
 void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 const Mode kModes[] = {
-    {"Direct3D", 0, true, true, 0},
-    {"Direct3DShaded", 0, true, true, 1},
-    {"Gdi", 1, true, true, 0},
-    {"Print", 2, false, false, 0},
+    {"Direct3D", ZIM_RENDER_DIRECT3D, true, true, 0},
+    {"Direct3DShaded", ZIM_RENDER_DIRECT3D, true, true, 1},
+    {"Gdi", ZIM_RENDER_GDI, true, true, 0},
+    {"Print", ZIM_RENDER_PRINT, false, false, 0},
 };
 
-class Overlays : public ::testing::TestWithParam<Mode> {
+class Overlays : public vorerar::testing::HostWindowTest<::testing::TestWithParam<Mode>> {
  protected:
   void SetUp() override {
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    View(window);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
     zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
     double line[] = {-90, 20, 0, 90, 20, 0};
     zimShowAppendPolylines(zimShowCreatePolylines(kSceneLine, line, 2, 0));
-    if (GetParam().render == 2) {
+    if (GetParam().render == ZIM_RENDER_PRINT) {
       zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, kW, kH));
       NewPage();
       zimShowSetPrintViewScale(1.0);
@@ -63,24 +62,14 @@ class Overlays : public ::testing::TestWithParam<Mode> {
   }
   void TearDown() override {
     Settle();
-    zimShowClear();
+    HostWindowTest::TearDown();
     zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
     if (page != nullptr) zimHostDeletePrinterDC(page);
-    for (HWND w : {window, other}) {
-      if (w != nullptr) zimHostDestroyWindow(w);
-    }
   }
   // Leaves no redirection behind for the next test, whatever failed.
   static void Settle() {
     zimShowBeginCreateShortLifeData();
     zimShowEndCreateShortLifeData();
-  }
-  static void View(HWND w) {
-    zimShowOnSize(w, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
   }
   // A fresh white page for the print renderer, so that each paint's
   // picture stands on its own (nothing erases a page).
@@ -95,7 +84,7 @@ class Overlays : public ::testing::TestWithParam<Mode> {
     windowMode = zimShowGetCurRender();
   }
   // Whether the test's window draws on the page now.
-  bool Printing(HWND w) const { return w == window && windowMode == 2; }
+  bool Printing(HWND w) const { return w == window && windowMode == ZIM_RENDER_PRINT; }
   void Paint(HWND w = nullptr) {
     if (w == nullptr) w = window;
     if (Printing(w)) NewPage();
@@ -157,10 +146,9 @@ class Overlays : public ::testing::TestWithParam<Mode> {
     zimShowShortLifeDataTransFormby(m);
   }
 
-  HWND window = nullptr;
-  HWND other = nullptr;
+  vorerar::testing::HostWindow other;
   HDC page = nullptr;
-  USHORT windowMode = 1;
+  USHORT windowMode = ZIM_RENDER_GDI;
 };
 
 TEST_P(Overlays, TemporaryDataComeAndGoOverAnIntactScene) {
@@ -219,7 +207,7 @@ TEST_P(Overlays, RenderModeSwitchesKeepBothSetsWhereTheyWere) {
   RubberBand(-40);
   Selection(50);
   MoveSelection(-20);
-  const USHORT away = GetParam().render == 1 ? 0 : 1;
+  const USHORT away = GetParam().render == ZIM_RENDER_GDI ? ZIM_RENDER_DIRECT3D : ZIM_RENDER_GDI;
   SetRender(away);
   ASSERT_EQ(windowMode, away);
   Paint();
@@ -236,9 +224,7 @@ TEST_P(Overlays, RenderModeSwitchesKeepBothSetsWhereTheyWere) {
 TEST_P(Overlays, EachControllerKeepsItsOwnSets) {
   RubberBand(-40);
   Selection(50);
-  other = zimHostCreateWindow(kW, kH);
-  ASSERT_NE(zimShowAppendController(other), nullptr);
-  View(other);
+  ASSERT_TRUE(other.Open(kW, kH));
   zimShowPresent();
   // Built while the other controller is current: they are its own.
   Selection(-20);
@@ -307,7 +293,7 @@ TEST_P(Overlays, OverlayTextsAppearAndMove) {
   EXPECT_GT(zimShowGetTempTextLength(0), 20);
   zimShowPresentTempData();
   Paint();
-  const bool d3d = GetParam().render == 0;
+  const bool d3d = GetParam().render == ZIM_RENDER_DIRECT3D;
   EXPECT_EQ(pixels(0xFFFF00, 100, 125) > 0, GetParam().cached && d3d);
   EXPECT_EQ(pixels(kGreen, 100, 125) > 0, GetParam().cached && !d3d);
   // A short-life text in the rows 15 to 40, moved 60 rows down.
@@ -360,10 +346,10 @@ TEST_P(Overlays, AShortLifeTextMovedIntoTheWindowAppears) {
 
 // Which set the filling operations reach, and what a set without a window
 // or a text without a font gives.
-TEST(OverlayRouting, TheRedirectFlagChoosesTheSetOfEveryController) {
-  zimShowClear();
-  HWND w = zimHostCreateWindow(64, 48);
-  ASSERT_NE(zimShowAppendController(w), nullptr);
+using OverlayRouting = vorerar::testing::HostWindowTest<>;
+
+TEST_F(OverlayRouting, TheRedirectFlagChoosesTheSetOfEveryController) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(64, 48, vorerar::testing::HostView::kNothing));
   USHORT c[3] = {1, 2, 3};
   EXPECT_EQ(zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, c, 0), 0u);
   EXPECT_EQ(zimShowSetTempPen(0, 0, nullptr, 0, 1, 100, c, 0), 1u);
@@ -402,8 +388,6 @@ TEST(OverlayRouting, TheRedirectFlagChoosesTheSetOfEveryController) {
   zimShowClearTempData();
   zimShowShortLifeDataTransFormby(nullptr);
   zimShowClearShortLifeData();
-  zimShowClear();
-  zimHostDestroyWindow(w);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRenderers, Overlays, ::testing::ValuesIn(kModes),

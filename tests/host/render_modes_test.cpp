@@ -7,6 +7,7 @@
 #include "platform/d3d9/d3d9faults.h"  // the software device's fault hooks
 #endif
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -14,16 +15,10 @@ constexpr int kW = 200, kH = 150;
 constexpr LONG kLineId = 41;
 constexpr ULONG kNone = 0xFFFFFFFFu;
 
-class RenderModes : public ::testing::TestWithParam<USHORT> {
+class RenderModes : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
  protected:
   void SetUp() override {
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
     pen = zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
@@ -35,11 +30,10 @@ class RenderModes : public ::testing::TestWithParam<USHORT> {
     zimShowRendering(window);
   }
   void TearDown() override {
-    zimShowClear();
+    HostWindowTest::TearDown();
 #ifndef _WIN32
     D3D9FaultsClear();
 #endif
-    zimHostDestroyWindow(window);
   }
   // Whether the pen's red lies within a pixel of (x, y) on the window.
   bool RedNear(LONG x, LONG y) const {
@@ -56,7 +50,6 @@ class RenderModes : public ::testing::TestWithParam<USHORT> {
     }
     return false;
   }
-  HWND window = nullptr;
   ULONG pen = 0;
 };
 
@@ -161,9 +154,11 @@ TEST_P(RenderModes, ClearingTheDataKeepsThePensDrawing) {
   EXPECT_EQ(zimShowPick(x, y), kLineId + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, RenderModes, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, RenderModes,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct Probe {
 };
 const Probe kProbes[] = {{-60, 20, 11}, {30, -40, 22}, {10, 0, 33}, {70, 50, -1}};
 
-class SceneExchange : public ::testing::Test {
+class SceneExchange : public vorerar::testing::HostWindowTest<> {
  protected:
   void SetUp() override {
     const char* shared = std::getenv("VORERAR_EXCHANGE_DIR");
@@ -55,17 +56,10 @@ class SceneExchange : public ::testing::Test {
     folder = own ? vorerar::testing::MakeTempFolder("vorerar-exchange") : fs::path(shared);
     ASSERT_FALSE(folder.empty());
     fs::create_directories(folder);
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
   }
   void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
+    HostWindowTest::TearDown();
     if (own) fs::remove_all(folder);
   }
   // A polyline, a point and a filled square, each under its own id.
@@ -98,7 +92,6 @@ class SceneExchange : public ::testing::Test {
     return ids;
   }
 
-  HWND window = nullptr;
   fs::path folder;
   bool own = true;
 };

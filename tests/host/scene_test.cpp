@@ -28,6 +28,7 @@
 #include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/host_window.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -217,7 +218,7 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
   EXPECT_GT(Differences(Capture(first, 1).pixels, Capture(second, 1).pixels), 0u);
   zimShowSetCurrentController(first);
   zimShowClearGripPoints();
-  for (USHORT renderer : {USHORT{1}, USHORT{0}}) {
+  for (USHORT renderer : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     Picture a = Capture(first, renderer), b = Capture(second, renderer);
     ASSERT_EQ(zimShowGetCurRender(), renderer);
     EXPECT_EQ(Differences(a.pixels, b.pixels), 0u) << "renderer " << renderer;
@@ -234,7 +235,7 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
   // differs from them only in its thumbnail, which showed the grips.
   for (HWND w : {first, second}) {
     zimShowSetCurrentController(w);
-    zimShowSetRender(1);
+    zimShowSetRender(ZIM_RENDER_GDI);
     zimShowPresent();
     zimShowRendering(w);
   }
@@ -250,9 +251,8 @@ TEST_F(SceneFile, DrawingComesBackInAnotherWindow) {
 }
 
 TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
-  HWND wide = zimHostCreateWindow(640, 480);
-  ASSERT_NE(zimShowAppendController(wide), nullptr);
-  zimShowOnSize(wide, 640, 480);
+  vorerar::testing::HostWindow wide;
+  ASSERT_TRUE(wide.Open(640, 480, vorerar::testing::HostView::kSize));
   zimShowSetColorofBackground(0, 200, 100, 50);
   SetCamera(0, 0, 1.0, 640, 480);
   double line[] = {-100, 0, 0, 100, 0, 0};
@@ -260,7 +260,7 @@ TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
   zimShowCreatePen(nullptr, 0, 1.0f, 100, white, 0);
   zimShowAppendPolylines(zimShowCreatePolylines(1, line, 2, 0));
   // The saved frame of either screen renderer.
-  for (USHORT renderer : {USHORT{1}, USHORT{0}}) {
+  for (USHORT renderer : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     zimShowSetRender(renderer);
     ASSERT_EQ(zimShowGetCurRender(), renderer);
     zimShowPresent();
@@ -296,8 +296,6 @@ TEST_F(SceneFile, ThumbnailKeepsTheAspectOfTheFrame) {
         << name;
   }
   zimShowGetThumbnails(File("plan.old.dwg").c_str(), nullptr);
-  zimShowDeleteController(wide);
-  zimHostDestroyWindow(wide);
 }
 
 TEST_F(SceneFile, ThumbnailNameTakesTheLastDotOfThePath) {
@@ -604,11 +602,13 @@ TEST_P(SceneRenderModes, OpenSwitchesAsTheHostWould) {
   zimShowuseDirectXShow(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SceneRenderModes,
-                         ::testing::Values(ModeCase{"gdi", 1, 1, 1}, ModeCase{"direct3D", 0, 1, 0},
-                                           ModeCase{"direct3DNotAllowed", 0, 0, 1},
-                                           ModeCase{"print", 2, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SceneRenderModes,
+    ::testing::Values(ModeCase{"gdi", ZIM_RENDER_GDI, 1, ZIM_RENDER_GDI},
+                      ModeCase{"direct3D", ZIM_RENDER_DIRECT3D, 1, ZIM_RENDER_DIRECT3D},
+                      ModeCase{"direct3DNotAllowed", ZIM_RENDER_DIRECT3D, 0, ZIM_RENDER_GDI},
+                      ModeCase{"print", ZIM_RENDER_PRINT, 1, ZIM_RENDER_GDI}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFile, OrdersThatAreNoPermutationBecomeTheDefault) {
   Controller(first);

@@ -13,7 +13,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
-#include "tests/common/host_view.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -27,13 +27,10 @@ struct Box {
   bool Empty() const { return right < 0; }
 };
 
-class TextArguments : public ::testing::TestWithParam<USHORT> {
+class TextArguments : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
  protected:
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    vorerar::testing::SetPlanView(window, kW, kH);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     zimShowOpenAxis(0);
     zimShowSetRender(GetParam());
     ASSERT_EQ(zimShowGetCurRender(), GetParam());
@@ -45,10 +42,6 @@ class TextArguments : public ::testing::TestWithParam<USHORT> {
     std::strcpy(lf.lfFaceName, "Arial");
     font = zimShowAppendFont(&lf, 20.0);
     ASSERT_EQ(font, 0u);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
   }
   // "HHHH" at host (x, y, 0) in red, placed by `matrix`; only it is shown.
   Box Shown(double x, double y, double* matrix) {
@@ -75,7 +68,6 @@ class TextArguments : public ::testing::TestWithParam<USHORT> {
     }
     return b;
   }
-  HWND window = nullptr;
   ULONG color = 0;
   ULONG font = 0;
   ULONG last = kNone;  // the text shown last, hidden for the next
@@ -150,9 +142,11 @@ TEST_P(TextArguments, TheMatrixPlacesTheGlyphMesh) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, TextArguments, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, TextArguments,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 }  // namespace

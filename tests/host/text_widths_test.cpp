@@ -13,13 +13,14 @@
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
 constexpr int kW = 320, kH = 160;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr USHORT kBaselineLeft = 24, kBaselineCentre = 24 | 6;
-constexpr USHORT kDirect3D = 0, kGdi = 1;
+constexpr USHORT kDirect3D = ZIM_RENDER_DIRECT3D, kGdi = ZIM_RENDER_GDI;
 
 struct Box {
   int left = kW, top = kH, right = -1, bottom = -1, count = 0;
@@ -83,21 +84,14 @@ LONG Measured(const char* text, int height, int width, LONG* naturalAverage = nu
   return size.cx;
 }
 
-class TextWidths : public ::testing::Test {
+class TextWidths : public vorerar::testing::HostWindowTest<> {
  protected:
   void SetUp() override {
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    Camera(1.0);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     zimShowOpenAxis(0);
     USHORT yellow[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreateTextColor(yellow, 0);
     color = zimShowCreateTextColor(red, 0);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
   }
   ULONG Text(const char* s, LONG width, double x, double y, USHORT align, double height = 40) {
     LOGFONTA lf = Arial(width);
@@ -109,11 +103,6 @@ class TextWidths : public ::testing::Test {
     zimShowAppendText(t);
     return t;
   }
-  void Camera(double scale) {
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
-  }
   Box Drawn(USHORT renderer) {
     zimShowSetRender(renderer);
     zimShowPresent();
@@ -121,7 +110,6 @@ class TextWidths : public ::testing::Test {
     return RedBox(window);
   }
 
-  HWND window = nullptr;
   ULONG color = 0;
 };
 
@@ -179,7 +167,7 @@ TEST_P(TextWidthsOnBoth, GdiDirect3DAndPrintDrawTheTextInOneBox) {
   zimShowSetPrintInfo(page, window, 0, 0);
   zimShowSetPrintArea(CRect(-20, 0, 0, -30), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
-  zimShowSetRender(2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
   int pw = 0, ph = 0, pitch = 0;
   const std::uint32_t* bits = zimHostPrinterPixels(page, &pw, &ph, &pitch);
   const Box printed = RedBox(bits, pw, ph, pitch);
@@ -226,10 +214,10 @@ TEST_F(TextWidths, LargeGlyphsAreSmoothAndSmallOnesKeepTheirLetters) {
   // A large "O" on Direct3D covers about what GDI's covers: a polygon of
   // few sides would lose its rounded parts. It is made while the view shows
   // it tiny, then the view zooms in.
-  Camera(0.05);
+  vorerar::testing::SetPlanView(window, kW, kH, 0.05);
   Text("O", 0, -20, -60, kBaselineLeft, 140);
   Drawn(kDirect3D);
-  Camera(1.0);
+  vorerar::testing::SetPlanView(window, kW, kH, 1.0);
   const Box gdi = Drawn(kGdi);
   const std::vector<bool> gdiMask = RedMask(window);
   const Box d3d = Drawn(kDirect3D);

@@ -16,6 +16,7 @@
 #include "platform/gdi/gdihost.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -110,16 +111,10 @@ std::vector<bool> ReferenceText(const char* text, int x, int y, int height) {
   return mask;
 }
 
-class Texts : public ::testing::TestWithParam<USHORT> {
+class Texts : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
  protected:
   void SetUp() override {
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kW, kH);
-    double eye[3] = {0, 0, 20000}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    double scale = 1.0;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kW, kH, scale, 0);
-    zimShowRefreshCamera(0);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     zimShowOpenAxis(0);  // the indicator would cover the texts at the view centre
     zimShowSetRender(GetParam());
     ASSERT_EQ(zimShowGetCurRender(), GetParam());
@@ -133,11 +128,10 @@ class Texts : public ::testing::TestWithParam<USHORT> {
   }
   void TearDown() override {
     zimShowSetTextScale(1.0f);
-    zimShowClear();
+    HostWindowTest::TearDown();
 #ifndef _WIN32
     D3D9FaultsClear();
 #endif
-    zimHostDestroyWindow(window);
   }
   // A text at host (x, y, 0), anchored there, appended to the red colour.
   ULONG Text(const char* s, double x, double y, LONG align = kBaselineLeft, LONG id = kTextId) {
@@ -153,7 +147,6 @@ class Texts : public ::testing::TestWithParam<USHORT> {
   }
   Box Red() const { return WindowImage(window).Find(kRed); }
 
-  HWND window = nullptr;
   ULONG color = 0;
   ULONG font = 0;
 };
@@ -329,9 +322,11 @@ TEST_P(Texts, TextPrecisionRebuildsTheGlyphMeshesOnly) {
   EXPECT_EQ(zimShowGetTextMatrix(5), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Texts, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Texts,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 class PrintedTexts : public Texts {};
@@ -343,8 +338,8 @@ TEST_P(PrintedTexts, ATextIsPrintedAtThePrintOffset) {
   zimShowSetPrintInfo(page, window, 0, 0);
   zimShowSetPrintArea(CRect(-20, 0, 0, -30), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
-  zimShowSetRender(2);
-  ASSERT_EQ(zimShowGetCurRender(), 2);
+  zimShowSetRender(ZIM_RENDER_PRINT);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_PRINT);
   const Image printed = PageImage(page);
   const Box b = printed.Find(kRed);
   ASSERT_FALSE(b.Empty());
@@ -358,13 +353,13 @@ TEST_P(PrintedTexts, ATextIsPrintedAtThePrintOffset) {
     }
   }
   EXPECT_TRUE(found);
-  zimShowSetRender(1);
+  zimShowSetRender(ZIM_RENDER_GDI);
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimShowSetPrintArea(CRect(), CRect());
   zimHostDeletePrinterDC(page);
 }
 
-INSTANTIATE_TEST_SUITE_P(Print, PrintedTexts, ::testing::Values(USHORT{1}),
+INSTANTIATE_TEST_SUITE_P(Print, PrintedTexts, ::testing::Values(ZIM_RENDER_GDI),
                          [](const ::testing::TestParamInfo<USHORT>&) {
                            return std::string("Gdi");
                          });

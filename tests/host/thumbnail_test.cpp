@@ -10,7 +10,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
-#include "tests/common/host_view.h"
+#include "tests/common/host_window.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -20,14 +20,12 @@ namespace fs = std::filesystem;
 constexpr int kW = 160, kH = 120;
 constexpr std::size_t kThumbnailBytes = 256 * 256 * 4;
 
-class Thumbnail : public ::testing::TestWithParam<USHORT> {
+class Thumbnail : public vorerar::testing::HostWindowTest<::testing::TestWithParam<USHORT>> {
  protected:
   void SetUp() override {
     folder = vorerar::testing::MakeTempFolder("vorerar-thumb");
     ASSERT_FALSE(folder.empty());
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    vorerar::testing::SetPlanView(window, kW, kH);
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(kW, kH));
     USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
     zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
@@ -43,8 +41,7 @@ class Thumbnail : public ::testing::TestWithParam<USHORT> {
     zimShowRendering(window);
   }
   void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
+    HostWindowTest::TearDown();
     fs::remove_all(folder);
   }
   // Saves the scene and reads its thumbnail back; counts its red pixels and
@@ -62,7 +59,6 @@ class Thumbnail : public ::testing::TestWithParam<USHORT> {
     }
   }
   fs::path folder;
-  HWND window = nullptr;
 };
 
 TEST_P(Thumbnail, IsTheSceneAfterAPickPass) {
@@ -77,9 +73,11 @@ TEST_P(Thumbnail, IsTheSceneAfterAPickPass) {
   EXPECT_EQ(ids, 0) << "no pick colour in the thumbnail";
 }
 
-INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Thumbnail, ::testing::Values(USHORT{1}, USHORT{0}),
+INSTANTIATE_TEST_SUITE_P(GdiAndDirect3D, Thumbnail,
+                         ::testing::Values(ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D),
                          [](const ::testing::TestParamInfo<USHORT>& info) {
-                           return info.param == 1 ? std::string("Gdi") : std::string("Direct3D");
+                           return info.param == ZIM_RENDER_GDI ? std::string("Gdi")
+                                                               : std::string("Direct3D");
                          });
 
 }  // namespace

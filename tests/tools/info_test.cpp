@@ -61,17 +61,15 @@ TEST_F(ToolTest, InfoTextNamesEachCount) {
 // info tells its version. (Points without shapes: their section is the
 // same in every version.)
 TEST_F(ToolTest, InfoReadsOlderVersions) {
-  HWND window = zimHostCreateWindow(64, 64);
-  ASSERT_NE(zimShowAppendController(window), nullptr);
-  zimShowOnSize(window, 64, 64);
+  vorerar::testing::HostWindow window;
+  ASSERT_TRUE(window.Open(64, 64, vorerar::testing::HostView::kSize));
   for (int i = 0; i < 5; ++i) {
     double p[3] = {double(i), 0, 0};
     zimShowCreatePoint(p, i);
   }
   const std::string path = File("points.kx");
   zimShowSave(path.c_str());
-  zimShowDeleteController(window);
-  zimHostDestroyWindow(window);
+  window.Close();
 
   Bytes bytes = ReadAll(path);
   const LONG one = 1;

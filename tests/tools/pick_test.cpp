@@ -11,7 +11,7 @@ namespace {
 // At each probe the command finds what the saving window found, on both
 // renderers; where the window found nothing, nothing is printed.
 TEST_F(ToolTest, PickFindsWhatTheSavingWindowPicked) {
-  for (USHORT renderer : {USHORT{1}, USHORT{0}}) {
+  for (USHORT renderer : {ZIM_RENDER_GDI, ZIM_RENDER_DIRECT3D}) {
     SaveSettings s;
     s.renderer = renderer;
     s.state = 1;
@@ -32,7 +32,7 @@ TEST_F(ToolTest, PickFindsWhatTheSavingWindowPicked) {
     // The probes hit the zigzag and a point at least, and the box where
     // faces are picked (the GDI renderer picks meshes by their wires).
     std::vector<LONG> expected = {kZigzag, kFirstPoint};
-    if (renderer == 0) expected.push_back(kBox);
+    if (renderer == ZIM_RENDER_DIRECT3D) expected.push_back(kBox);
     for (LONG id : expected) {
       EXPECT_NE(std::find(found.begin(), found.end(), id), found.end())
           << id << " on renderer " << renderer << ": " << ::testing::PrintToString(found);

@@ -49,13 +49,16 @@ TEST_P(RenderGivesTheSavingWindowsPicture, PixelForPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Renderers, RenderGivesTheSavingWindowsPicture,
-    ::testing::Values(
-        RenderCase{"gdi_as_saved", {1, 0, 200, 150}, {}},
-        RenderCase{"d3d_wire_as_saved", {0, 0, 200, 150}, {}},
-        RenderCase{"d3d_shaded_as_saved", {0, 1, 240, 180}, {}},
-        RenderCase{"gdi_off_centre", {1, 0, 160, 200, 30, -20, 1.5}, {}},
-        RenderCase{"saved_gdi_drawn_d3d", {1, 1, 200, 150, 0, 0, 1.0, 0}, {"--renderer", "d3d"}},
-        RenderCase{"saved_d3d_drawn_gdi", {0, 1, 200, 150, 0, 0, 1.0, 1}, {"--renderer", "gdi"}}),
+    ::testing::Values(RenderCase{"gdi_as_saved", {ZIM_RENDER_GDI, 0, 200, 150}, {}},
+                      RenderCase{"d3d_wire_as_saved", {ZIM_RENDER_DIRECT3D, 0, 200, 150}, {}},
+                      RenderCase{"d3d_shaded_as_saved", {ZIM_RENDER_DIRECT3D, 1, 240, 180}, {}},
+                      RenderCase{"gdi_off_centre", {ZIM_RENDER_GDI, 0, 160, 200, 30, -20, 1.5}, {}},
+                      RenderCase{"saved_gdi_drawn_d3d",
+                                 {ZIM_RENDER_GDI, 1, 200, 150, 0, 0, 1.0, ZIM_RENDER_DIRECT3D},
+                                 {"--renderer", "d3d"}},
+                      RenderCase{"saved_d3d_drawn_gdi",
+                                 {ZIM_RENDER_DIRECT3D, 1, 200, 150, 0, 0, 1.0, ZIM_RENDER_GDI},
+                                 {"--renderer", "gdi"}}),
     [](const ::testing::TestParamInfo<RenderCase>& i) { return std::string(i.param.name); });
 
 struct ViewCase {
@@ -142,7 +145,7 @@ TEST_F(ToolTest, ViewsKeepTheDrawingsSides) {
 TEST_F(ToolTest, ShadedFillsTheFaces) {
   for (USHORT savedState : {USHORT(0), USHORT(1)}) {
     SaveSettings save;
-    save.renderer = 0;
+    save.renderer = ZIM_RENDER_DIRECT3D;
     save.state = savedState;
     const Saved saved = SaveScene("plan.kx", save);
     const Saved::Probe box = saved.probes[3];

@@ -22,6 +22,7 @@
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_meshes.h"
+#include "tests/common/host_window.h"
 #include "tests/common/png_image.h"
 #include "tests/common/process.h"
 
@@ -161,12 +162,12 @@ inline std::vector<long> StatisticNumbers() {
 }
 
 struct SaveSettings {
-  USHORT renderer = 1;  // 0 Direct3D, 1 GDI
-  USHORT state = 0;     // 1 shaded
+  USHORT renderer = ZIM_RENDER_GDI;
+  USHORT state = 0;  // 1 shaded
   int width = 200, height = 150;
   double targetX = 0, targetY = 0, scale = 1.0;
-  // The renderer the window switches to after the save, before its picture
-  // is taken (-1: stays).
+  // The render mode the window switches to after the save, before its
+  // picture is taken (-1: stays).
   int showAfterSave = -1;
 };
 
@@ -194,14 +195,9 @@ class ToolTest : public ::testing::Test {
   Saved SaveScene(const std::string& name, const SaveSettings& s = {}) {
     Saved saved;
     saved.path = File(name);
-    HWND window = zimHostCreateWindow(s.width, s.height);
-    EXPECT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, s.width, s.height);
-    double eye[3] = {s.targetX, s.targetY, 20000}, target[3] = {s.targetX, s.targetY, 0},
-           up[3] = {0, 1, 0};
-    double scale = s.scale;
-    zimShowSetCameraData(eye, target, up, 0, 40000, s.width, s.height, scale, 0);
-    zimShowRefreshCamera(0);
+    vorerar::testing::HostWindow window;
+    EXPECT_TRUE(window.Open(s.width, s.height, vorerar::testing::HostView::kNothing));
+    vorerar::testing::SetPlanView(window, s.width, s.height, s.scale, s.targetX, s.targetY);
     saved.created = BuildDrawing();
     zimShowSetRender(s.renderer);
     EXPECT_EQ(zimShowGetCurRender(), s.renderer);
@@ -222,8 +218,6 @@ class ToolTest : public ::testing::Test {
       zimShowW2S(x, y, p[0], p[1], 0);
       saved.probes.push_back({x, y, zimShowPick(x, y)});
     }
-    zimShowDeleteController(window);
-    zimHostDestroyWindow(window);
     return saved;
   }
 

@@ -23,6 +23,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -224,13 +225,9 @@ class Viewer : public ::testing::Test {
   // A host's scene with ids of its own: the test drawing's two lines and
   // box as polylines 7, 8 and 9 and a filled plate (id 12) in its box.
   static void SaveHostScene(const std::string& path) {
-    HWND window = zimHostCreateWindow(kWidth, kHeight);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    zimShowOnSize(window, kWidth, kHeight);
-    double eye[3] = {130, 20, 20000}, target[3] = {130, 20, 0}, up[3] = {0, 1, 0};
-    double scale = 2;
-    zimShowSetCameraData(eye, target, up, 0, 40000, kWidth, kHeight, scale, 0);
-    zimShowRefreshCamera(0);
+    vorerar::testing::HostWindow window;
+    ASSERT_TRUE(window.Open(kWidth, kHeight, vorerar::testing::HostView::kNothing));
+    vorerar::testing::SetPlanView(window, kWidth, kHeight, 2, 130, 20);
     USHORT yellow[3] = {255, 255, 0}, white[3] = {255, 255, 255};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, yellow, 0);
     zimShowCreatePen(nullptr, 0, 1.0f, 100, white, 0);
@@ -251,12 +248,10 @@ class Viewer : public ::testing::Test {
     zimShowAppendPolygon(outline, nullptr, 4, 0);
     zimShowAppendMesh(plate);
     zimShowTrianglize();
-    zimShowSetRender(0);
+    zimShowSetRender(ZIM_RENDER_DIRECT3D);
     zimShowSetState(1);
     zimShowPresent();
     zimShowSave(path.c_str());
-    zimShowDeleteController(window);
-    zimHostDestroyWindow(window);
   }
   void TearDown() override {
     Stop(viewer_);
