@@ -10,7 +10,7 @@
 #include "ZimGlobals.h"
 #include "platform/gdi/gdihost.h"
 #include "platform/win/winhost.h"
-#include "tests/common/host_view.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -61,25 +61,20 @@ const PrintCase kPrintCases[] = {
     {"InfiniteScale", false, 1, PrintScale::kBeforeSwitch, kInfinity, 1},
 };
 
-class PrintConversions : public ::testing::TestWithParam<PrintCase> {
+class PrintConversions
+    : public vorerar::testing::HostWindowTest<::testing::TestWithParam<PrintCase>> {
  protected:
-  void SetUp() override {
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    vorerar::testing::SetPlanView(window, kW, kH, 1.0);
-  }
+  void SetUp() override { OpenWindow(kW, kH); }
   void TearDown() override {
     zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
     zimHostDeletePrinterDC(page);
-    zimShowClear();
-    zimHostDestroyWindow(window);
+    HostWindowTest::TearDown();
   }
   void HandOverPage(int size) {
     page = zimHostCreatePrinterDC(size * kW, size * kH);
     zimShowSetPrintInfo(page, window, 0, 0);
     zimShowSetPrintArea(CRect(0, 0, 0, 0), CRect(0, 0, size * kW, size * kH));
   }
-  HWND window = nullptr;
   HDC page = nullptr;
 };
 
@@ -109,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintConversions, ::testing::ValuesIn(kPrintCase
 
 // A camera written with a scale it cannot take keeps its scale (and takes
 // the rest), on the screen and on the page.
-TEST(CameraScale, AScaleWithoutAnInverseKeepsTheOneInForce) {
-  HWND window = zimHostCreateWindow(kW, kH);
-  ASSERT_NE(zimShowAppendController(window), nullptr);
-  vorerar::testing::SetPlanView(window, kW, kH, 1.0);
+using CameraScale = vorerar::testing::HostWindowTest<>;
+
+TEST_F(CameraScale, AScaleWithoutAnInverseKeepsTheOneInForce) {
+  OpenWindow(kW, kH);
   for (USHORT mode : {ZIM_RENDER_GDI, ZIM_RENDER_PRINT}) {
     zimShowSetRender(mode);
     ASSERT_EQ(zimShowGetCurRender(), mode);
@@ -130,8 +125,6 @@ TEST(CameraScale, AScaleWithoutAnInverseKeepsTheOneInForce) {
     }
   }
   zimShowSetRender(ZIM_RENDER_GDI);
-  zimShowClear();
-  zimHostDestroyWindow(window);
 }
 
 }  // namespace

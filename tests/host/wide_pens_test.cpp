@@ -12,7 +12,7 @@
 
 #include "ZimGlobals.h"
 #include "platform/win/winhost.h"
-#include "tests/common/host_view.h"
+#include "tests/common/host_window.h"
 
 namespace {
 
@@ -31,25 +31,17 @@ struct EdgeCase {
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
-class WidePens : public ::testing::TestWithParam<EdgeCase> {
+class WidePens : public vorerar::testing::HostWindowTest<::testing::TestWithParam<EdgeCase>> {
  protected:
   void SetUp() override {
-    zimShowClear();
-    window = zimHostCreateWindow(kW, kH);
-    ASSERT_NE(zimShowAppendController(window), nullptr);
-    ASSERT_EQ(zimShowGetCurRender(), 1);
-    vorerar::testing::SetPlanView(window, kW, kH);
-  }
-  void TearDown() override {
-    zimShowClear();
-    zimHostDestroyWindow(window);
+    OpenWindow(kW, kH);
+    ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_GDI);
   }
   std::uint32_t Pixel(int x, int y) const {
     int w = 0, h = 0, pitch = 0;
     const std::uint32_t* px = zimHostWindowPixels(window, &w, &h, &pitch);
     return px[y * (pitch / 4) + x] & 0xFFFFFFu;
   }
-  HWND window = nullptr;
 };
 
 TEST_P(WidePens, InkReachingIntoTheWindowIsDrawn) {
