@@ -21,12 +21,18 @@ Device::Device(Direct3D* d3d, D3DDEVTYPE type, HWND window, DWORD behavior)
 
 void AddDeviceRef(Device* device) { device->AddRef(); }
 void FlushSurface(const Surface* s) { s->Owner()->FlushFor(s); }
-void FlushBuffer(Device* owner, std::uint64_t mark) { owner->FlushForBuffer(mark); }
+void FlushBuffer(Device* owner, std::uint64_t mark, std::uint64_t deferredMark) {
+  owner->FlushForBuffer(mark, deferredMark);
+}
+bool DeferCopy(Surface* src, Surface* dst) {
+  return src->Owner() == dst->Owner() && src->Owner()->DeferCopy(src, dst);
+}
 void ReleaseDeviceRef(Device* device) { device->Release(); }
 IDirect3DDevice9* DeviceInterface(Device* device) { return device; }
 
 void Device::LastRelease() {
   scene_.Discard();
+  DiscardDeferred();
   stream_ = nullptr;
   indices_ = nullptr;
   renderTarget_ = depthStencil_ = nullptr;
@@ -41,6 +47,19 @@ void Device::LastRelease() {
 
 void Device::ResourceGone(Object* r, D3DPOOL pool) {
   if (pool == D3DPOOL_DEFAULT) --liveDefault_;
+  if (deferred_.copy != nullptr) {
+    // A surface that goes is owed nothing; a copy that goes is drawn only
+    // for what the scene still owes the others.
+    if (r == static_cast<Object*>(deferred_.owedColor)) deferred_.owedColor = nullptr;
+    if (r == static_cast<Object*>(deferred_.owedDepth)) deferred_.owedDepth = nullptr;
+    if (r == static_cast<Object*>(deferred_.copy)) {
+      if (deferred_.owedColor != nullptr || deferred_.owedDepth != nullptr) {
+        Realize();
+      } else {
+        DiscardDeferred();
+      }
+    }
+  }
   if (r == static_cast<Object*>(renderTarget_) || r == static_cast<Object*>(depthStencil_)) {
     Flush();
     stateDirty_ = true;
@@ -105,6 +124,7 @@ HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS* pp) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   scene_.Discard();  // it draws into the surfaces that go
+  DiscardDeferred();
   if (backBuffer_ != nullptr) backBuffer_->Destroy();
   if (autoDepth_ != nullptr) autoDepth_->Destroy();
   backBuffer_ = bb;
@@ -163,6 +183,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
     GetFaults().loseAtNextPresent = false;
     lost_ = true;
   }
+  RealizeFor(backBuffer_);
   platform::WindowSurface ws{};
   if (lost_ || type_ == D3DDEVTYPE_NULLREF ||
       !platform::GetWindowSurface(overrideWindow != nullptr ? overrideWindow : window_, &ws)) {
@@ -425,15 +446,86 @@ void Device::Flush() {
 }
 
 void Device::FlushFor(const Surface* s) {
+  RealizeFor(s);
   if (!scene_.Empty() && s != nullptr && (s == renderTarget_ || s == depthStencil_)) Flush();
 }
 
-void Device::FlushForBuffer(std::uint64_t mark) {
+void Device::FlushForBuffer(std::uint64_t mark, std::uint64_t deferredMark) {
+  if (deferred_.copy != nullptr &&
+      (mark == deferred_.scene.Generation() || deferredMark == deferred_.scene.Generation())) {
+    Realize();
+  }
   if (!scene_.Empty() && mark == scene_.Generation()) Flush();
+}
+
+bool Device::DeferCopy(Surface* src, Surface* dst) {
+  // One deferred scene at a time: the first copy of a frame is the pick
+  // surface, which is read only when the host picks; the copies after it
+  // (the saved frame) are read soon anyway.
+  if (Dead() || lost_ || deferred_.copy != nullptr || scene_.Empty() || !sceneColor_ ||
+      src != renderTarget_ || dst == src || dst->IsDepth() || !dst->CanShare(*src)) {
+    return false;
+  }
+  std::swap(scene_, deferred_.scene);
+  sceneColor_ = false;
+  Deferred& d = deferred_;
+  d.copy = dst;
+  d.discardColor = sceneDiscardColor_;
+  d.owedColor = src;
+  d.owedDepth = nullptr;
+  if (d.scene.HasDepth()) {
+    d.owedDepth = depthStencil_;
+    d.depth.Share(depthStencil_->depth);
+  }
+  // What the scene draws over.
+  dst->color.Share(src->color);
+  return true;
+}
+
+void Device::Realize() {
+  Deferred& d = deferred_;
+  if (d.copy == nullptr) return;
+  Surface* copy = d.copy;
+  d.copy = nullptr;
+  try {
+    std::uint32_t* color = copy->color.Write(d.discardColor);
+    if (d.scene.HasDepth()) d.scene.BindDepth(d.depth.Write());
+    d.scene.BindColor(color);
+  } catch (const std::bad_alloc&) {
+    // As in Flush: without memory for pixels the scene is left out.
+    d.scene.BindColor(nullptr);
+  }
+  d.scene.Flush();
+  if (d.owedColor != nullptr) d.owedColor->color.Share(copy->color);
+  if (d.owedDepth != nullptr) d.owedDepth->depth.Share(d.depth);
+  d.owedColor = d.owedDepth = nullptr;
+  d.depth.Free();
+}
+
+void Device::RealizeFor(const Surface* s) {
+  const Deferred& d = deferred_;
+  if (s != nullptr && d.copy != nullptr && (s == d.copy || s == d.owedColor || s == d.owedDepth))
+    Realize();
+}
+
+void Device::DiscardDeferred() {
+  Deferred& d = deferred_;
+  d.scene.Discard();
+  d.copy = d.owedColor = d.owedDepth = nullptr;
+  d.depth.Free();
 }
 
 void Device::BindScene(bool discardColor, bool discardDepth) {
   if (!scene_.Empty()) return;
+  if (deferred_.copy != nullptr) {
+    // A clear of the whole target or depth replaces what the deferred
+    // scene owes it; any other first command draws the deferred scene.
+    if (discardColor && deferred_.owedColor == renderTarget_) deferred_.owedColor = nullptr;
+    if (discardDepth && DepthAttached() && deferred_.owedDepth == depthStencil_)
+      deferred_.owedDepth = nullptr;
+    RealizeFor(renderTarget_);
+    RealizeFor(depthStencil_);
+  }
   Target t = renderTarget_->Shape();
   if (DepthAttached()) t.depth = depthStencil_->depth.Write(discardDepth);
   sceneColor_ = !renderTarget_->color.Empty();
@@ -514,7 +606,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
                               : ClearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, &r);
       if (!inside) continue;
       if (r.color || r.depth) scene_.AddClear(r);
-      if (depth && !attached) ClearDetachedDepth(r);
+      if (depth && !attached) {
+        RealizeFor(depthStencil_);
+        ClearDetachedDepth(r);
+      }
     }
   } catch (const std::bad_alloc&) {
     return D3DERR_OUTOFVIDEOMEMORY;

@@ -179,6 +179,14 @@ void Device::KeepReferenced(DrawCall& dc) {
   dc.indexOffset = 0;
 }
 
+template <typename B>
+void Device::Mark(B* buffer) const {
+  const std::uint64_t deferred = deferred_.scene.Generation();
+  if (buffer->sceneMark == deferred && scene_.Generation() != deferred)
+    buffer->deferredMark = deferred;
+  buffer->sceneMark = scene_.Generation();
+}
+
 HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
   try {
     BindScene();
@@ -193,8 +201,8 @@ HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
     } else if (callerMemory) {
       KeepSources(dc);
     } else {
-      stream_->sceneMark = scene_.Generation();
-      if (dc.indices != nullptr) indices_->sceneMark = scene_.Generation();
+      Mark(stream_);
+      if (dc.indices != nullptr) Mark(indices_);
     }
     scene_.AddDraw(dc);
   } catch (const std::bad_alloc&) {
