@@ -518,13 +518,13 @@ void Device::DiscardDeferred() {
 void Device::BindScene(bool discardColor, bool discardDepth) {
   if (!scene_.Empty()) return;
   if (deferred_.copy != nullptr) {
-    // A clear of the whole target or depth replaces what the deferred
-    // scene owes it; any other first command draws the deferred scene.
-    if (discardColor && deferred_.owedColor == renderTarget_) deferred_.owedColor = nullptr;
-    if (discardDepth && DepthAttached() && deferred_.owedDepth == depthStencil_)
-      deferred_.owedDepth = nullptr;
-    RealizeFor(renderTarget_);
-    RealizeFor(depthStencil_);
+    // What the deferred scene owes a surface that a clear of all of it is
+    // about to replace is dropped once the clear is recorded (Clear); any
+    // other first command draws the deferred scene first.
+    const Deferred& d = deferred_;
+    const bool depthOwed = DepthAttached() && d.owedDepth == depthStencil_ && !discardDepth;
+    if (d.copy == renderTarget_ || (d.owedColor == renderTarget_ && !discardColor) || depthOwed)
+      Realize();
   }
   Target t = renderTarget_->Shape();
   if (DepthAttached()) t.depth = depthStencil_->depth.Write(discardDepth);
@@ -599,7 +599,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     const bool whole = count == 0 && viewport_.X == 0 && viewport_.Y == 0 &&
                        viewport_.Width == renderTarget_->width &&
                        viewport_.Height == renderTarget_->height;
-    BindScene(whole && r.color, whole && r.depth && depthStencil_->height == renderTarget_->height);
+    const bool discardColor = whole && r.color;
+    const bool discardDepth = whole && r.depth && depthStencil_->height == renderTarget_->height;
+    BindScene(discardColor, discardDepth);
     for (DWORD i = 0; i < n; ++i) {
       const bool inside = count == 0
                               ? ClearRect(0, 0, kAllPixels, kAllPixels, &r)
@@ -611,7 +613,14 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         ClearDetachedDepth(r);
       }
     }
+    if (deferred_.copy != nullptr) {
+      if (discardColor && deferred_.owedColor == renderTarget_) deferred_.owedColor = nullptr;
+      if (discardDepth && deferred_.owedDepth == depthStencil_) deferred_.owedDepth = nullptr;
+    }
   } catch (const std::bad_alloc&) {
+    // A whole clear that could not be recorded replaces nothing.
+    RealizeFor(renderTarget_);
+    RealizeFor(depthStencil_);
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   if (scene_.Full()) Flush();
