@@ -125,7 +125,7 @@ TEST(CompactRecordPixels, AreThoseTheEdgeFunctionsPutInside) {
     v[0].x = x(random);
     v[0].y = y(random);
     // Small triangles, wide ones and slivers reaching across the rows.
-    const float wide = k % 3 == 0 ? 16.0f : 6.0f, tall = k % 5 == 0 ? 1200.0f : 6.0f;
+    const float wide = k % 3 == 0 ? 24.0f : 6.0f, tall = k % 5 == 0 ? 1200.0f : 6.0f;
     for (int i = 1; i < 3; ++i) {
       v[i].x = v[0].x + unit(random) * wide;
       v[i].y = v[0].y + unit(random) * tall;
