@@ -256,6 +256,17 @@ void BM_Refresh(benchmark::State& state) {
   for (auto _ : state) ops::zimShowRefreshScreen();
 }
 
+// A refresh and the pick that follows it, as a host highlighting what lies
+// under the cursor does: the Direct3D pick pass is drawn when the pick
+// surface is first read.
+void BM_RefreshAndPick(benchmark::State& state) {
+  SceneWindow(state.range(1) != 0, static_cast<USHORT>(state.range(0)));
+  for (auto _ : state) {
+    ops::zimShowRefreshScreen();
+    benchmark::DoNotOptimize(ops::zimShowPick(kWidth / 2, kHeight / 2));
+  }
+}
+
 BENCHMARK(BM_CreateTexts)->ArgName("texts")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlyphOutlinesAlone)
     ->ArgName("texts")
@@ -266,6 +277,11 @@ BENCHMARK(BM_Refresh)
     ->ArgNames({"mode", "texts"})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAndPick)
+    ->ArgNames({"mode", "texts"})
     ->Args({0, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
@@ -294,6 +310,12 @@ int main(int argc, char** argv) {
               reporter.Ratio("BM_Refresh/mode:1/texts:1", "BM_Refresh/mode:1/texts:0"));
   std::printf("Direct3D refresh with texts / without = %.2f\n",
               reporter.Ratio("BM_Refresh/mode:0/texts:1", "BM_Refresh/mode:0/texts:0"));
+  for (const char* t : {"0", "1"}) {
+    const std::string args = std::string("/mode:0/texts:") + t;
+    std::printf("Direct3D refresh and a pick / the refresh alone, %s texts = %.2f\n",
+                *t == '1' ? "10,000" : "no",
+                reporter.Ratio("BM_RefreshAndPick" + args, "BM_Refresh" + args));
+  }
   // The texts the last creation run left.
   CreationWindow();
   if (vorerar::zimShowTextBufferContainer* t = CurrentTexts();

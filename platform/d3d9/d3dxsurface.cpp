@@ -18,6 +18,14 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dstI, const PALETTEENTRY*,
     return D3DERR_INVALIDCALL;
   const DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : (filter & 0xFFu);
   if (kind < D3DX_FILTER_NONE || kind > D3DX_FILTER_BOX) return D3DERR_INVALIDCALL;
+  auto whole = [](const platform::d3d9::Surface& s, const RECT& r) {
+    return r.left == 0 && r.top == 0 && r.right == static_cast<LONG>(s.width) &&
+           r.bottom == static_cast<LONG>(s.height);
+  };
+  // A whole copy of a target with a scene queued for it takes the scene
+  // along, to be drawn when the copy is read.
+  if (src != dst && whole(*src, sr) && whole(*dst, dr) && platform::d3d9::DeferCopy(src, dst))
+    return D3D_OK;
   platform::d3d9::FlushSurface(src);
   platform::d3d9::FlushSurface(dst);
   if (src == dst) {

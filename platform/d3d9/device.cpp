@@ -21,12 +21,18 @@ Device::Device(Direct3D* d3d, D3DDEVTYPE type, HWND window, DWORD behavior)
 
 void AddDeviceRef(Device* device) { device->AddRef(); }
 void FlushSurface(const Surface* s) { s->Owner()->FlushFor(s); }
-void FlushBuffer(Device* owner, std::uint64_t mark) { owner->FlushForBuffer(mark); }
+void FlushBuffer(Device* owner, std::uint64_t mark, std::uint64_t deferredMark) {
+  owner->FlushForBuffer(mark, deferredMark);
+}
+bool DeferCopy(Surface* src, Surface* dst) {
+  return src->Owner() == dst->Owner() && src->Owner()->DeferCopy(src, dst);
+}
 void ReleaseDeviceRef(Device* device) { device->Release(); }
 IDirect3DDevice9* DeviceInterface(Device* device) { return device; }
 
 void Device::LastRelease() {
   scene_.Discard();
+  DiscardDeferred();
   stream_ = nullptr;
   indices_ = nullptr;
   renderTarget_ = depthStencil_ = nullptr;
@@ -41,6 +47,19 @@ void Device::LastRelease() {
 
 void Device::ResourceGone(Object* r, D3DPOOL pool) {
   if (pool == D3DPOOL_DEFAULT) --liveDefault_;
+  if (deferred_.copy != nullptr) {
+    // A surface that goes is owed nothing; a copy that goes is drawn only
+    // for what the scene still owes the others.
+    if (r == static_cast<Object*>(deferred_.owedColor)) deferred_.owedColor = nullptr;
+    if (r == static_cast<Object*>(deferred_.owedDepth)) deferred_.owedDepth = nullptr;
+    if (r == static_cast<Object*>(deferred_.copy)) {
+      if (deferred_.owedColor != nullptr || deferred_.owedDepth != nullptr) {
+        Realize();
+      } else {
+        DiscardDeferred();
+      }
+    }
+  }
   if (r == static_cast<Object*>(renderTarget_) || r == static_cast<Object*>(depthStencil_)) {
     Flush();
     stateDirty_ = true;
@@ -105,6 +124,7 @@ HRESULT Device::CreateSwapChain(D3DPRESENT_PARAMETERS* pp) {
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   scene_.Discard();  // it draws into the surfaces that go
+  DiscardDeferred();
   if (backBuffer_ != nullptr) backBuffer_->Destroy();
   if (autoDepth_ != nullptr) autoDepth_->Destroy();
   backBuffer_ = bb;
@@ -163,6 +183,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND overrideWindow, const RGN
     GetFaults().loseAtNextPresent = false;
     lost_ = true;
   }
+  RealizeFor(backBuffer_);
   platform::WindowSurface ws{};
   if (lost_ || type_ == D3DDEVTYPE_NULLREF ||
       !platform::GetWindowSurface(overrideWindow != nullptr ? overrideWindow : window_, &ws)) {
@@ -425,15 +446,86 @@ void Device::Flush() {
 }
 
 void Device::FlushFor(const Surface* s) {
+  RealizeFor(s);
   if (!scene_.Empty() && s != nullptr && (s == renderTarget_ || s == depthStencil_)) Flush();
 }
 
-void Device::FlushForBuffer(std::uint64_t mark) {
+void Device::FlushForBuffer(std::uint64_t mark, std::uint64_t deferredMark) {
+  if (deferred_.copy != nullptr &&
+      (mark == deferred_.scene.Generation() || deferredMark == deferred_.scene.Generation())) {
+    Realize();
+  }
   if (!scene_.Empty() && mark == scene_.Generation()) Flush();
+}
+
+bool Device::DeferCopy(Surface* src, Surface* dst) {
+  // One deferred scene at a time: the first copy of a frame is the pick
+  // surface, which is read only when the host picks; the copies after it
+  // (the saved frame) are read soon anyway.
+  if (Dead() || lost_ || deferred_.copy != nullptr || scene_.Empty() || !sceneColor_ ||
+      src != renderTarget_ || dst == src || dst->IsDepth() || !dst->CanShare(*src)) {
+    return false;
+  }
+  std::swap(scene_, deferred_.scene);
+  sceneColor_ = false;
+  Deferred& d = deferred_;
+  d.copy = dst;
+  d.discardColor = sceneDiscardColor_;
+  d.owedColor = src;
+  d.owedDepth = nullptr;
+  if (d.scene.HasDepth()) {
+    d.owedDepth = depthStencil_;
+    d.depth.Share(depthStencil_->depth);
+  }
+  // What the scene draws over.
+  dst->color.Share(src->color);
+  return true;
+}
+
+void Device::Realize() {
+  Deferred& d = deferred_;
+  if (d.copy == nullptr) return;
+  Surface* copy = d.copy;
+  d.copy = nullptr;
+  try {
+    std::uint32_t* color = copy->color.Write(d.discardColor);
+    if (d.scene.HasDepth()) d.scene.BindDepth(d.depth.Write());
+    d.scene.BindColor(color);
+  } catch (const std::bad_alloc&) {
+    // As in Flush: without memory for pixels the scene is left out.
+    d.scene.BindColor(nullptr);
+  }
+  d.scene.Flush();
+  if (d.owedColor != nullptr) d.owedColor->color.Share(copy->color);
+  if (d.owedDepth != nullptr) d.owedDepth->depth.Share(d.depth);
+  d.owedColor = d.owedDepth = nullptr;
+  d.depth.Free();
+}
+
+void Device::RealizeFor(const Surface* s) {
+  const Deferred& d = deferred_;
+  if (s != nullptr && d.copy != nullptr && (s == d.copy || s == d.owedColor || s == d.owedDepth))
+    Realize();
+}
+
+void Device::DiscardDeferred() {
+  Deferred& d = deferred_;
+  d.scene.Discard();
+  d.copy = d.owedColor = d.owedDepth = nullptr;
+  d.depth.Free();
 }
 
 void Device::BindScene(bool discardColor, bool discardDepth) {
   if (!scene_.Empty()) return;
+  if (deferred_.copy != nullptr) {
+    // What the deferred scene owes a surface that a clear of all of it is
+    // about to replace is dropped once the clear is recorded (Clear); any
+    // other first command draws the deferred scene first.
+    const Deferred& d = deferred_;
+    const bool depthOwed = DepthAttached() && d.owedDepth == depthStencil_ && !discardDepth;
+    if (d.copy == renderTarget_ || (d.owedColor == renderTarget_ && !discardColor) || depthOwed)
+      Realize();
+  }
   Target t = renderTarget_->Shape();
   if (DepthAttached()) t.depth = depthStencil_->depth.Write(discardDepth);
   sceneColor_ = !renderTarget_->color.Empty();
@@ -507,16 +599,28 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     const bool whole = count == 0 && viewport_.X == 0 && viewport_.Y == 0 &&
                        viewport_.Width == renderTarget_->width &&
                        viewport_.Height == renderTarget_->height;
-    BindScene(whole && r.color, whole && r.depth && depthStencil_->height == renderTarget_->height);
+    const bool discardColor = whole && r.color;
+    const bool discardDepth = whole && r.depth && depthStencil_->height == renderTarget_->height;
+    BindScene(discardColor, discardDepth);
     for (DWORD i = 0; i < n; ++i) {
       const bool inside = count == 0
                               ? ClearRect(0, 0, kAllPixels, kAllPixels, &r)
                               : ClearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2, &r);
       if (!inside) continue;
       if (r.color || r.depth) scene_.AddClear(r);
-      if (depth && !attached) ClearDetachedDepth(r);
+      if (depth && !attached) {
+        RealizeFor(depthStencil_);
+        ClearDetachedDepth(r);
+      }
+    }
+    if (deferred_.copy != nullptr) {
+      if (discardColor && deferred_.owedColor == renderTarget_) deferred_.owedColor = nullptr;
+      if (discardDepth && deferred_.owedDepth == depthStencil_) deferred_.owedDepth = nullptr;
     }
   } catch (const std::bad_alloc&) {
+    // A whole clear that could not be recorded replaces nothing.
+    RealizeFor(renderTarget_);
+    RealizeFor(depthStencil_);
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   if (scene_.Full()) Flush();

@@ -175,8 +175,11 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   void Flush();
   // Draws the scene if it draws into s, before s is read, written or freed.
   void FlushFor(const Surface* s);
-  // Draws the scene if it reads the buffer that it last drew from with `mark`.
-  void FlushForBuffer(std::uint64_t mark);
+  // Draws the scene that reads a buffer marked so (see Buffer).
+  void FlushForBuffer(std::uint64_t mark, std::uint64_t deferredMark);
+  // Defers the scene drawing into src to a copy of it in dst (see the
+  // function DeferCopy); false when it cannot be deferred.
+  bool DeferCopy(Surface* src, Surface* dst);
   // Draws pre-transformed coloured triangles or lines with the device's
   // current target and viewport, lighting and depth test off, blended by
   // their alpha when `blend` is set. Used by ID3DXLine.
@@ -196,6 +199,9 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   // draw call it makes; a draw of no primitives is left empty.
   HRESULT MakeDrawCall(const DrawRequest& r, DrawCall* dc) const;
   HRESULT Record(DrawCall& dc, bool callerMemory);
+  // Marks a vertex or index buffer as drawn from by the scene.
+  template <typename B>
+  void Mark(B* buffer) const;
   void KeepSources(DrawCall& dc);
   void KeepReferenced(DrawCall& dc);
   // The snapshot of the current state in the scene, taken when the state
@@ -211,6 +217,12 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   // Whether the depth surface fits the render target, so that draws test
   // and write it.
   bool DepthAttached() const;
+  // Draws the deferred scene into its copy and gives the target and depth
+  // surface it still owes their pixels.
+  void Realize();
+  // Realizes the deferred scene before s is read, written or freed.
+  void RealizeFor(const Surface* s);
+  void DiscardDeferred();
   bool ClearRect(LONG x0, LONG y0, LONG x1, LONG y1, ClearRec* r) const;
   void ClearDetachedDepth(const ClearRec& r);
   // Whether draws reach pixels: not on a lost or null device, nor without
@@ -248,6 +260,24 @@ class Device final : public RefCounted<IDirect3DDevice9> {
   IndexBuffer* indices_ = nullptr;
 
   Scene scene_;
+  // A scene whose target was copied whole onto another surface before the
+  // scene was drawn (the pick pass, copied onto the pick surface): it is
+  // drawn into the copy only when the copy's pixels are needed, often
+  // never. Until then the copy holds the target's pixels from before the
+  // scene, and the deferred scene has depth of its own that starts as the
+  // depth surface's. The target and its depth surface are owed the scene's
+  // pixels too, until a clear of the whole surface replaces them; anything
+  // else that reads, writes or frees them draws the deferred scene first,
+  // and so does the lock or the release of a buffer it draws from.
+  struct Deferred {
+    Scene scene;
+    Surface* copy = nullptr;  // null: no deferred scene
+    bool discardColor = false;
+    Surface* owedColor = nullptr;
+    Surface* owedDepth = nullptr;
+    Pixels<std::uint16_t> depth;
+  };
+  Deferred deferred_;
   const DrawState* state_ = nullptr;  // in the scene of generation stateGeneration_
   std::uint64_t stateGeneration_ = 0;
   bool stateDirty_ = true;  // the state changed since state_ was taken

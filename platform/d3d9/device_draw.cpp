@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d9/assembly.h"
 #include "platform/d3d9/device.h"
@@ -35,7 +38,31 @@ std::size_t VerticesFor(D3DPRIMITIVETYPE t, std::size_t prims) {
 template <typename Index>
 void MinMax(const Index* v, std::size_t n, std::uint32_t* lo, std::uint32_t* hi) {
   std::uint32_t mn = UINT32_MAX, mx = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(Index) == 2) {
+    // Eight 16-bit indices at a time (every draw of a glyph mesh reads its
+    // indices here), compared as signed values offset by 0x8000.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i vmin = _mm_set1_epi16(0x7FFF), vmax = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; i + 8 <= n; i += 8) {
+      const __m128i x =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), flip);
+      vmin = _mm_min_epi16(vmin, x);
+      vmax = _mm_max_epi16(vmax, x);
+    }
+    alignas(16) std::uint16_t mins[8], maxs[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(mins), _mm_xor_si128(vmin, flip));
+    _mm_store_si128(reinterpret_cast<__m128i*>(maxs), _mm_xor_si128(vmax, flip));
+    if (i != 0) {
+      for (int k = 0; k < 8; ++k) {
+        mn = std::min<std::uint32_t>(mn, mins[k]);
+        mx = std::max<std::uint32_t>(mx, maxs[k]);
+      }
+    }
+  }
+#endif
+  for (; i < n; ++i) {
     mn = std::min<std::uint32_t>(mn, v[i]);
     mx = std::max<std::uint32_t>(mx, v[i]);
   }
@@ -179,6 +206,14 @@ void Device::KeepReferenced(DrawCall& dc) {
   dc.indexOffset = 0;
 }
 
+template <typename B>
+void Device::Mark(B* buffer) const {
+  const std::uint64_t deferred = deferred_.scene.Generation();
+  if (buffer->sceneMark == deferred && scene_.Generation() != deferred)
+    buffer->deferredMark = deferred;
+  buffer->sceneMark = scene_.Generation();
+}
+
 HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
   try {
     BindScene();
@@ -193,8 +228,8 @@ HRESULT Device::Record(DrawCall& dc, bool callerMemory) {
     } else if (callerMemory) {
       KeepSources(dc);
     } else {
-      stream_->sceneMark = scene_.Generation();
-      if (dc.indices != nullptr) indices_->sceneMark = scene_.Generation();
+      Mark(stream_);
+      if (dc.indices != nullptr) Mark(indices_);
     }
     scene_.AddDraw(dc);
   } catch (const std::bad_alloc&) {

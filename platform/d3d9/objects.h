@@ -140,7 +140,11 @@ class Surface;
 // written or freed, and before a buffer the scene last drew from with
 // `mark` changes.
 void FlushSurface(const Surface* s);
-void FlushBuffer(Device* owner, std::uint64_t mark);
+void FlushBuffer(Device* owner, std::uint64_t mark, std::uint64_t deferredMark);
+// Takes a copy of the whole of src onto dst (of the same size, one sample
+// each) without drawing the scene queued for src: the scene is drawn into
+// dst when dst's pixels are needed. False when the copy is to be made now.
+bool DeferCopy(Surface* src, Surface* dst);
 
 // Creates a child of `device` and gives it its reference to the device; may
 // throw std::bad_alloc.
@@ -250,6 +254,9 @@ class Buffer final : public DeviceChild<I> {
   D3DPOOL pool;
   int locks = 0;
   std::uint64_t sceneMark = 0;  // generation of the scene that last drew from it
+  // The generation of the device's deferred scene, when that scene drew
+  // from the buffer before the one of sceneMark did.
+  std::uint64_t deferredMark = 0;
   std::vector<std::uint8_t> data;
 
  private:

@@ -247,7 +247,7 @@ HRESULT Buffer<I>::Lock(UINT offset, UINT size, void** out, DWORD) {
   if (offset > len) return D3DERR_INVALIDCALL;
   if (size == 0) size = static_cast<UINT>(len - offset);
   if (static_cast<std::size_t>(offset) + size > len) return D3DERR_INVALIDCALL;
-  FlushBuffer(this->Owner(), sceneMark);
+  FlushBuffer(this->Owner(), sceneMark, deferredMark);
   ++locks;
   *out = data.data() + offset;
   return D3D_OK;
@@ -278,7 +278,7 @@ HRESULT Buffer<I>::GetDesc(typename BufferKind<I>::Desc* d) {
 
 template <typename I>
 void Buffer<I>::Free() {
-  FlushBuffer(this->Owner(), sceneMark);
+  FlushBuffer(this->Owner(), sceneMark, deferredMark);
   this->Owner()->ResourceGone(this, pool);
   std::vector<std::uint8_t>().swap(data);
 }

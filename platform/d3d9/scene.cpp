@@ -2,6 +2,7 @@
 #include "platform/d3d9/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -28,9 +29,12 @@ constexpr std::size_t kBatchPrims = std::size_t{1} << 17;
 // the workers costs more than such a share of the work.
 constexpr std::size_t kSerialPrims = 4096;
 constexpr std::size_t kSerialWork = 4096;
-// A scene holding more than this is drawn at once.
-constexpr std::size_t kMaxScenePrims = std::size_t{1} << 20;
-constexpr std::size_t kMaxSceneDraws = std::size_t{1} << 16;
+// A scene holding more than this is drawn at once. The records are
+// bounded by their bytes rather than by their count, so that a whole pass
+// of a large CAD scene (the pick pass of 100,000 polylines and 10,000 texts
+// takes some 30 MB) stays one scene and can be deferred as one.
+constexpr std::size_t kMaxScenePrims = std::size_t{1} << 24;
+constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 
@@ -46,6 +50,13 @@ thread_local VertexScratch tScratch;
 
 // ---------------------------------------------------------------------------
 // Recording
+
+std::uint64_t Scene::NewGeneration() {
+  // One count for every scene: a device keeps a deferred scene beside the
+  // one it records, and a buffer's mark must name one of them.
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Scene::Bind(const Target& t) {
   target_ = t;
@@ -122,7 +133,10 @@ std::uint8_t* Scene::Room(std::size_t bytes) {
 }
 
 bool Scene::Full() const {
-  return prims_ > kMaxScenePrims || draws_.size() > kMaxSceneDraws || kept_ > kMaxKeptBytes;
+  const std::size_t records =
+      draws_.size() * sizeof(DrawCall) + commands_.size() * sizeof(Command) +
+      clears_.size() * sizeof(ClearRec) + states_.size() * sizeof(DrawState);
+  return prims_ > kMaxScenePrims || records > kMaxRecordBytes || kept_ > kMaxKeptBytes;
 }
 
 void Scene::Discard() { Reset(); }
@@ -135,7 +149,7 @@ void Scene::Reset() {
   processed_.clear();
   blocks_.clear();
   blockUsed_ = blockSize_ = kept_ = prims_ = 0;
-  ++generation_;
+  generation_ = NewGeneration();
 }
 
 // ---------------------------------------------------------------------------

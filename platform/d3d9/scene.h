@@ -29,8 +29,13 @@ class Scene {
   void Bind(const Target& t);
   // The colour pixels of the bound target, given when the scene is drawn.
   void BindColor(std::uint32_t* color) { target_.color = color; }
+  // The depth pixels of a target bound with depth, given again when a
+  // deferred scene is drawn into depth of its own.
+  void BindDepth(std::uint16_t* depth) { target_.depth = depth; }
+  bool HasDepth() const { return target_.depth != nullptr; }
   bool Empty() const { return commands_.empty(); }
-  // Counts the flushes and discards: a mark of the commands recorded since.
+  // A mark of the commands recorded since the scene was last flushed or
+  // discarded, new at each of those and unlike the mark of any other scene.
   std::uint64_t Generation() const { return generation_; }
 
   // Keeps a copy of a draw state for the draws recorded after it; the copy
@@ -101,9 +106,11 @@ class Scene {
   void DrawTiles();
   void Reset();
 
+  static std::uint64_t NewGeneration();
+
   Target target_;
   TileGrid grid_;
-  std::uint64_t generation_ = 1;
+  std::uint64_t generation_ = NewGeneration();
   std::vector<Command> commands_;
   std::vector<DrawCall> draws_;
   std::vector<ClearRec> clears_;

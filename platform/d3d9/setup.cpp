@@ -290,11 +290,10 @@ bool SameColor(const ScreenVertex* v) {
 void EmitTriangle(const ScreenVertex* sv, const RasterState& rs, const DrawState* state,
                   bool compact, bool flatColorFromFirst, TriRecords out) {
   if (compact) {
-    // Small enough to be set up in registers and stored only when drawn
-    // (a third of the triangles of an extruded glyph mesh face away).
-    FlatTri t;
-    t.state = state;
-    if (SetupFlatTriangle(sv, rs, t)) out.flat.push_back(t);
+    // Set up in place, as a full record: a record set up on the stack and
+    // then copied is read back with wide loads from the narrow stores that
+    // just wrote it, and waits for them (a stall per triangle).
+    Emit(out.flat, state, [&](FlatTri& t) { return SetupFlatTriangle(sv, rs, t); });
   } else {
     Emit(out.full, state, [&](Tri& t) { return SetupTriangle(sv, rs, flatColorFromFirst, t); });
   }

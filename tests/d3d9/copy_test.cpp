@@ -1,5 +1,7 @@
 // Copies of whole surfaces: they may share pixels, but afterwards each side
 // shows only what was written to it.
+#include <functional>
+
 #include "tests/d3d9/fixture.h"
 
 namespace d3d9test {
@@ -140,6 +142,163 @@ TEST_F(Copy, ADepthCopyAndItsSourceAreClearedApart) {
   EXPECT_EQ(Pixel(px, 23, 8), 0u);
   saved->Release();
   depth->Release();
+}
+
+// A whole copy of the back buffer taken while its scene is still queued (the
+// pick pass copied onto the pick surface): the copy shows the scene as it
+// was drawn, and the back buffer and depth show it too, whatever comes
+// between the copy and the reading of either.
+class QueuedCopy : public Copy {
+ protected:
+  void SetUp() override {
+    Copy::SetUp();
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080u, 1.0f, 0);
+    Square(5, 5, 0xFFFF0000u, 0.25f);
+    Square(40, 30, 0xFFFF0000u, 0.25f);
+    copy_ = Target();
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(copy_, nullptr, nullptr, back_, nullptr, nullptr,
+                                         D3DX_DEFAULT, 0),
+              D3D_OK);
+  }
+  void TearDown() override {
+    if (copy_ != nullptr) copy_->Release();
+    Copy::TearDown();
+  }
+  void ExpectCopyShowsTheScene() {
+    EXPECT_EQ(At(copy_, 8, 8), 0xFF0000u);
+    EXPECT_EQ(At(copy_, 43, 33), 0xFF0000u);
+    EXPECT_EQ(At(copy_, 3, 3), 0x000080u);
+    EXPECT_EQ(At(copy_, 23, 8), 0x000080u);
+  }
+  IDirect3DSurface9* copy_ = nullptr;
+};
+
+TEST_F(QueuedCopy, TheCopyAndTheBackBufferShowTheSceneWhateverFollows) {
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+    bool copyFirst;  // the copy read before the back buffer
+    // Expected back buffer at (8, 8), (3, 3) and (43, 33).
+    std::uint32_t at8, at3, at43;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false, 0xFF0000u, 0x000080u, 0xFF0000u},
+      {"nothing, the copy read first", [] {}, true, 0xFF0000u, 0x000080u, 0xFF0000u},
+      {"a whole clear and a draw",
+       [this] {
+         dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+         Square(2, 2, 0xFF00FF00u, 0.5f);
+       },
+       false, 0x00FF00u, 0x00FF00u, 0u},
+      {"a draw behind the scene", [this] { Square(2, 2, 0xFF00FF00u, 0.5f); }, false, 0xFF0000u,
+       0x00FF00u, 0xFF0000u},
+      {"a clear of the colour alone and a draw behind the scene's depth",
+       [this] {
+         dev_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+         Square(2, 2, 0xFF00FF00u, 0.5f);
+       },
+       false, 0u, 0x00FF00u, 0u},
+      {"a clear of the left half",
+       [this] {
+         const D3DRECT left{0, 0, 32, 48};
+         dev_->Clear(1, &left, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+       },
+       false, 0u, 0u, 0xFF0000u},
+      {"other states and transforms",
+       [this] {
+         D3DXMATRIX m;
+         D3DXMatrixScaling(&m, 0.5f, 0.5f, 1.0f);
+         dev_->SetTransform(D3DTS_WORLD, &m);
+         dev_->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER);
+       },
+       false, 0xFF0000u, 0x000080u, 0xFF0000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.after();
+    if (c.copyFirst) ExpectCopyShowsTheScene();
+    const auto px = ReadBack();
+    EXPECT_EQ(Pixel(px, 8, 8), c.at8);
+    EXPECT_EQ(Pixel(px, 3, 3), c.at3);
+    EXPECT_EQ(Pixel(px, 43, 33), c.at43);
+    ExpectCopyShowsTheScene();
+  }
+}
+
+TEST_F(QueuedCopy, APresentShowsTheScene) {
+  ASSERT_EQ(dev_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  int w = 0, h = 0, pitch = 0;
+  const std::uint32_t* px = zimHostWindowPixels(window_, &w, &h, &pitch);
+  EXPECT_EQ(px[8 * (pitch / 4) + 8] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(px[3 * (pitch / 4) + 3] & 0xFFFFFF, 0x000080u);
+  ExpectCopyShowsTheScene();
+}
+
+TEST_F(QueuedCopy, TheBackBufferKeepsTheSceneWhenTheCopyGoes) {
+  copy_->Release();
+  copy_ = nullptr;
+  const auto px = ReadBack();
+  EXPECT_EQ(Pixel(px, 8, 8), 0xFF0000u);
+  EXPECT_EQ(Pixel(px, 3, 3), 0x000080u);
+  // Cleared whole and drawn over, then the copy goes: only the new draw.
+  TearDown();
+  SetUp();
+  dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  Square(20, 5, 0xFF00FF00u, 0.5f);
+  copy_->Release();
+  copy_ = nullptr;
+  const auto after = ReadBack();
+  EXPECT_EQ(Pixel(after, 8, 8), 0u);
+  EXPECT_EQ(Pixel(after, 23, 8), 0x00FF00u);
+}
+
+// The scene drew from a vertex buffer that is written after the copy, also
+// when a later scene drew from it too.
+TEST_F(QueuedCopy, ABufferRewrittenAfterTheCopyLeavesTheCopyAlone) {
+  for (bool drawnAgain : {false, true}) {
+    SCOPED_TRACE(drawnAgain ? "drawn from again" : "written at once");
+    copy_->Release();
+    copy_ = nullptr;
+    const XyzColor red[6] = {{5, 5, 0, 0xFFFF0000u},   {15, 5, 0, 0xFFFF0000u},
+                             {15, 15, 0, 0xFFFF0000u}, {5, 5, 0, 0xFFFF0000u},
+                             {15, 15, 0, 0xFFFF0000u}, {5, 15, 0, 0xFFFF0000u}};
+    XyzColor green[6];
+    for (int i = 0; i < 6; ++i) green[i] = {red[i].x + 20, red[i].y, 0, 0xFF00FF00u};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(dev_->CreateVertexBuffer(sizeof red, 0, kXyzColor, D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, red, sizeof red);
+    vb->Unlock();
+    auto drawBuffer = [&] {
+      dev_->SetFVF(kXyzColor);
+      dev_->SetStreamSource(0, vb, 0, sizeof(XyzColor));
+      ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+      EXPECT_EQ(dev_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+      dev_->EndScene();
+    };
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    drawBuffer();
+    copy_ = Target();
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(copy_, nullptr, nullptr, back_, nullptr, nullptr,
+                                         D3DX_DEFAULT, 0),
+              D3D_OK);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    if (drawnAgain) drawBuffer();
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, green, sizeof green);
+    vb->Unlock();
+    drawBuffer();
+    EXPECT_EQ(At(copy_, 8, 8), 0xFF0000u);
+    EXPECT_EQ(At(copy_, 28, 8), 0u);
+    const auto px = ReadBack();
+    EXPECT_EQ(Pixel(px, 8, 8), drawnAgain ? 0xFF0000u : 0u);
+    EXPECT_EQ(Pixel(px, 28, 8), 0x00FF00u);
+    vb->Release();
+  }
 }
 
 }  // namespace

@@ -420,6 +420,32 @@ TEST_F(Device, InvalidCallsFailCleanly) {
   EXPECT_EQ(other, nullptr);
 }
 
+// Every index of a 16-bit list is checked against the vertices, wherever
+// it lies in the list and however large it is.
+TEST_F(Device, EveryIndexOfALongListIsChecked) {
+  dev_->SetFVF(D3DFVF_XYZ);
+  const float v[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  ASSERT_EQ(dev_->BeginScene(), D3D_OK);
+  for (UINT prims : {1u, 3u, 8u, 11u}) {
+    std::vector<std::uint16_t> idx(prims * 3);
+    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint16_t>(i % 3);
+    EXPECT_EQ(dev_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, prims, idx.data(),
+                                           D3DFMT_INDEX16, v, 12),
+              D3D_OK);
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      for (std::uint16_t bad : {std::uint16_t{3}, std::uint16_t{0x8000}, std::uint16_t{0xFFFF}}) {
+        std::vector<std::uint16_t> wrong = idx;
+        wrong[k] = bad;
+        EXPECT_EQ(dev_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, prims, wrong.data(),
+                                               D3DFMT_INDEX16, v, 12),
+                  D3DERR_INVALIDCALL)
+            << prims << " triangles, index " << k << " = " << bad;
+      }
+    }
+  }
+  ASSERT_EQ(dev_->EndScene(), D3D_OK);
+}
+
 TEST_F(Device, ResourcesKeepTheDeviceAlive) {
   IDirect3DIndexBuffer9* ib = nullptr;
   ASSERT_EQ(dev_->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr), D3D_OK);

@@ -46,4 +46,30 @@ TEST_F(Direct3DLines, ANearlyLevelLineToFarAwayIsDrawnWhereItIsVisible) {
   EXPECT_EQ(zimShowPick(34, y), kLineId);
 }
 
+// The pick image is the one of the last refresh, however many refreshes
+// came without a pick, and also after the renderer's buffers it was drawn
+// from are released.
+TEST_F(Direct3DLines, APickReadsTheLastRefresh) {
+  ASSERT_NE(zimShowAppendController(window), nullptr);
+  USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
+  zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+  double line[] = {-100, 10, 0, 100, 10, 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kLineId, line, 2, 0));
+  zimShowSetRender(0);
+  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowReSetup();
+  zimShowRendering(window);
+  LONG x = 0, y = 0;
+  zimShowW2S(x, y, 0, 10, 0);
+  ASSERT_GT(y, 0);
+  ASSERT_LT(y, 215);
+  EXPECT_EQ(zimShowPick(17, y), kLineId);
+  EXPECT_EQ(zimShowPick(17, y + 20), -1);
+  for (int i = 0; i < 3; ++i) zimShowRefreshScreen();
+  zimShowClearBufofRender();
+  EXPECT_EQ(zimShowPick(17, y), kLineId);
+  EXPECT_EQ(zimShowPick(17, y + 20), -1);
+}
+
 }  // namespace
