@@ -134,5 +134,40 @@ TEST_F(GdiEndToEnd, PrintingDrawsTheSceneOnThePrinterPage) {
   zimHostDeletePrinterDC(page);
 }
 
+TEST_F(GdiEndToEnd, PrintingALineFromFarOutsidePrintsItsPartOnThePage) {
+  USHORT grey[3] = {9, 9, 9}, red[3] = {255, 0, 0};
+  ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, grey, 0);
+  ops::zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+  double pts[9];
+  WorldAt(1.5e9, 120 + 0.3 * 1.5e9, pts);
+  WorldAt(30, 120, pts + 3);
+  WorldAt(30, 10, pts + 6);
+  ops::zimShowAppendPolylines(ops::zimShowCreatePolylines(5, pts, 3, 0));
+  LONG fx = 0, fy = 0, ax = 0, ay = 0;
+  ops::zimShowW2S(fx, fy, pts[0], pts[1], pts[2]);
+  ops::zimShowW2S(ax, ay, pts[3], pts[4], pts[5]);
+  ASSERT_GT(fx, kGdiCoordLimit);
+  HDC page = zimHostCreatePrinterDC(300, 200);
+  ASSERT_NE(page, nullptr);
+  ops::zimShowSetPrintInfo(page, window, 0, 1);  // screen pens print black
+  ops::zimShowSetPrintArea(CRect(0, 0, 200, 0), CRect(0, 0, 200, 150));
+  ops::zimShowSetPrintViewScale(0.025);
+  ops::zimShowSetRender(2);
+  const CRect& area = Settings().printArea[0];
+  for (int x : {60, 120, 190}) {
+    SCOPED_TRACE(x);
+    const double y =
+        ay + (x - ax) * (static_cast<double>(fy) - ay) / (static_cast<double>(fx) - ax);
+    const int px = x - area.left, py = static_cast<int>(std::lround(y)) - area.bottom;
+    const bool onLine = PagePixel(page, px, py) == 0u || PagePixel(page, px, py - 1) == 0u ||
+                        PagePixel(page, px, py + 1) == 0u;
+    EXPECT_TRUE(onLine) << "page row " << py;
+    EXPECT_EQ(PagePixel(page, px, py + 6), 0xFFFFFFu);
+  }
+  ops::zimShowSetRender(1);
+  ops::zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
+  zimHostDeletePrinterDC(page);
+}
+
 }  // namespace
 }  // namespace vorerar::gdirendertest
