@@ -135,6 +135,13 @@ std::vector<PointD> ClipEdge(const std::vector<PointD>& in, int axis, double sig
 // of a circle that fits.
 bool StandInCircle(PointD& c, double& r, bool filled) {
   const double d = std::hypot(c.x, c.y);
+  if (!(d > 0.0)) {
+    // About the origin itself (and too large for the square).
+    if (!filled) return false;
+    c = PointD{0.0, 0.0};
+    r = std::min(r, kStandInRadius);
+    return true;
+  }
   if (d > r + kStandInRadius) return false;  // its edge is far, the origin outside
   if (d < r - kStandInRadius) {
     // The origin lies deep inside: a disc about it covers all that is
@@ -298,8 +305,8 @@ void GuardedEllipse(HDC dc, LONG left, LONG top, LONG right, LONG bottom) {
 void GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius) {
   PointD c = ToD(centre);
   double r = radius;
-  if (InGuard(through) && InGuardD(PointD{c.x - r, c.y - r}) &&
-      InGuardD(PointD{c.x + r, c.y + r})) {
+  const bool fits = InGuardD(PointD{c.x - r, c.y - r}) && InGuardD(PointD{c.x + r, c.y + r});
+  if (fits && InGuard(through)) {
     MoveToEx(dc, through.x, through.y, nullptr);
     AngleArc(dc, centre.x, centre.y, radius, 0.0f, 360.0f);
     return;
@@ -311,11 +318,11 @@ void GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius) {
     MoveToEx(dc, a.x, a.y, nullptr);
     LineTo(dc, b.x, b.y);
   }
-  if (!StandInCircle(c, r, false)) return;
+  if (!fits && !StandInCircle(c, r, false)) return;
   const POINT at{Pixel(c.x), Pixel(c.y)};
-  const auto standIn = static_cast<DWORD>(std::lround(r));
+  const auto turn = static_cast<DWORD>(std::lround(r));
   MoveToEx(dc, Pixel(c.x + r), at.y, nullptr);
-  AngleArc(dc, at.x, at.y, standIn, 0.0f, 360.0f);
+  AngleArc(dc, at.x, at.y, turn, 0.0f, 360.0f);
 }
 
 }  // namespace vorerar

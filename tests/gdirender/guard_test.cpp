@@ -194,6 +194,14 @@ TEST_F(GdiGuardDrawing, CirclesFarLargerThanTheSquareKeepTheirEdgeInTheWindow) {
     EXPECT_EQ(At(x, 50) & 0xFFFFFF, 0u);
     EXPECT_EQ(At(x, 70) & 0xFFFFFF, 0u);
   }
+  // A circle inside whose line comes from far away: the circle is drawn
+  // whole, and so is the line's part inside.
+  Draw([&](HDC d) { GuardedCircle(d, POINT{100, -kFar}, POINT{100, 75}, 20); });
+  for (POINT p : {POINT{80, 75}, POINT{100, 95}, POINT{100, 55}}) {
+    EXPECT_EQ(At(p.x, p.y) & 0xFFFFFF, gditest::Px(255, 255, 255)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(At(100, 75) & 0xFFFFFF, 0u);
+  EXPECT_EQ(At(120, 20) & 0xFFFFFF, gditest::Px(255, 255, 255));
   // A circle far away draws nothing inside.
   Draw([&](HDC d) { GuardedEllipse(d, kFar - 50, kFar - 50, kFar + 50, kFar + 50); });
   EXPECT_TRUE(Painted().empty());
