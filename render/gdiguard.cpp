@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace vorerar {
@@ -10,11 +11,16 @@ namespace vorerar {
 namespace {
 
 constexpr double kLimit = kGdiCoordLimit;
-// A circle too large for the square is drawn as one of this radius that
-// touches it where it comes closest to the origin (where windows and pages
-// lie) and bends the same way: inside a few thousand pixels of there the
-// two part by far less than a pixel.
-constexpr double kStandInRadius = kLimit / 4;
+// Circles GDI draws itself: a radius up to this and a box inside the
+// square (Wine's GDI fails or crashes on arcs and ellipses far smaller than
+// the square). Larger ones are drawn as polygons.
+constexpr double kArcLimit = 1 << 17;
+// Where windows and pages lie: a polygon standing for a circle follows it
+// within a quarter pixel there, and elsewhere within kCoarseSag, far less
+// than its distance from there.
+constexpr double kZone = 1 << 16;
+constexpr double kFineSag = 0.25;
+constexpr double kCoarseSag = 1 << 12;
 // The cycles of a dash pattern tried for the start of a clipped line.
 constexpr int kPhaseTries = 256;
 
@@ -130,34 +136,32 @@ std::vector<PointD> ClipEdge(const std::vector<PointD>& in, int axis, double sig
   return out;
 }
 
-// What stands for the circle about c of radius r inside the square: false
-// when none of it comes near the origin; otherwise `c` and `r` are those
-// of a circle that fits.
-bool StandInCircle(PointD& c, double& r, bool filled) {
-  const double d = std::hypot(c.x, c.y);
-  if (!(d > 0.0)) {
-    // About the origin itself (and too large for the square).
-    if (!filled) return false;
-    c = PointD{0.0, 0.0};
-    r = std::min(r, kStandInRadius);
-    return true;
+// Whether a circle is one GDI draws itself.
+bool ArcFits(const PointD& c, double r) {
+  return r <= kArcLimit && InGuardD(PointD{c.x - r, c.y - r}) && InGuardD(PointD{c.x + r, c.y + r});
+}
+
+// The circle about c of radius r as the points of a closed polyline (the
+// first point again at the end), from angle 0 on as AngleArc turns: close
+// to the circle where windows and pages lie, coarser elsewhere.
+std::vector<PointD> CirclePoints(const PointD& c, double r) {
+  constexpr double kTurn = 6.283185307179586;
+  // The angle of a chord that lies within `sag` of the circle.
+  auto step = [r](double sag) {
+    return std::min(0.5, 2.0 * std::acos(std::max(0.0, 1.0 - sag / r)));
+  };
+  const double fine = step(kFineSag), coarse = std::max(fine, step(kCoarseSag));
+  // A coarse chord starts only where the next one cannot reach the zone.
+  const double band = kZone + coarse * r + kCoarseSag;
+  std::vector<PointD> points;
+  for (double a = 0.0;;) {
+    const PointD p{c.x + r * std::cos(a), c.y - r * std::sin(a)};
+    points.push_back(p);
+    if (a >= kTurn) break;
+    const bool inZone = std::fabs(p.x) <= band && std::fabs(p.y) <= band;
+    a = std::min(kTurn, a + (inZone ? fine : coarse));
   }
-  if (d > r + kStandInRadius) return false;  // its edge is far, the origin outside
-  if (d < r - kStandInRadius) {
-    // The origin lies deep inside: a disc about it covers all that is
-    // near, and an outline is nowhere near.
-    if (!filled) return false;
-    c = PointD{0.0, 0.0};
-    r = kStandInRadius;
-    return true;
-  }
-  // Its point nearest the origin, and the centre of the smaller circle
-  // that touches it there from inside.
-  const PointD u{-c.x / d, -c.y / d};
-  const PointD nearest{c.x + u.x * r, c.y + u.y * r};
-  c = PointD{nearest.x - u.x * kStandInRadius, nearest.y - u.y * kStandInRadius};
-  r = kStandInRadius;
-  return true;
+  return points;
 }
 
 }  // namespace
@@ -258,10 +262,29 @@ void GuardedPolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD
   }
 }
 
+namespace {
+
+// A closed figure of points anywhere, clipped to the square.
+void ClippedFigure(HDC dc, std::vector<PointD> poly, FigureAs as) {
+  for (int axis : {0, 1}) {
+    for (double sign : {-1.0, 1.0}) poly = ClipEdge(poly, axis, sign);
+  }
+  if (poly.empty()) return;
+  std::vector<POINT> out;
+  out.reserve(poly.size());
+  for (const PointD& p : poly) out.push_back(ToPoint(p));
+  if (as == FigureAs::kPolygon) {
+    Polygon(dc, out.data(), static_cast<int>(out.size()));
+  } else {
+    Emit(dc, out, as == FigureAs::kChain);
+  }
+}
+
+}  // namespace
+
 void GuardedPolygon(HDC dc, const POINT* points, int count, FigureAs as) {
   if (points == nullptr || count <= 0) return;
   const auto n = static_cast<std::size_t>(count);
-  std::vector<POINT> out;
   if (AllInGuard(points, n)) {
     if (as == FigureAs::kPolygon) {
       Polygon(dc, points, count);
@@ -273,43 +296,34 @@ void GuardedPolygon(HDC dc, const POINT* points, int count, FigureAs as) {
   std::vector<PointD> poly;
   poly.reserve(n);
   for (std::size_t i = 0; i < n; ++i) poly.push_back(ToD(points[i]));
-  for (int axis : {0, 1}) {
-    for (double sign : {-1.0, 1.0}) poly = ClipEdge(poly, axis, sign);
-  }
-  for (const PointD& p : poly) out.push_back(ToPoint(p));
-  if (out.empty()) return;
-  if (as == FigureAs::kPolygon) {
-    Polygon(dc, out.data(), static_cast<int>(out.size()));
-  } else {
-    Emit(dc, out, as == FigureAs::kChain);
-  }
+  ClippedFigure(dc, std::move(poly), as);
 }
 
 void GuardedEllipse(HDC dc, LONG left, LONG top, LONG right, LONG bottom) {
-  if (InGuard(POINT{left, top}) && InGuard(POINT{right, bottom})) {
-    Ellipse(dc, left, top, right, bottom);
-    return;
-  }
-  PointD c{(static_cast<double>(left) + right) / 2, (static_cast<double>(top) + bottom) / 2};
-  double r = (static_cast<double>(right) - left) / 2;
-  if (r != (static_cast<double>(bottom) - top) / 2) {
-    // Not a circle: its box cut to the square.
+  const PointD c{(static_cast<double>(left) + right) / 2, (static_cast<double>(top) + bottom) / 2};
+  const double r = (static_cast<double>(right) - left) / 2;
+  const bool circle = r == (static_cast<double>(bottom) - top) / 2;
+  if (!circle || ArcFits(c, r)) {
+    // (Only circles come here; any other box is cut to the square.)
     const RECT box = GuardRect(RECT{left, top, right, bottom});
     Ellipse(dc, box.left, box.top, box.right, box.bottom);
     return;
   }
-  if (!StandInCircle(c, r, true)) return;
-  Ellipse(dc, Pixel(c.x - r), Pixel(c.y - r), Pixel(c.x + r), Pixel(c.y + r));
+  // The disc as a polygon, clipped to the square: filled with the brush
+  // and outlined with the pen, as Ellipse does.
+  std::vector<PointD> points = CirclePoints(c, r);
+  points.pop_back();  // the first point again
+  ClippedFigure(dc, std::move(points), FigureAs::kPolygon);
 }
 
-void GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius) {
-  PointD c = ToD(centre);
-  double r = radius;
-  const bool fits = InGuardD(PointD{c.x - r, c.y - r}) && InGuardD(PointD{c.x + r, c.y + r});
+bool GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius) {
+  const PointD c = ToD(centre);
+  const double r = radius;
+  const bool fits = ArcFits(c, r);
   if (fits && InGuard(through)) {
     MoveToEx(dc, through.x, through.y, nullptr);
     AngleArc(dc, centre.x, centre.y, radius, 0.0f, 360.0f);
-    return;
+    return true;
   }
   // The line from `through` to the start of the turn, then the turn.
   PointD from = ToD(through), start{c.x + r, c.y};
@@ -318,11 +332,22 @@ void GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius) {
     MoveToEx(dc, a.x, a.y, nullptr);
     LineTo(dc, b.x, b.y);
   }
-  if (!fits && !StandInCircle(c, r, false)) return;
-  const POINT at{Pixel(c.x), Pixel(c.y)};
-  const auto turn = static_cast<DWORD>(std::lround(r));
-  MoveToEx(dc, Pixel(c.x + r), at.y, nullptr);
-  AngleArc(dc, at.x, at.y, turn, 0.0f, 360.0f);
+  if (fits) {
+    MoveToEx(dc, centre.x + static_cast<LONG>(radius), centre.y, nullptr);
+    AngleArc(dc, centre.x, centre.y, radius, 0.0f, 360.0f);
+    return false;
+  }
+  const std::vector<PointD> points = CirclePoints(c, r);
+  // As runs of a polyline inside the square, clipped there along the
+  // chords (which lie far outside every window).
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    PointD a = points[i], b = points[i + 1];
+    if (!ClipD(a, b, 0.0, 0.0)) continue;
+    const POINT p = ToPoint(a), q = ToPoint(b);
+    if (i == 0 || !InGuardD(points[i])) MoveToEx(dc, p.x, p.y, nullptr);
+    LineTo(dc, q.x, q.y);
+  }
+  return false;
 }
 
 }  // namespace vorerar

@@ -47,10 +47,14 @@ enum class FigureAs { kPolygon, kPolyline, kChain };
 // A closed figure, clipped as a polygon, so that its fill inside the
 // square is the same.
 void GuardedPolygon(HDC dc, const POINT* points, int count, FigureAs as);
-// Ellipse with a circle's bounding box (left, top, right, bottom).
+// Ellipse with a circle's bounding box (left, top, right, bottom); a
+// circle too large for GDI is drawn as a polygon that follows it within a
+// quarter pixel where windows and pages lie.
 void GuardedEllipse(HDC dc, LONG left, LONG top, LONG right, LONG bottom);
 // MoveToEx to `through`, then AngleArc about `centre` with `radius`, a
-// full turn from angle 0.
-void GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius);
+// full turn from angle 0. Whether it went to GDI as that one figure (which
+// a caller's path may close); a circle too large for GDI goes as a line to
+// its start and its outline as polyline runs, already closed.
+bool GuardedCircle(HDC dc, POINT through, POINT centre, DWORD radius);
 
 }  // namespace vorerar

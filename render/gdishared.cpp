@@ -282,8 +282,7 @@ void DrawCircleFigure(HDC dc, const POINT& centre, const POINT& through, double 
   long long b = CutToLong(std::max(wideRadius, 1.0));
   if (penWidth + 2LL < 2 * b) {
     BeginPath(dc);
-    GuardedCircle(dc, through, centre, static_cast<DWORD>(b + 1));
-    CloseFigure(dc);
+    if (GuardedCircle(dc, through, centre, static_cast<DWORD>(b + 1))) CloseFigure(dc);
     EndPath(dc);
     StrokePath(dc);
   } else {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "ZimGlobals.h"
 #include "platform/gdi/gdihost.h"
@@ -19,14 +20,16 @@ constexpr LONG kId = 23;
 constexpr std::uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
 // The far end, in pixels from the window's top left corner: left of the
 // window and above it, the segment into (170, 120) rising 0.3 a pixel.
-constexpr double kFarX = -1.5e9, kFarY = 120 - 0.3 * 1.5e9;
+constexpr double kFarX = -2.14e9, kFarY = 120 - 0.3 * 2.14e9;
 
 std::uint32_t PixelOf(const std::uint32_t* px, int width, int height, int pitch, int x, int y) {
   if (px == nullptr || x < 0 || y < 0 || x >= width || y >= height) return 0xDEADBEEFu;
   return px[y * (pitch / 4) + x] & 0xFFFFFFu;
 }
 
-class FarLines : public ::testing::Test {
+// The pen's width in hundredths of a pixel: a cosmetic pen and a wide
+// geometric one.
+class FarLines : public ::testing::TestWithParam<SHORT> {
  protected:
   void SetUp() override {
     zimShowClear();
@@ -36,7 +39,7 @@ class FarLines : public ::testing::Test {
     vorerar::testing::SetPlanView(window, kW, kH);
     USHORT grey[3] = {9, 9, 9}, red[3] = {255, 0, 0};
     zimShowCreatePen(nullptr, 0, 1.0f, 100, grey, 0);  // pen 0 shows highlights only
-    zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
+    zimShowCreatePen(nullptr, 0, 1.0f, GetParam(), red, 0);
     // Three points, so that the container leaves the clipping to the
     // renderer: far away, (170, 120) and (170, 10) on the window.
     double pts[9] = {kFarX - kW / 2.0, kH / 2.0 - kFarY, 0, 170 - kW / 2.0, kH / 2.0 - 120, 0,
@@ -74,7 +77,7 @@ class FarLines : public ::testing::Test {
   LONG farX = 0, farY = 0, nearX = 0, nearY = 0;
 };
 
-TEST_F(FarLines, TheWindowShowsAndPicksThePartInside) {
+TEST_P(FarLines, TheWindowShowsAndPicksThePartInside) {
   ASSERT_LT(farX, -(LONG{1} << 27));
   ASSERT_LT(farY, -(LONG{1} << 27));
   ASSERT_NEAR(nearX, 170, 1);
@@ -94,7 +97,7 @@ TEST_F(FarLines, TheWindowShowsAndPicksThePartInside) {
   EXPECT_EQ(WindowPixel(170, 40), kRed);
 }
 
-TEST_F(FarLines, ThePagePrintsThePartInside) {
+TEST_P(FarLines, ThePagePrintsThePartInside) {
   page = zimHostCreatePrinterDC(kW, kH);
   ASSERT_NE(page, nullptr);
   zimShowSetPrintInfo(page, window, 0, 0);
@@ -112,5 +115,10 @@ TEST_F(FarLines, ThePagePrintsThePartInside) {
   }
   EXPECT_EQ(PagePixel(170, 40), kRed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pens, FarLines, ::testing::Values(SHORT{100}, SHORT{500}),
+                         [](const auto& info) {
+                           return "width" + std::to_string(info.param / 100);
+                         });
 
 }  // namespace
