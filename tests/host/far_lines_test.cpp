@@ -20,7 +20,7 @@ constexpr LONG kId = 23;
 constexpr std::uint32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
 // The far end, in pixels from the window's top left corner: left of the
 // window and above it, the segment into (170, 120) rising 0.3 a pixel.
-constexpr double kFarX = -2.14e9, kFarY = 120 - 0.3 * 2.14e9;
+constexpr double kFarX = -1.5e9, kFarY = 120 - 0.3 * 1.5e9;
 
 std::uint32_t PixelOf(const std::uint32_t* px, int width, int height, int pitch, int x, int y) {
   if (px == nullptr || x < 0 || y < 0 || x >= width || y >= height) return 0xDEADBEEFu;
