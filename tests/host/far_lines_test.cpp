@@ -116,6 +116,28 @@ TEST_P(FarLines, ThePagePrintsThePartInside) {
   EXPECT_EQ(PagePixel(170, 40), kRed);
 }
 
+TEST_P(FarLines, ACircleOfRadius1e9ShowsItsArcThroughTheWindow) {
+  // Its centre 10^9 pixels above (100, 60), the lowest point: inside the
+  // window the circle runs along row 60. (Wine's GDI fails on such arcs,
+  // and crashes on some far smaller ones.)
+  zimShowClearBufofData();
+  const double through[3] = {100 - kW / 2.0, kH / 2.0 - 60, 0};
+  double pts[9] = {through[0], through[1] + 1e9, 0,          through[0], through[1],
+                   0,          through[0],       through[1], 0};
+  zimShowAppendPolylines(zimShowCreatePolylines(kId, pts, 3, 1));
+  zimShowPresent();
+  zimShowRendering(window);
+  for (int x : {3, 40, 80}) {
+    SCOPED_TRACE(x);
+    bool onArc = false;
+    for (int y = 57; y <= 63; ++y) onArc = onArc || WindowPixel(x, y) == kRed;
+    EXPECT_TRUE(onArc);
+    EXPECT_EQ(WindowPixel(x, 50), 0u);
+    EXPECT_EQ(WindowPixel(x, 70), 0u);
+  }
+  EXPECT_EQ(zimShowPick(40, 60), kId);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pens, FarLines, ::testing::Values(SHORT{100}, SHORT{500}),
                          [](const auto& info) {
                            return "width" + std::to_string(info.param / 100);
