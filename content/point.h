@@ -89,6 +89,9 @@ class zimShowPointBufContainer : public zimShowBufferContainer {
   LONG uploadedCount = 0;
 
  private:
+  // After loading: brings every index read to something, or to nothing
+  // the host's operations could leave too.
+  void CheckLoaded();
   // The point a member index names, when its vertex exists.
   const zimShowPoint* Member(ULONG index) const;
 };

@@ -1,7 +1,7 @@
 // The point container's section of the scene file: vertices, points and
 // point shapes with their member lists, each list in the one idiom of
-// persist/section.h. The indices read (vertices, members) are checked where
-// they are used, since the host's operations leave the same states.
+// persist/section.h. The indices read are checked once the whole section is
+// read (CheckLoaded).
 #include <cstdint>
 #include <cstring>
 
@@ -56,6 +56,22 @@ void zimShowPointBufContainer::Serialize(zimShowSerializeFilter* f) {
         g.Item(s.firstVertex);
         g.Item(s.drawCount);
       });
+  if (loading) CheckLoaded();
+}
+
+void zimShowPointBufContainer::CheckLoaded() {
+  // A point needs its vertex: without vertices no point is usable, and a
+  // vertex index beyond them becomes 0, as in the mesh container.
+  if (vertices.count == 0) points.count = 0;
+  for (ULONG i = 0; i < points.count; ++i) {
+    zimShowPoint& p = points.data[i];
+    if (p.vertexIndex >= vertices.count) p.vertexIndex = 0;
+  }
+  // Shape members stay as read: the host's operations leave members of no
+  // point too (clearing the data keeps the shapes), and drawing skips those.
+  // Buffer positions, first vertices and draw counts are positions in the
+  // renderer's buffer, rebuilt by the next set-up and bounded by it where
+  // they are drawn.
 }
 
 }  // namespace vorerar

@@ -13,10 +13,11 @@
 // them.
 //
 // The indices a section reads are checked once, when the whole section is
-// read (the container's CheckLoaded), never half-way through with limits
-// from lists read before; the line and point containers check theirs where
-// they are used instead, since the host's operations leave the same states
-// (members of no polyline or point).
+// read (every container's CheckLoaded), never half-way through with limits
+// from lists read before. An index that names nothing becomes a state the
+// host's operations can leave too (an empty range, no font, index 0 of a
+// list that has one); what the host can leave as it is (a member of no
+// polyline or point) stays as read, for drawing skips it whatever made it.
 //
 // The file's revisions are named by what each added; a section reads an
 // item only from the revision that added it on (InFile), and always writes

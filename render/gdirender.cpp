@@ -8,6 +8,7 @@
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
 #include "platform/win/winuser.h"
+#include "render/gdiguard.h"
 
 namespace vorerar {
 
@@ -533,6 +534,8 @@ void zimShowGDIRender::DrawText(const char* text, int length, const POINT* posit
       r.right = std::max(r.right, box[i].x);
       r.bottom = std::max(r.bottom, box[i].y);
     }
+    r = GuardRect(r);
+    const POINT at = GuardPoint(*position);
     int w = CutToLong(static_cast<double>(r.right) - r.left);
     int h = CutToLong(static_cast<double>(r.bottom) - r.top);
     // The scratch area starts black, so that only the glyphs carry the
@@ -540,11 +543,11 @@ void zimShowGDIRender::DrawText(const char* text, int length, const POINT* posit
     PatBlt(textDC, r.left, r.top, w, h, BLACKNESS);
     PatBlt(textDC, r.left, r.top, w, h, PATINVERT);
     COLORREF old = ::SetTextColor(textDC, 0);
-    TextOutA(textDC, position->x, position->y, text, n);
+    TextOutA(textDC, at.x, at.y, text, n);
     ::SetTextColor(textDC, old);
     PatBlt(textDC, r.left, r.top, w, h, PATINVERT);
     old = ::SetTextColor(backDC, 0);
-    TextOutA(backDC, position->x, position->y, text, n);
+    TextOutA(backDC, at.x, at.y, text, n);
     ::SetTextColor(backDC, old);
     StretchBlt(backDC, r.left, r.top, w, h, textDC, r.left, r.top, w, h, SRCPAINT);
     return;
@@ -597,7 +600,7 @@ void zimShowGDIRender::DrawScreenPoints(const POINT* points, const zimShowVertex
   int s = pointSquare.right - pointSquare.left;
   if (points == nullptr || count <= 0 || s <= 0 || pointBrush == nullptr) return;
   for (int i = 0; i < count; ++i) {
-    RECT r = PointSquareAt(points[i], pointHalfX, pointHalfY, s);
+    RECT r = GuardRect(PointSquareAt(points[i], pointHalfX, pointHalfY, s));
     FillRect(backDC, &r, pointBrush);
   }
 }
@@ -611,6 +614,7 @@ void zimShowGDIRender::DrawPointList(int start, int count, int screenCoords) {
   for (int i = 0; i < count; ++i) {
     RECT r = PointSquareAt(p[i], pointHalfX, pointHalfY, s);
     if (r.right >= 0 && r.bottom >= 0 && r.left <= width && r.top <= height) {
+      r = GuardRect(r);
       FillRect(backDC, &r, pointBrush);
     }
   }
@@ -644,7 +648,7 @@ void zimShowGDIRender::DrawScreenPolyline(const POINT* points, const void* sourc
 
 void zimShowGDIRender::FillSquare(int x, int y, COLORREF color, int size) {
   HBRUSH brush = CreateSolidBrush(color);
-  RECT r{x, y, AddPixels(x, size), AddPixels(y, size)};
+  RECT r = GuardRect(RECT{x, y, AddPixels(x, size), AddPixels(y, size)});
   FillRect(backDC, &r, brush);
   DeleteObject(brush);
 }
@@ -654,7 +658,7 @@ int zimShowGDIRender::DrawGrips(const float* points, int count) {
   HBRUSH brush = CreateSolidBrush(0xFF0000);
   for (int i = 0; i < count; ++i) {
     LONG x = CutToLong(points[2 * i]), y = CutToLong(points[2 * i + 1]);
-    RECT r{AddPixels(x, -5), AddPixels(y, -5), AddPixels(x, 5), AddPixels(y, 5)};
+    RECT r = GuardRect(RECT{AddPixels(x, -5), AddPixels(y, -5), AddPixels(x, 5), AddPixels(y, 5)});
     FillRect(backDC, &r, brush);
   }
   DeleteObject(brush);
@@ -670,7 +674,7 @@ int zimShowGDIRender::DrawSelectGrip(float x, float y) {
 int zimShowGDIRender::DrawOverGrip(float x, float y) {
   if (backDC == nullptr) return 1;
   LONG left = AddPixels(CutToLong(x), -6), top = AddPixels(CutToLong(y), -6);
-  RECT r{left, top, AddPixels(left, 12), AddPixels(top, 12)};
+  RECT r = GuardRect(RECT{left, top, AddPixels(left, 12), AddPixels(top, 12)});
   HBRUSH brush = CreateSolidBrush(0xFFFFFF);
   FrameRect(backDC, &r, brush);
   DeleteObject(brush);
@@ -691,9 +695,9 @@ int zimShowGDIRender::DrawCoordAxis() {
   const DWORD* counts = reinterpret_cast<const DWORD*>(axisCounts);
   HGDIOBJ oldPen = SelectObject(backDC, GetStockObject(DC_PEN));
   SetDCPenColor(backDC, IndicatorColor(axisColor1));
-  PolyPolyline(backDC, axisScreen, counts, 2);
+  GuardedPolyPolyline(backDC, axisScreen, counts, 2);
   SetDCPenColor(backDC, IndicatorColor(axisColor2));
-  PolyPolyline(backDC, axisScreen + 6, counts + 2, 6);
+  GuardedPolyPolyline(backDC, axisScreen + 6, counts + 2, 6);
   if (oldPen != nullptr) SelectObject(backDC, oldPen);
 
   HFONT font = CreateFontA(16, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman");
@@ -702,6 +706,7 @@ int zimShowGDIRender::DrawCoordAxis() {
   ::SetTextColor(backDC, RGB(grey, grey, grey));
   static const char* const kLabels[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 3; ++i) {
+    labelRects[i] = GuardRect(labelRects[i]);
     ::DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_CALCRECT);
     ::DrawTextA(backDC, kLabels[i], 1, &labelRects[i], DT_NOCLIP);
   }
@@ -714,7 +719,7 @@ void zimShowGDIRender::DrawUCSAxis() {
   if (backDC == nullptr) return;
   HGDIOBJ oldPen = SelectObject(backDC, GetStockObject(DC_PEN));
   SetDCPenColor(backDC, IndicatorColor(axisColor2));
-  PolyPolyline(backDC, ucsScreen, reinterpret_cast<const DWORD*>(axisCounts + 8), 6);
+  GuardedPolyPolyline(backDC, ucsScreen, reinterpret_cast<const DWORD*>(axisCounts + 8), 6);
   if (oldPen != nullptr) SelectObject(backDC, oldPen);
 }
 

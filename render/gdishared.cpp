@@ -6,6 +6,7 @@
 #include <new>
 
 #include "controller/settings.h"
+#include "render/gdiguard.h"
 
 namespace vorerar {
 
@@ -145,6 +146,12 @@ void QueueText(std::vector<POLYTEXTA>& queue, int& queued, const POLYTEXTA& text
 
 void FlushTextQueue(HDC dc, std::vector<POLYTEXTA>& queue, int& queued) {
   if (queued <= 0) return;
+  for (int i = 0; i < queued; ++i) {
+    POLYTEXTA& t = queue[static_cast<std::size_t>(i)];
+    const POINT at = GuardPoint(POINT{t.x, t.y});
+    t.x = at.x;
+    t.y = at.y;
+  }
   PolyTextOutA(dc, queue.data(), queued);
   std::memset(static_cast<void*>(queue.data()), 0,
               sizeof(POLYTEXTA) * static_cast<std::size_t>(queued));
@@ -171,8 +178,8 @@ HFONT CreateRecordFont(const LOGFONTA& f) {
 UINT ScreenTextAlign(unsigned align) { return (align & 0x38u) == 0x38u ? align & 0xFu : align; }
 
 void OutlineBox(HDC dc, const POINT* box) {
-  MoveToEx(dc, box[0].x, box[0].y, nullptr);
-  for (int i : {1, 2, 3, 0}) LineTo(dc, box[i].x, box[i].y);
+  const POINT loop[5] = {box[0], box[1], box[2], box[3], box[0]};
+  GuardedPolyline(dc, loop, 5, true);
 }
 
 void SelectOwn(HDC dc, HGDIOBJ object, SelectionSlot slot) {
@@ -214,10 +221,7 @@ HPEN CreateScreenPen(int width, const LOGBRUSH& brush, const unsigned* dashes, i
 }
 
 void DrawSegmentPairs(HDC dc, const POINT* points, int count) {
-  for (int i = 0; i + 1 < count; i += 2) {
-    MoveToEx(dc, points[i].x, points[i].y, nullptr);
-    LineTo(dc, points[i + 1].x, points[i + 1].y);
-  }
+  for (int i = 0; i + 1 < count; i += 2) GuardedSegment(dc, points[i], points[i + 1]);
 }
 
 RECT PointSquareAt(const POINT& p, int halfX, int halfY, int size) {
@@ -233,14 +237,13 @@ void DrawPolylineFigure(HDC dc, const POINT* direction, const POINT* at, int cou
   auto segment = [&](int i, int j) {
     POINT a = at[i], b = at[j];
     OffsetSegment(direction[i], direction[j], a, b, offset);
-    MoveToEx(dc, a.x, a.y, nullptr);
-    LineTo(dc, b.x, b.y);
+    GuardedSegment(dc, a, b);
   };
   if (filled) BeginPath(dc);
   if (closed && offset == 0) {
     // Inside a filled figure the outline goes into the fill's own path.
     if (!filled) BeginPath(dc);
-    if (count > 2) Polygon(dc, at, count - 1);
+    if (count > 2) GuardedPolygon(dc, at, count - 1, FigureAs::kPolygon);
     if (!filled) {
       CloseFigure(dc);
       EndPath(dc);
@@ -250,11 +253,12 @@ void DrawPolylineFigure(HDC dc, const POINT* direction, const POINT* at, int cou
     for (int i = 0; i + 1 < count; ++i) segment(i, i + 1);
     segment(count - 1, 0);
   } else if (offset == 0) {
-    if (count < 10 && penWidth == 1) {
-      MoveToEx(dc, at[0].x, at[0].y, nullptr);
-      for (int i = 1; i < count; ++i) LineTo(dc, at[i].x, at[i].y);
+    const bool chain = count < 10 && penWidth == 1;
+    // A filled figure is clipped as the polygon its fill closes.
+    if (filled) {
+      GuardedPolygon(dc, at, count, chain ? FigureAs::kChain : FigureAs::kPolyline);
     } else {
-      Polyline(dc, at, count);
+      GuardedPolyline(dc, at, count, chain);
     }
   } else {
     for (int i = 0; i + 1 < count; ++i) segment(i, i + 1);
@@ -270,29 +274,23 @@ void DrawCircleFigure(HDC dc, const POINT& centre, double radius, double wideRad
                       int offset) {
   if (penWidth < 3) {
     LONG r = CutToLong(offset + radius);
-    // A negative radius is no circle.
-    if (r > 0) {
-      // AngleArc joins the current position to the arc's start (0 degrees)
-      // with a line: start there, so that no chord shows whichever point the
-      // circle was given through.
-      MoveToEx(dc, AddPixels(centre.x, r), centre.y, nullptr);
-      AngleArc(dc, centre.x, centre.y, static_cast<DWORD>(r), 0.0f, 360.0f);
-    }
+    // A negative radius is no circle. The arc starts at 0 degrees, where the
+    // current position is put, so that no chord joins the point the circle
+    // was given through.
+    if (r > 0) GuardedCircle(dc, centre, static_cast<DWORD>(r));
     return;
   }
   if (!(wideRadius >= 0.3)) return;
   long long b = CutToLong(std::max(wideRadius, 1.0));
   if (penWidth + 2LL < 2 * b) {
     BeginPath(dc);
-    MoveToEx(dc, AddPixels(centre.x, b + 1), centre.y, nullptr);
-    AngleArc(dc, centre.x, centre.y, static_cast<DWORD>(b + 1), 0.0f, 360.0f);
-    CloseFigure(dc);
+    if (GuardedCircle(dc, centre, static_cast<DWORD>(b + 1))) CloseFigure(dc);
     EndPath(dc);
     StrokePath(dc);
   } else {
     long long R = b + offset + 1;
-    Ellipse(dc, AddPixels(centre.x, -R), AddPixels(centre.y, -R), AddPixels(centre.x, R),
-            AddPixels(centre.y, R));
+    GuardedEllipse(dc, AddPixels(centre.x, -R), AddPixels(centre.y, -R), AddPixels(centre.x, R),
+                   AddPixels(centre.y, R));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
+#include "render/gdiguard.h"
 
 namespace vorerar {
 
@@ -264,7 +265,7 @@ void zimShowPrintRender::FillSquares(const POINT* points, int count, int half, i
   HDC dc = Page();
   if (pointBrush == nullptr) return;
   for (int i = 0; i < count; ++i) {
-    RECT r = PointSquareAt(Shifted(points[i]), half, half, size);
+    RECT r = GuardRect(PointSquareAt(Shifted(points[i]), half, half, size));
     FillRect(dc, &r, pointBrush);
   }
 }

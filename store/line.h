@@ -152,6 +152,9 @@ class zimShowLineBufferContainer : public zimShowBufferContainer {
   LONG lineVertexTotal = 0;
 
  private:
+  // After loading: brings every index read to something, or to nothing
+  // the host's operations could leave too.
+  void CheckLoaded();
   // The polyline a member index names when its vertex range lies inside
   // the vertex store, else null.
   zimShowPolylineData* Member(ULONG index);

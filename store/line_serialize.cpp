@@ -1,7 +1,7 @@
 // The line container's section of the scene file: vertices, polylines and
 // pens with their dashes and member lists, each list in the one idiom of
-// persist/section.h. The indices read (vertex ranges, members) are checked
-// where they are used, since the host's operations leave the same states.
+// persist/section.h. The indices read are checked once the whole section is
+// read (CheckLoaded).
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -92,6 +92,22 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
     g.Transfer(&pen.material, sizeof(D3DMATERIAL9));
     section::ItemList(g, pen.members, "pen members", 1);
   });
+  if (loading) CheckLoaded();
+}
+
+void zimShowLineBufferContainer::CheckLoaded() {
+  // A polyline's vertices lie in the vertex store: a range that does not,
+  // or runs backwards, is emptied, as a polyline made from no points.
+  for (ULONG i = 0; i < polylines.count; ++i) {
+    zimShowPolylineData& p = polylines.data[i];
+    if (p.startVertex > p.endVertex || p.endVertex > vertices.count)
+      p.startVertex = p.endVertex = 0;
+  }
+  // Pen members stay as read: the host's operations leave members of no
+  // polyline too (they are not checked when appended, and clearing the data
+  // keeps them), and drawing skips those. The line ranges of pens and
+  // polylines are positions in the renderer's buffer, rebuilt by the next
+  // set-up and bounded by it where they are drawn.
 }
 
 }  // namespace vorerar

@@ -46,8 +46,10 @@ void StoreAgain(C& c) {
 }
 
 // Byte 0: bit 0 line section, bit 1 point section, bits 2-4 the version,
-// bit 5 a small window of 8 + byte 1 bytes. The rest is the file.
-inline void ExerciseSections(const std::uint8_t* data, std::size_t size) {
+// bit 5 a small window of 8 + byte 1 bytes. The rest is the file. What was
+// loaded goes to inspect(lines, points, report) before it is exercised.
+template <typename Inspect>
+void ExerciseSections(const std::uint8_t* data, std::size_t size, Inspect inspect) {
   if (size < 2) return;
   const std::uint8_t mode = data[0];
   const LONG version = (mode >> 2) & 7;
@@ -60,6 +62,8 @@ inline void ExerciseSections(const std::uint8_t* data, std::size_t size) {
     zimShowPointBufContainer points;
     if ((mode & 1) != 0) lines.Serialize(&f);
     if ((mode & 2) != 0 || (mode & 3) == 0) points.Serialize(&f);
+    inspect(static_cast<const zimShowLineBufferContainer&>(lines),
+            static_cast<const zimShowPointBufContainer&>(points), f.Report());
     for (bool d3d : {true, false}) {
       Exercise(lines, d3d);
       Exercise(points, d3d);
@@ -68,6 +72,10 @@ inline void ExerciseSections(const std::uint8_t* data, std::size_t size) {
     StoreAgain(points);
   }
   ReleaseAllPools();
+}
+
+inline void ExerciseSections(const std::uint8_t* data, std::size_t size) {
+  ExerciseSections(data, size, [](const auto&, const auto&, const LoadReport&) {});
 }
 
 }  // namespace vorerar::fuzzing
