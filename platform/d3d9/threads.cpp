@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,25 +32,35 @@ class Pool {
     Start();
   }
 
-  // Runs task(i) for i in [0, tasks); the caller takes part.
+  // Runs task(i) for i in [0, tasks); the caller takes part. It waits for
+  // the tasks to be done, not for every worker to have woken: on a busy
+  // machine a worker may be scheduled long after the others have done all
+  // the work, and the caller then does without it.
   void Run(int tasks, const std::function<void(int)>& task) {
     if (tasks <= 0) return;
     if (threads_ <= 1 || tasks == 1) {
       for (int i = 0; i < tasks; ++i) task(i);
       return;
     }
+    std::uint32_t run;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      run = static_cast<std::uint32_t>(++generation_);
       task_ = &task;
       taskCount_ = tasks;
-      next_.store(0);
-      pending_ = static_cast<int>(workers_.size());
-      ++generation_;
+      finished_.store(0);
+      next_.store(Claim(run, 0));
     }
-    wake_.notify_all();
-    Work(task, tasks);
+    // Only as many workers as there are tasks beside the caller's are woken.
+    const int helpers = std::min(tasks - 1, static_cast<int>(workers_.size()));
+    if (helpers == static_cast<int>(workers_.size())) {
+      wake_.notify_all();
+    } else {
+      for (int i = 0; i < helpers; ++i) wake_.notify_one();
+    }
+    Work(task, run, tasks);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    done_.wait(lock, [&] { return finished_.load() == tasks; });
     task_ = nullptr;
   }
 
@@ -72,12 +83,30 @@ class Pool {
     return static_cast<int>(std::clamp(n == 0 ? 1u : n, 1u, 16u));
   }
 
-  void Work(const std::function<void(int)>& task, int tasks) {
+  // The claim counter holds the run it belongs to in its high half and the
+  // next task in its low half, so that a worker still holding an earlier
+  // run's task never takes, or skips, a task of a later run.
+  static std::uint64_t Claim(std::uint32_t run, std::uint32_t index) {
+    return (std::uint64_t{run} << 32) | index;
+  }
+
+  void Work(const std::function<void(int)>& task, std::uint32_t run, int tasks) {
+    int done = 0;
+    std::uint64_t c = next_.load();
     for (;;) {
-      const int i = next_.fetch_add(1);
-      if (i >= tasks) break;
-      task(i);
+      if (static_cast<std::uint32_t>(c >> 32) != run) break;
+      const auto i = static_cast<std::uint32_t>(c);
+      if (i >= static_cast<std::uint32_t>(tasks)) break;
+      if (!next_.compare_exchange_weak(c, c + 1)) continue;
+      task(static_cast<int>(i));
+      ++done;
+      c = next_.load();
     }
+    if (done == 0 || finished_.fetch_add(done) + done != tasks) return;
+    // Through the mutex, so that the caller is either still to test the
+    // count or already waiting when it is told.
+    { std::unique_lock<std::mutex> lock(mutex_); }
+    done_.notify_one();
   }
 
   // `seen` is the generation current when the thread started, so that a
@@ -88,15 +117,14 @@ class Pool {
       int tasks = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+        wake_.wait(lock, [&] { return quit_ || (generation_ != seen && task_ != nullptr); });
         if (quit_) return;
         seen = generation_;
         task = task_;
         tasks = taskCount_;
       }
-      Work(*task, tasks);
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
+      // A task is only claimed while its run lasts: the run waits for it.
+      Work(*task, static_cast<std::uint32_t>(seen), tasks);
     }
   }
 
@@ -127,8 +155,8 @@ class Pool {
   std::vector<std::thread> workers_;
   const std::function<void(int)>* task_ = nullptr;
   int taskCount_ = 0;
-  std::atomic<int> next_{0};
-  int pending_ = 0;
+  std::atomic<std::uint64_t> next_{0};
+  std::atomic<int> finished_{0};  // tasks of the current run done
   std::uint64_t generation_ = 0;
   bool quit_ = false;
   int threads_ = 1;
