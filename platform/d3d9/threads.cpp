@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -59,6 +60,7 @@ class Pool {
       for (int i = 0; i < helpers; ++i) wake_.notify_one();
     }
     Work(task, run, tasks);
+    SpinUntil([&] { return finished_.load() == tasks; });
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return finished_.load() == tasks; });
     task_ = nullptr;
@@ -109,12 +111,36 @@ class Pool {
     done_.notify_one();
   }
 
+  // Waits up to a while for `ready` without sleeping. A frame runs its
+  // stages one after the other, and a frame of a mouse-move loop follows
+  // the last within a fraction of a millisecond; a thread put to sleep in
+  // between takes far longer to wake (tens of microseconds, hundreds on a
+  // busy or virtual machine) than a stage of a small scene takes to draw.
+  template <typename Ready>
+  static void SpinUntil(Ready&& ready) {
+    constexpr auto kSpin = std::chrono::microseconds(500);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1; !ready(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+      if (i % 64 == 0) {
+        if (std::chrono::steady_clock::now() >= until) return;
+        // A thread with work may have this processor on a crowded machine.
+        std::this_thread::yield();
+      }
+    }
+  }
+
   // `seen` is the generation current when the thread started, so that a
   // thread started after earlier runs waits for the next one.
   void Loop(std::uint64_t seen) {
     for (;;) {
       const std::function<void(int)>* task = nullptr;
       int tasks = 0;
+      SpinUntil([&] {
+        return static_cast<std::uint32_t>(next_.load() >> 32) != static_cast<std::uint32_t>(seen);
+      });
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return quit_ || (generation_ != seen && task_ != nullptr); });
