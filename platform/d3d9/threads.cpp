@@ -27,7 +27,7 @@ class Pool {
   int Threads() const { return threads_; }
 
   void SetThreads(int n) {
-    std::unique_lock<std::mutex> lock(setMutex_);
+    std::unique_lock<std::mutex> lock(runMutex_);
     Stop();
     threads_ = n > 0 ? std::min(n, 64) : DefaultThreads();
     Start();
@@ -43,6 +43,9 @@ class Pool {
       for (int i = 0; i < tasks; ++i) task(i);
       return;
     }
+    // One run at a time: two devices may draw on two threads, and a change
+    // of the thread count waits for the run.
+    std::unique_lock<std::mutex> running(runMutex_);
     std::uint32_t run;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -174,7 +177,7 @@ class Pool {
     workers_.clear();
   }
 
-  std::mutex setMutex_;
+  std::mutex runMutex_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
@@ -185,7 +188,7 @@ class Pool {
   std::atomic<int> finished_{0};  // tasks of the current run done
   std::uint64_t generation_ = 0;
   bool quit_ = false;
-  int threads_ = 1;
+  std::atomic<int> threads_{1};
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace platform::d3d9 {
@@ -28,6 +29,31 @@ TEST(Threads, EveryTaskOnceBeforeTheRunReturns) {
         ASSERT_EQ(hits[i].load(), 1) << "run " << run << " task " << i;
     }
   }
+  SetThreadCount(0);
+}
+
+// Two devices drawing on two threads share the workers: their runs take
+// turns, and each still has every task done once.
+TEST(Threads, RunsFromTwoThreadsTakeTurns) {
+  SetThreadCount(4);
+  auto runs = [](int seed) {
+    for (int run = 0; run < 500; ++run) {
+      const std::size_t n = static_cast<std::size_t>((run + seed) * 5 % 23 + 2);
+      std::vector<std::atomic<int>> hits(n);
+      ParallelFor(n, 1, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) hits[i].fetch_add(1);
+      });
+      for (std::size_t i = 0; i < n; ++i)
+        if (hits[i].load() != 1) return false;
+    }
+    return true;
+  };
+  bool other = false;
+  std::thread t([&] { other = runs(1); });
+  const bool mine = runs(2);
+  t.join();
+  EXPECT_TRUE(mine);
+  EXPECT_TRUE(other);
   SetThreadCount(0);
 }
 
