@@ -272,8 +272,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double gdi = reporter.times["BM_Refresh/mode:1"], d3d = reporter.times["BM_Refresh/mode:0"];
   const double peer = reporter.times["BM_LlvmpipeRefresh"];
-  if (gdi > 0 && d3d > 0)
+  if (gdi > 0 && d3d > 0) {
     std::printf("Direct3D refresh / GDI refresh = %.2f (goal: at most 1)\n", d3d / gdi);
+    std::printf("GDI refresh / Direct3D refresh = %.2f (goal: at most 0.8)\n", gdi / d3d);
+  }
   if (peer > 0 && d3d > 0)
     std::printf("Direct3D refresh / llvmpipe refresh = %.2f (goal: at most 1)\n", d3d / peer);
   const double one = reporter.times["BM_RefreshThreads/threads:1"];

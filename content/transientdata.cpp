@@ -649,12 +649,11 @@ void zimShowShortLifeData::ProjectShortLifePositions() {
   Empty(movedLineVertices);
   if (lineVertices.count == 0 || !movedLineVertices.EnsureRoom(lineVertices.count)) return;
   const D3DXMATRIX m(r.shortLifeTransform);
-  for (unsigned i = 0; i < lineVertices.count; ++i) {
-    const zimShowVertex3d& v = lineVertices.data[i];
-    D3DXVECTOR3 in(v.x, v.y, v.z), out;
-    D3DXVec3TransformCoord(&out, &in, &m);
-    movedLineVertices.data[i] = zimShowVertex3d{out.x, out.y, out.z};
-  }
+  static_assert(sizeof(zimShowVertex3d) == sizeof(D3DXVECTOR3), "a vertex is its position");
+  D3DXVec3TransformCoordArray(reinterpret_cast<D3DXVECTOR3*>(movedLineVertices.data),
+                              sizeof(zimShowVertex3d),
+                              reinterpret_cast<const D3DXVECTOR3*>(lineVertices.data),
+                              sizeof(zimShowVertex3d), &m, lineVertices.count);
   movedLineVertices.count = lineVertices.count;
 }
 

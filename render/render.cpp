@@ -104,11 +104,18 @@ void zimShowRender::Project(float* out, const float* points, int count, const D3
       D3DXMatrixMultiply(&m, &m, &projection);
       const float x0 = static_cast<float>(viewport.X), y0 = static_cast<float>(viewport.Y);
       const float w = static_cast<float>(viewport.Width), h = static_cast<float>(viewport.Height);
-      for (int i = 0; i < count; ++i) {
-        D3DXVECTOR3 p(points[3 * i], points[3 * i + 1], points[3 * i + 2]), s;
-        D3DXVec3TransformCoord(&s, &p, &m);
-        out[2 * i] = x0 + (1.0f + s.x) * w / 2.0f;
-        out[2 * i + 1] = y0 + (1.0f - s.y) * h / 2.0f;
+      constexpr int kChunk = 256;
+      D3DXVECTOR3 s[kChunk];
+      for (int first = 0; first < count; first += kChunk) {
+        const int n = std::min(kChunk, count - first);
+        D3DXVec3TransformCoordArray(s, sizeof(D3DXVECTOR3),
+                                    reinterpret_cast<const D3DXVECTOR3*>(points + 3 * first),
+                                    3 * sizeof(float), &m, static_cast<UINT>(n));
+        for (int k = 0; k < n; ++k) {
+          const int i = first + k;
+          out[2 * i] = x0 + (1.0f + s[k].x) * w / 2.0f;
+          out[2 * i + 1] = y0 + (1.0f - s[k].y) * h / 2.0f;
+        }
       }
       return;
     }

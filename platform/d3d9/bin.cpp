@@ -114,7 +114,7 @@ void Bins::Prefetch(std::uint32_t code) const {
 
 void Bins::DrawTile(int tile, const Target& t, const TileRect& r) const {
   if (tileStart_.empty()) return;      // not sorted: nothing to draw
-  constexpr std::uint32_t kAhead = 4;  // records fetched ahead: they come from all over
+  constexpr std::uint32_t kAhead = 8;  // records fetched ahead: they come from all over
   const std::uint32_t first = tileStart_[tile], end = tileStart_[tile + 1];
   for (std::uint32_t k = first; k < end; ++k) {
     if (k + kAhead < end) Prefetch(entries_[k + kAhead]);

@@ -33,7 +33,10 @@ struct TileGrid {
   }
 };
 
-class Bins {
+// Each task fills its own bins while others fill theirs: a cache line of its
+// own, so that their vectors' ends and counts, changed with every primitive,
+// are not shared between processors.
+class alignas(64) Bins {
  public:
   // Empties the bins for a grid, keeping their memory.
   void Reset(const TileGrid& grid);

@@ -102,6 +102,11 @@ D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DX
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV);
 // (x, y, z, 1) * M, divided by the resulting w.
 D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM);
+// D3DXVec3TransformCoord of n vectors, the i-th read at byte i * VStride of
+// pV and written at byte i * OutStride of pOut: the points of a buffer of
+// larger vertices in one call.
+D3DXVECTOR3* D3DXVec3TransformCoordArray(D3DXVECTOR3* pOut, UINT OutStride, const D3DXVECTOR3* pV,
+                                         UINT VStride, const D3DXMATRIX* pM, UINT n);
 // (x, y, z, 0) * M: a direction, without translation.
 D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
                                      const D3DXMATRIX* pM);

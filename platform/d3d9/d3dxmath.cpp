@@ -1,5 +1,6 @@
 // D3DX matrix and vector helpers, computed in single precision as D3DX does.
 #include <cmath>
+#include <cstring>
 
 #include "platform/d3d9/d3dx9.h"
 
@@ -64,15 +65,39 @@ D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
   return out;
 }
 
+namespace {
+
+D3DXVECTOR3 TransformCoord(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+  const float x = v.x, y = v.y, z = v.z;
+  const float w = x * m._14 + y * m._24 + z * m._34 + m._44;
+  D3DXVECTOR3 r(x * m._11 + y * m._21 + z * m._31 + m._41,
+                x * m._12 + y * m._22 + z * m._32 + m._42,
+                x * m._13 + y * m._23 + z * m._33 + m._43);
+  if (w != 0.0f) r = r / w;
+  return r;
+}
+
+}  // namespace
+
 D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
   if (out == nullptr || v == nullptr || m == nullptr) return nullptr;
-  const float x = v->x, y = v->y, z = v->z;
-  const float w = x * m->_14 + y * m->_24 + z * m->_34 + m->_44;
-  D3DXVECTOR3 r(x * m->_11 + y * m->_21 + z * m->_31 + m->_41,
-                x * m->_12 + y * m->_22 + z * m->_32 + m->_42,
-                x * m->_13 + y * m->_23 + z * m->_33 + m->_43);
-  if (w != 0.0f) r = r / w;
-  *out = r;
+  *out = TransformCoord(*v, *m);
+  return out;
+}
+
+D3DXVECTOR3* D3DXVec3TransformCoordArray(D3DXVECTOR3* out, UINT outStride, const D3DXVECTOR3* v,
+                                         UINT vStride, const D3DXMATRIX* m, UINT n) {
+  if (out == nullptr || v == nullptr || m == nullptr) return nullptr;
+  // Strided: the vectors lie inside larger records, read and written as
+  // bytes.
+  auto* to = reinterpret_cast<unsigned char*>(out);
+  const auto* from = reinterpret_cast<const unsigned char*>(v);
+  for (UINT i = 0; i < n; ++i) {
+    D3DXVECTOR3 p;
+    std::memcpy(&p, from + std::size_t{i} * vStride, sizeof p);
+    const D3DXVECTOR3 r = TransformCoord(p, *m);
+    std::memcpy(to + std::size_t{i} * outStride, &r, sizeof r);
+  }
   return out;
 }
 

@@ -193,6 +193,28 @@ void LineColumns(const Line& l, int row0, int row1, int* lo, int* hi) {
   *hi = std::min(*hi, column(std::ceil(std::max(ca, cb)) + 1));
 }
 
+// Steps along the major axis of a line from `lo` to `hi`, four pixels at a
+// time: at major coordinate a, t = (a - a0) / da and the minor coordinate
+// is RoundHalfUp(m0 + dm * t), the same operations in the same order as one
+// pixel at a time. Calls put(a, minor, t) where the minor coordinate lies in
+// [min0, min1).
+template <typename Put>
+void ScanMajor(int lo, int hi, float a0, float da, float m0, float dm, int min0, int min1,
+               Put&& put) {
+  using F4 = float __attribute__((vector_size(16)));
+  using I4 = std::int32_t __attribute__((vector_size(16)));
+  const I4 steps = {0, 1, 2, 3};
+  for (int a = lo; a <= hi; a += 4) {
+    const F4 t = (__builtin_convertvector(a + steps, F4) - a0) / da;
+    const F4 s = (m0 + dm * t) + 0.5f;
+    I4 m = __builtin_convertvector(s, I4);
+    m += s < __builtin_convertvector(m, F4);  // -1 where truncation went up
+    const int n = std::min(4, hi - a + 1);
+    for (int k = 0; k < n; ++k)
+      if (m[k] >= min0 && m[k] < min1) put(a + k, static_cast<int>(m[k]), static_cast<float>(t[k]));
+  }
+}
+
 // Calls put(px, py, t) for the pixels of a line within the tile r and the
 // clip rectangle, t its parameter there clamped to the segment.
 template <typename Put>
@@ -202,18 +224,12 @@ void ScanLine(const Line& l, const TileRect& r, const TileRect& clip, Put&& put)
     int lo = std::max(l.lo, clip.x0), hi = std::min(l.hi, clip.x1 - 1);
     // Only a line that leaves the tile's rows needs its columns narrowed.
     if (l.rowMin < r.y0 || l.rowMax >= r.y1) LineColumns(l, r.y0, r.y1 - 1, &lo, &hi);
-    for (int px = lo; px <= hi; ++px) {
-      const float t = (px - l.x0) / dx;
-      const int py = RoundHalfUp(l.y0 + dy * t);
-      if (py >= clip.y0 && py < clip.y1) put(px, py, std::clamp(t, 0.0f, 1.0f));
-    }
+    ScanMajor(lo, hi, l.x0, dx, l.y0, dy, clip.y0, clip.y1,
+              [&](int px, int py, float t) { put(px, py, std::clamp(t, 0.0f, 1.0f)); });
   } else {
     const int lo = std::max(l.lo, clip.y0), hi = std::min(l.hi, clip.y1 - 1);
-    for (int py = lo; py <= hi; ++py) {
-      const float t = (py - l.y0) / dy;
-      const int px = RoundHalfUp(l.x0 + dx * t);
-      if (px >= clip.x0 && px < clip.x1) put(px, py, std::clamp(t, 0.0f, 1.0f));
-    }
+    ScanMajor(lo, hi, l.y0, dy, l.x0, dx, clip.x0, clip.x1,
+              [&](int py, int px, float t) { put(px, py, std::clamp(t, 0.0f, 1.0f)); });
   }
 }
 

@@ -18,9 +18,10 @@ namespace {
 // that reaches this) or at most (pieces of large draws).
 constexpr std::size_t kTaskPrims = 1024;
 // Draws with more vertices than this are processed in parallel pieces
-// before their setup tasks.
+// before their setup tasks; pieces small enough that a selection of
+// 10,000 segments (20,000 vertices) is shared among several threads.
 constexpr std::size_t kLargeVertices = 4096;
-constexpr std::size_t kVertexPiece = 8192;
+constexpr std::size_t kVertexPiece = 2048;
 // Primitives set up before the tiles are drawn: bounds the memory of the
 // set-up records.
 constexpr std::size_t kBatchPrims = std::size_t{1} << 17;

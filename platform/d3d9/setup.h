@@ -66,19 +66,23 @@ struct FlatTri {
   std::uint32_t color;
 };
 
-struct Line {
+// What a one-colour line without depth test or blending is drawn from
+// comes first, in the record's first cache line: its tiles read nothing
+// else of it.
+struct alignas(64) Line {
   const DrawState* state;
   float x0, y0, x1, y1;
-  float z0, z1;
-  float c0[4], c1[4];
-  float iw0, iw1;  // 1 / w at the ends, for perspective-correct colours
-  bool flat;
-  std::uint32_t color;
-  bool xMajor;
   int lo, hi;  // inclusive range along the major axis, clamped to the viewport
   // The pixels it may set, clamped to the viewport.
   int rowMin, rowMax, colMin, colMax;
+  std::uint32_t color;
+  bool flat;
+  bool xMajor;
+  float z0, z1;
+  float c0[4], c1[4];
+  float iw0, iw1;  // 1 / w at the ends, for perspective-correct colours
 };
+static_assert(offsetof(Line, xMajor) < 64, "a flat line's tiles read one cache line");
 
 // Set-up records are written whole by setup: their vectors leave new
 // elements uninitialised instead of zeroing them first.

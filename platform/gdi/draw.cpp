@@ -175,8 +175,13 @@ BOOL LineTo(HDC hdc, int x, int y) {
     PenStroke st;
     if (!MakeStroke(*dc, &st)) return true;
     if (dc->dashPen == dc->pen) st.dashes.phase = dc->dashPhase;
-    const PointD pts[2] = {ToD(from), ToD(dc->current)};
-    Stroke(s, st, pts, 2, false);
+    if (st.thin) {
+      // A 1-pixel pen draws between the integer points as they are.
+      DrawLine(s, from.x, from.y, x, y, st.paint, &st.dashes);
+    } else {
+      const PointD pts[2] = {ToD(from), ToD(dc->current)};
+      Stroke(s, st, pts, 2, false);
+    }
     dc->dashPhase = st.dashes.phase;
     dc->dashPen = dc->pen;
     return true;

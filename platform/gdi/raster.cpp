@@ -255,10 +255,11 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
       base[off] = pixel;
       off += stepMajor;
       e += twoA;
-      if (e >= twoB) {
-        e -= twoB;
-        off += stepMinor;
-      }
+      // Without a branch: whether the minor coordinate steps follows the
+      // slope, which a branch predictor cannot guess for most lines.
+      const std::int64_t step = -static_cast<std::int64_t>(e >= twoB);
+      e -= twoB & step;
+      off += stepMinor & step;
     }
     return;
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/d3d9/d3dx9.h"
 
@@ -72,6 +74,37 @@ TEST(D3DXVector, NullArgumentsGiveNull) {
   EXPECT_EQ(D3DXMatrixMultiply(&m, nullptr, &m), nullptr);
   EXPECT_EQ(D3DXMatrixLookAtLH(&m, &v, nullptr, &v), nullptr);
   EXPECT_EQ(D3DXMatrixOrthoLH(nullptr, 1, 1, 0, 1), nullptr);
+}
+
+// The positions of vertices with a colour after them, into records of
+// another size: each the single-vector result, bit for bit, and nothing
+// between the results written.
+TEST(D3DXVector, TransformCoordArrayFollowsTheStrides) {
+  struct Vertex {
+    D3DXVECTOR3 p;
+    std::uint32_t color;
+  };
+  struct Out {
+    D3DXVECTOR3 p;
+    std::uint32_t mark[2];
+  };
+  const Vertex in[4] = {{{1, 2, 3}, 1}, {{-4, 0.5f, 8}, 2}, {{0, 0, 0}, 3}, {{1e6f, -3, 2}, 4}};
+  // A perspective matrix, so that the division by w shows.
+  D3DXMATRIX m;
+  D3DXMatrixPerspectiveFovLH(&m, 1.0f, 1.5f, 0.5f, 100.0f);
+  m._41 = 7;
+  Out out[4];
+  for (Out& o : out) o.mark[0] = o.mark[1] = 0xABCDEF01u;
+  EXPECT_EQ(D3DXVec3TransformCoordArray(&out[0].p, sizeof(Out), &in[0].p, sizeof(Vertex), &m, 4),
+            &out[0].p);
+  for (int i = 0; i < 4; ++i) {
+    const D3DXVECTOR3 one = Transform(in[i].p, m);
+    EXPECT_EQ(std::memcmp(&out[i].p, &one, sizeof one), 0) << "vector " << i;
+    EXPECT_EQ(out[i].mark[0], 0xABCDEF01u);
+    EXPECT_EQ(out[i].mark[1], 0xABCDEF01u);
+  }
+  EXPECT_EQ(D3DXVec3TransformCoordArray(nullptr, 12, &in[0].p, 16, &m, 4), nullptr);
+  EXPECT_EQ(D3DXVec3TransformCoordArray(&out[0].p, 12, &in[0].p, 16, nullptr, 4), nullptr);
 }
 
 TEST(D3DXMatrix, IdentityScalingTranslation) {
