@@ -50,26 +50,32 @@ TEST_F(Direct3DLines, ANearlyLevelLineToFarAwayIsDrawnWhereItIsVisible) {
 // came without a pick, and also after the renderer's buffers it was drawn
 // from are released.
 TEST_F(Direct3DLines, APickReadsTheLastRefresh) {
-  ASSERT_NE(zimShowAppendController(window), nullptr);
+  vorerar::testing::SetPlanView(window, 35, 215);
   USHORT highlight[3] = {255, 255, 0}, red[3] = {255, 0, 0};
   zimShowCreatePen(nullptr, 0, 1.0f, 100, highlight, 0);
   zimShowCreatePen(nullptr, 0, 1.0f, 100, red, 0);
   double line[] = {-100, 10, 0, 100, 10, 0};
   zimShowAppendPolylines(zimShowCreatePolylines(kLineId, line, 2, 0));
-  zimShowSetRender(0);
-  ASSERT_EQ(zimShowGetCurRender(), 0);
+  zimShowSetRender(ZIM_RENDER_DIRECT3D);
+  ASSERT_EQ(zimShowGetCurRender(), ZIM_RENDER_DIRECT3D);
   zimShowReSetup();
   zimShowRendering(window);
   LONG x = 0, y = 0;
   zimShowW2S(x, y, 0, 10, 0);
-  ASSERT_GT(y, 0);
-  ASSERT_LT(y, 215);
-  EXPECT_EQ(zimShowPick(17, y), kLineId);
-  EXPECT_EQ(zimShowPick(17, y + 20), -1);
+  ASSERT_GT(y, 1);
+  ASSERT_LT(y, 213);
+  // The row the line's pixels landed on (devices round a level line's row
+  // either way).
+  LONG row = -1;
+  for (LONG r : {y, y - 1, y + 1}) {
+    if (zimShowPick(17, r) == kLineId) row = r;
+  }
+  ASSERT_NE(row, -1) << "the line is not under the pick at row " << y;
+  EXPECT_EQ(zimShowPick(17, row + 20), -1);
   for (int i = 0; i < 3; ++i) zimShowRefreshScreen();
   zimShowClearBufofRender();
-  EXPECT_EQ(zimShowPick(17, y), kLineId);
-  EXPECT_EQ(zimShowPick(17, y + 20), -1);
+  EXPECT_EQ(zimShowPick(17, row), kLineId);
+  EXPECT_EQ(zimShowPick(17, row + 20), -1);
 }
 
 }  // namespace

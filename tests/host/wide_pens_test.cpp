@@ -24,7 +24,7 @@ struct EdgeCase {
   SHORT width;                 // host pen width: negative is hundredths of world units
   std::vector<double> points;  // world (x, y, z) triples
   double panY;                 // world y the view moves to afterwards (0: no pan)
-  int probeX, probeY;          // a window pixel the ink covers, or not
+  int probeX, probeY;          // a window pixel the ink covers (or not), within a pixel
   USHORT type = 0;             // polyline type: 1 is a circle
   bool inked = true;           // whether the probe carries the pen's colour
 };
@@ -61,11 +61,12 @@ TEST_P(WidePens, InkReachingIntoTheWindowIsDrawn) {
     zimShowRefreshCamera(1);
   }
   zimShowRendering(window);
-  if (c.inked) {
-    EXPECT_EQ(Pixel(c.probeX, c.probeY), kRed);
-  } else {
-    EXPECT_NE(Pixel(c.probeX, c.probeY), kRed);
+  // Within a pixel: GDIs round where a slanting arc or an edge falls.
+  bool inked = false;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) inked = inked || Pixel(c.probeX + dx, c.probeY + dy) == kRed;
   }
+  EXPECT_EQ(inked, c.inked) << "at " << c.probeX << "," << c.probeY;
 }
 
 // Plan view at one pixel a world unit: window y = 60 - world y, window
