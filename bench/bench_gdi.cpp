@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
+#include "random_walks.h"
 #include "ratio_reporter.h"
 
 #ifdef VORERAR_HAVE_CAIRO
@@ -28,26 +29,8 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kSegments = 1 << 20;
 
-// Random-walk polylines: `perLine` segments each, steps of up to 40 pixels,
-// reflected at the edges of the surface.
 std::vector<std::vector<POINT>> MakePolylines(int perLine) {
-  std::mt19937 rng(12345);
-  std::uniform_int_distribution<int> step(-40, 40);
-  std::vector<std::vector<POINT>> lines(static_cast<std::size_t>(kSegments / perLine));
-  for (auto& line : lines) {
-    POINT p{static_cast<LONG>(rng() % kWidth), static_cast<LONG>(rng() % kHeight)};
-    line.push_back(p);
-    for (int i = 0; i < perLine; ++i) {
-      p.x += step(rng);
-      p.y += step(rng);
-      if (p.x < 0) p.x = -p.x;
-      if (p.y < 0) p.y = -p.y;
-      if (p.x >= kWidth) p.x = 2 * (kWidth - 1) - p.x;
-      if (p.y >= kHeight) p.y = 2 * (kHeight - 1) - p.y;
-      line.push_back(p);
-    }
-  }
-  return lines;
+  return RandomWalks(kSegments, perLine, kWidth, kHeight);
 }
 
 const std::vector<std::vector<POINT>>& Polylines(int perLine) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
+#include "random_walks.h"
 #include "ratio_reporter.h"
 #include "render/gdiguard.h"
 
@@ -24,22 +25,9 @@ constexpr int kHeight = 1080;
 constexpr int kPerLine = 64;
 
 std::vector<std::vector<POINT>> MakePolylines(int segments, bool far) {
-  std::mt19937 rng(12345);
-  std::uniform_int_distribution<int> step(-40, 40);
-  std::vector<std::vector<POINT>> lines(static_cast<std::size_t>(segments / kPerLine));
-  for (auto& line : lines) {
-    POINT p{static_cast<LONG>(rng() % kWidth), static_cast<LONG>(rng() % kHeight)};
-    line.push_back(p);
-    for (int i = 0; i < kPerLine; ++i) {
-      p.x += step(rng);
-      p.y += step(rng);
-      if (p.x < 0) p.x = -p.x;
-      if (p.y < 0) p.y = -p.y;
-      if (p.x >= kWidth) p.x = 2 * (kWidth - 1) - p.x;
-      if (p.y >= kHeight) p.y = 2 * (kHeight - 1) - p.y;
-      line.push_back(p);
-    }
-    if (far) line[kPerLine / 2] = POINT{-1500000000, 700000000};
+  auto lines = RandomWalks(segments, kPerLine, kWidth, kHeight);
+  if (far) {
+    for (auto& line : lines) line[kPerLine / 2] = POINT{-1500000000, 700000000};
   }
   return lines;
 }
