@@ -32,6 +32,14 @@ struct zimShowVertex3d {
 };
 static_assert(sizeof(zimShowVertex3d) == 12);
 
+// Records whose default is all zero bytes and that are copied as bytes: a
+// buffer of them clears new elements in one memset instead of constructing
+// them one at a time.
+template <typename T>
+inline constexpr bool kDefaultIsZeroBytes = false;
+template <>
+inline constexpr bool kDefaultIsZeroBytes<zimShowVertex3d> = true;
+
 // The one exchange between the host's (x, y, z), z up, and the stored
 // (x, z, y) order, in each direction.
 inline zimShowVertex3d FromHostPoint(const double* p) {
@@ -234,7 +242,11 @@ class zimShowBuffer {
     }
   }
   static void Construct(T* array, unsigned from, unsigned to) {
-    if constexpr (!std::is_trivially_default_constructible_v<T>) {
+    if constexpr (kDefaultIsZeroBytes<T> && std::is_trivially_copyable_v<T>) {
+      if (to > from) {
+        std::memset(static_cast<void*>(array + from), 0, std::size_t{to - from} * sizeof(T));
+      }
+    } else if constexpr (!std::is_trivially_default_constructible_v<T>) {
       for (unsigned i = from; i < to; ++i) ::new (static_cast<void*>(array + i)) T();
     }
   }
