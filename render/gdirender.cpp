@@ -277,6 +277,28 @@ void zimShowGDIRender::ClosePassDCs() {
   backDCBitmap = textDCBitmap = nullptr;
 }
 
+namespace {
+
+// Blackens `bitmap` when it is w x h pixels and selected into no pass DC;
+// whether it did.
+bool ClearIfOfSize(HDC screen, HBITMAP bitmap, HDC passDC, int w, int h) {
+  BITMAP bm{};
+  if (w <= 0 || h <= 0 || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth != w ||
+      bm.bmHeight != h) {
+    return false;
+  }
+  if (passDC != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == bitmap) return false;
+  HDC dc = CreateCompatibleDC(screen);
+  if (dc == nullptr) return false;
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const bool cleared = old != nullptr && PatBlt(dc, 0, 0, w, h, BLACKNESS) != 0;
+  if (old != nullptr) SelectObject(dc, old);
+  DeleteDC(dc);
+  return cleared;
+}
+
+}  // namespace
+
 void zimShowGDIRender::MakeBitmaps(bool replace) {
   RECT rc;
   HDC dc = ClientRect(&rc) ? GetDC(window) : nullptr;
@@ -284,6 +306,10 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
   auto make = [&](HBITMAP& slot, HDC passDC) {
     if (slot != nullptr && !replace) return;
+    // A bitmap of the client's size already is cleared as a new one would
+    // come (black), instead of being replaced by fresh memory: every set-up
+    // of a window does this, and the fresh pages cost more than the drawing.
+    if (slot != nullptr && ClearIfOfSize(dc, slot, passDC, w, h)) return;
     HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
     if (fresh == nullptr) return;
     // A bitmap selected into the pass's DC is swapped there first, so
