@@ -112,6 +112,27 @@ class zimShowBuffer {
     Resize(static_cast<unsigned>(need + 1));
   }
 
+  // Loading a list that is copied in whole right after: Reset, then room for
+  // n elements and `spare` more, of which the first n are not constructed
+  // (the caller overwrites them); count becomes the number there is room
+  // for. Filled(written) then constructs what the caller did not write, so
+  // the buffer ends as Reset, Reserve and an overwrite would leave it.
+  // Only for records copied as bytes.
+  unsigned ReserveToFill(unsigned n, unsigned spare) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Reset();
+    const std::uint64_t need = std::uint64_t{n} + spare;
+    if (need == 0 || need + 1 > kMaxElements) return 0;
+    growthThreshold = static_cast<unsigned>(need);
+    Reallocate(static_cast<unsigned>(need + 1), static_cast<unsigned>(need + 1), n);
+    count = std::min(n, capacity);
+    return count;
+  }
+  void Filled(unsigned written) {
+    const unsigned end = std::min(count, capacity);
+    if (written < end) Construct(data, written, end);
+  }
+
   // Takes over the array and counts of `from`, which is left empty. The
   // buffer's own array must have been released.
   void TakeOver(zimShowBuffer& from) {
@@ -197,7 +218,9 @@ class zimShowBuffer {
   // Sets the capacity to newCapacity elements. Growth stays in the block when
   // it has the room; otherwise a block of `block` elements (or, failing that,
   // exactly newCapacity) takes the elements over.
-  void Reallocate(unsigned newCapacity, unsigned block) {
+  // Elements below `unconstructed` of a fresh array are left for the caller
+  // to write (ReserveToFill).
+  void Reallocate(unsigned newCapacity, unsigned block, unsigned unconstructed = 0) {
     if (newCapacity == capacity) return;
     if (newCapacity > kMaxElements) return;
     if (newCapacity == 0) {
@@ -221,7 +244,7 @@ class zimShowBuffer {
       Destroy(newCapacity, constructed);
     } else {
       CopyRaw(fresh, data, constructed);
-      Construct(fresh, constructed, newCapacity);
+      Construct(fresh, std::max(constructed, std::min(unconstructed, newCapacity)), newCapacity);
     }
     if (room_ != 0) PoolFree(data, std::size_t{room_} * sizeof(T));
     data = fresh;
