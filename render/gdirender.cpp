@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
@@ -279,22 +281,25 @@ void zimShowGDIRender::ClosePassDCs() {
 
 namespace {
 
-// Blackens `bitmap` when it is w x h pixels and selected into no pass DC;
-// whether it did.
-bool ClearIfOfSize(HDC screen, HBITMAP bitmap, HDC passDC, int w, int h) {
+// Blackens `bitmap` when it is w x h pixels and selected into no pass DC,
+// copying from `zeros` (made on first use); whether it did.
+bool ClearIfOfSize(HBITMAP bitmap, HDC passDC, int w, int h, std::vector<std::uint32_t>& zeros) {
   BITMAP bm{};
   if (w <= 0 || h <= 0 || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth != w ||
-      bm.bmHeight != h) {
+      bm.bmHeight != h || bm.bmBitsPixel != 32) {
     return false;
   }
   if (passDC != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == bitmap) return false;
-  HDC dc = CreateCompatibleDC(screen);
-  if (dc == nullptr) return false;
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  const bool cleared = old != nullptr && PatBlt(dc, 0, 0, w, h, BLACKNESS) != 0;
-  if (old != nullptr) SelectObject(dc, old);
-  DeleteDC(dc);
-  return cleared;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (zeros.size() != pixels) {
+    try {
+      zeros.assign(pixels, 0u);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  const auto bytes = static_cast<DWORD>(pixels * 4);
+  return SetBitmapBits(bitmap, bytes, zeros.data()) == static_cast<LONG>(bytes);
 }
 
 }  // namespace
@@ -304,12 +309,13 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
   HDC dc = ClientRect(&rc) ? GetDC(window) : nullptr;
   if (dc == nullptr) return;
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  std::vector<std::uint32_t> zeros;
   auto make = [&](HBITMAP& slot, HDC passDC) {
     if (slot != nullptr && !replace) return;
     // A bitmap of the client's size already is cleared as a new one would
     // come (black), instead of being replaced by fresh memory: every set-up
     // of a window does this, and the fresh pages cost more than the drawing.
-    if (slot != nullptr && ClearIfOfSize(dc, slot, passDC, w, h)) return;
+    if (slot != nullptr && ClearIfOfSize(slot, passDC, w, h, zeros)) return;
     HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
     if (fresh == nullptr) return;
     // A bitmap selected into the pass's DC is swapped there first, so
