@@ -239,15 +239,20 @@ void zimShowGDIRender::EndPass(int /*frameIndex*/) {
 }
 
 void zimShowGDIRender::ReadPickBuffer() {
-  std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
+  // The buffer ends as zeros wherever the pick image does not cover it; a
+  // pick image read whole is not cleared first.
   pickWidth = pickHeight = 0;
   BITMAP bm{};
-  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return;
-  if (bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm ||
+      bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
       static_cast<long long>(bm.bmWidth) * bm.bmHeight >
           static_cast<long long>(pickBuffer.size())) {
+    std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
     return;
   }
+  // Only 32-bit pixels fill the buffer's elements one for one.
+  const bool onePerElement = bm.bmBitsPixel == 32;
+  if (!onePerElement) std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = bm.bmWidth;
@@ -257,9 +262,15 @@ void zimShowGDIRender::ReadPickBuffer() {
   info.bmiHeader.biCompression = BI_RGB;
   int rows = GetDIBits(backDC, backBitmap, 0, static_cast<UINT>(bm.bmHeight), pickBuffer.data(),
                        &info, DIB_RGB_COLORS);
+  const auto covered = static_cast<std::size_t>(bm.bmWidth) * static_cast<std::size_t>(bm.bmHeight);
   if (rows == bm.bmHeight) {
     pickWidth = bm.bmWidth;
     pickHeight = bm.bmHeight;
+    if (onePerElement) {
+      std::fill(pickBuffer.begin() + static_cast<std::ptrdiff_t>(covered), pickBuffer.end(), 0u);
+    }
+  } else {
+    std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
   }
 }
 
