@@ -52,11 +52,7 @@ inline void* PoolAlloc(std::size_t bytes) {
   if (bytes <= kPoolMaxBlock && bytes != 0 && pool != nullptr) {
     void*& head = pool->freeLists[(bytes + 7) / 8];
     if (void* block = head) {
-      void* next = *static_cast<void**>(block);
-      head = next;
-      // The next allocation of this class reads that block's link: started
-      // now, the load is done by then instead of stalling the chain.
-      __builtin_prefetch(next, 1);
+      head = *static_cast<void**>(block);
       return block;
     }
   }
