@@ -188,8 +188,17 @@ void ItemList(zimShowSerializeFilter& f, List& list, const char* name, ULONG spa
     f.TransferItems(DataOf(list), n, kBytes);
     return;
   }
-  const ULONG room = MakeRoom(list, n, spare);
+  // A buffer that can leave the records it is about to receive unconstructed
+  // does: they are copied over at once.
+  constexpr bool kFills = requires { list.ReserveToFill(0u, 0u); };
+  ULONG room = 0;
+  if constexpr (kFills) {
+    room = list.ReserveToFill(n, spare);
+  } else {
+    room = MakeRoom(list, n, spare);
+  }
   const auto got = static_cast<ULONG>(f.TransferItems(DataOf(list), room, kBytes));
+  if constexpr (kFills) list.Filled(got);
   KeepFirst(list, got);
   if (room < n && got == room) {
     f.NoteDropped(name, n, room);

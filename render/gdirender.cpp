@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "controller/devicerecord.h"
 #include "controller/settings.h"
@@ -238,15 +240,20 @@ void zimShowGDIRender::EndPass(int /*frameIndex*/) {
 }
 
 void zimShowGDIRender::ReadPickBuffer() {
-  std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
+  // The buffer ends as zeros wherever the pick image does not cover it; a
+  // pick image read whole is not cleared first.
   pickWidth = pickHeight = 0;
   BITMAP bm{};
-  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm) return;
-  if (bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm ||
+      bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
       static_cast<long long>(bm.bmWidth) * bm.bmHeight >
           static_cast<long long>(pickBuffer.size())) {
+    std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
     return;
   }
+  // Only 32-bit pixels fill the buffer's elements one for one.
+  const bool onePerElement = bm.bmBitsPixel == 32;
+  if (!onePerElement) std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = bm.bmWidth;
@@ -256,9 +263,15 @@ void zimShowGDIRender::ReadPickBuffer() {
   info.bmiHeader.biCompression = BI_RGB;
   int rows = GetDIBits(backDC, backBitmap, 0, static_cast<UINT>(bm.bmHeight), pickBuffer.data(),
                        &info, DIB_RGB_COLORS);
+  const auto covered = static_cast<std::size_t>(bm.bmWidth) * static_cast<std::size_t>(bm.bmHeight);
   if (rows == bm.bmHeight) {
     pickWidth = bm.bmWidth;
     pickHeight = bm.bmHeight;
+    if (onePerElement) {
+      std::fill(pickBuffer.begin() + static_cast<std::ptrdiff_t>(covered), pickBuffer.end(), 0u);
+    }
+  } else {
+    std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
   }
 }
 
@@ -278,13 +291,43 @@ void zimShowGDIRender::ClosePassDCs() {
   backDCBitmap = textDCBitmap = nullptr;
 }
 
+namespace {
+
+// Blackens `bitmap` when it is w x h pixels and selected into no pass DC,
+// copying from `zeros` (made on first use); whether it did.
+bool ClearIfOfSize(HBITMAP bitmap, HDC passDC, int w, int h, std::vector<std::uint32_t>& zeros) {
+  BITMAP bm{};
+  if (w <= 0 || h <= 0 || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth != w ||
+      bm.bmHeight != h || bm.bmBitsPixel != 32) {
+    return false;
+  }
+  if (passDC != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == bitmap) return false;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (zeros.size() != pixels) {
+    try {
+      zeros.assign(pixels, 0u);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  const auto bytes = static_cast<DWORD>(pixels * 4);
+  return SetBitmapBits(bitmap, bytes, zeros.data()) == static_cast<LONG>(bytes);
+}
+
+}  // namespace
+
 void zimShowGDIRender::MakeBitmaps(bool replace) {
   RECT rc;
   HDC dc = ClientRect(&rc) ? GetDC(window) : nullptr;
   if (dc == nullptr) return;
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  std::vector<std::uint32_t> zeros;
   auto make = [&](HBITMAP& slot, HDC passDC) {
     if (slot != nullptr && !replace) return;
+    // A bitmap of the client's size already is cleared as a new one would
+    // come (black), instead of being replaced by fresh memory: every set-up
+    // of a window does this, and the fresh pages cost more than the drawing.
+    if (slot != nullptr && ClearIfOfSize(slot, passDC, w, h, zeros)) return;
     HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
     if (fresh == nullptr) return;
     // A bitmap selected into the pass's DC is swapped there first, so

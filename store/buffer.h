@@ -32,6 +32,14 @@ struct zimShowVertex3d {
 };
 static_assert(sizeof(zimShowVertex3d) == 12);
 
+// Records whose default is all zero bytes and that are copied as bytes: a
+// buffer of them clears new elements in one memset instead of constructing
+// them one at a time.
+template <typename T>
+inline constexpr bool kDefaultIsZeroBytes = false;
+template <>
+inline constexpr bool kDefaultIsZeroBytes<zimShowVertex3d> = true;
+
 // The one exchange between the host's (x, y, z), z up, and the stored
 // (x, z, y) order, in each direction.
 inline zimShowVertex3d FromHostPoint(const double* p) {
@@ -102,6 +110,27 @@ class zimShowBuffer {
     if (need + 1 > kMaxElements) return;
     growthThreshold = static_cast<unsigned>(need);
     Resize(static_cast<unsigned>(need + 1));
+  }
+
+  // Loading a list that is copied in whole right after: Reset, then room for
+  // n elements and `spare` more, of which the first n are not constructed
+  // (the caller overwrites them); count becomes the number there is room
+  // for. Filled(written) then constructs what the caller did not write, so
+  // the buffer ends as Reset, Reserve and an overwrite would leave it.
+  // Only for records copied as bytes.
+  unsigned ReserveToFill(unsigned n, unsigned spare) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Reset();
+    const std::uint64_t need = std::uint64_t{n} + spare;
+    if (need == 0 || need + 1 > kMaxElements) return 0;
+    growthThreshold = static_cast<unsigned>(need);
+    Reallocate(static_cast<unsigned>(need + 1), static_cast<unsigned>(need + 1), n);
+    count = std::min(n, capacity);
+    return count;
+  }
+  void Filled(unsigned written) {
+    const unsigned end = std::min(count, capacity);
+    if (written < end) Construct(data, written, end);
   }
 
   // Takes over the array and counts of `from`, which is left empty. The
@@ -189,7 +218,9 @@ class zimShowBuffer {
   // Sets the capacity to newCapacity elements. Growth stays in the block when
   // it has the room; otherwise a block of `block` elements (or, failing that,
   // exactly newCapacity) takes the elements over.
-  void Reallocate(unsigned newCapacity, unsigned block) {
+  // Elements below `unconstructed` of a fresh array are left for the caller
+  // to write (ReserveToFill).
+  void Reallocate(unsigned newCapacity, unsigned block, unsigned unconstructed = 0) {
     if (newCapacity == capacity) return;
     if (newCapacity > kMaxElements) return;
     if (newCapacity == 0) {
@@ -213,7 +244,7 @@ class zimShowBuffer {
       Destroy(newCapacity, constructed);
     } else {
       CopyRaw(fresh, data, constructed);
-      Construct(fresh, constructed, newCapacity);
+      Construct(fresh, std::max(constructed, std::min(unconstructed, newCapacity)), newCapacity);
     }
     if (room_ != 0) PoolFree(data, std::size_t{room_} * sizeof(T));
     data = fresh;
@@ -234,7 +265,11 @@ class zimShowBuffer {
     }
   }
   static void Construct(T* array, unsigned from, unsigned to) {
-    if constexpr (!std::is_trivially_default_constructible_v<T>) {
+    if constexpr (kDefaultIsZeroBytes<T> && std::is_trivially_copyable_v<T>) {
+      if (to > from) {
+        std::memset(static_cast<void*>(array + from), 0, std::size_t{to - from} * sizeof(T));
+      }
+    } else if constexpr (!std::is_trivially_default_constructible_v<T>) {
       for (unsigned i = from; i < to; ++i) ::new (static_cast<void*>(array + i)) T();
     }
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "persist/section.h"
 #include "persist/serialize.h"
@@ -36,11 +37,16 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
 
   // Fresh records take the defaults of a polyline made by the host.
   const ULONG pc = section::Count(*f, polylines.count, kPolylineRecordBytes, "polylines");
-  const ULONG room = loading ? section::MakeRoom(polylines, pc) : pc;
+  // Loading makes each fresh record just before its items are read into it,
+  // one pass over the records instead of two.
+  const ULONG room = loading ? polylines.ReserveToFill(pc, 0) : pc;
   f->WithCursor([&](auto& c) {
     section::Records<zimShowPolylineData>(
         c, pc, room, "polylines",
-        [this](ULONG i) -> zimShowPolylineData& { return polylines.data[i]; },
+        [this, loading](ULONG i) -> zimShowPolylineData& {
+          zimShowPolylineData* p = polylines.data + i;
+          return loading ? *::new (static_cast<void*>(p)) zimShowPolylineData() : *p;
+        },
         [](auto& cursor, zimShowPolylineData& p) {
           cursor.Record(kPolylineRecordBytes, [&p](auto& r) {
             r.Item(p.startVertex);

@@ -83,12 +83,6 @@ bool zimShowIndexArray::Append(ULONG value) {
   return true;
 }
 
-void zimShowIndexArray::Release() {
-  if (capacity != 0) PoolFree(data, std::size_t{capacity} * sizeof(ULONG));
-  data = nullptr;
-  capacity = count = 0;
-}
-
 void zimShowMaterialData::CopyFields(const zimShowMaterialData& o) {
   highlight = o.highlight;
   visible = o.visible;

@@ -34,7 +34,12 @@ struct zimShowIndexArray {
   // Room for n more; false when the memory cannot be had.
   bool Reserve(unsigned n);
   bool Append(ULONG value);
-  void Release();
+  // Inline: every polygon's destruction calls it, and most hold no holes.
+  void Release() {
+    if (capacity != 0) PoolFree(data, std::size_t{capacity} * sizeof(ULONG));
+    data = nullptr;
+    capacity = count = 0;
+  }
 };
 
 struct zimshowPolygonData {

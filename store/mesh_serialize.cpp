@@ -96,7 +96,9 @@ void zimShowMeshBufferContainer::Serialize(zimShowSerializeFilter* f) {
       });
       return;
     }
-    fixed(c);
+    // The fixed items as one span when they fit; the kind they hold says
+    // whether a hole list follows.
+    c.Record(kPolygonBytes, fixed);
     if (p.kind != kPolygonHole) return;
     const ULONG h = section::Count(c, p.holes.count, 4, "holes");
     p.holes.Release();

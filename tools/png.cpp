@@ -16,6 +16,11 @@ bool WritePngTo(std::FILE* file, const std::uint32_t* pixels, int width, int hei
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // Drawings are mostly flat areas and thin lines: the fastest zlib level
+    // with the Sub filter packs them about as well as the defaults in a
+    // fraction of the time, which is most of a one-shot render's cost.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {

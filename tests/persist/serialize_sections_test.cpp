@@ -229,6 +229,60 @@ TEST_F(SectionTest, TruncatedFilesLoadAsFarAsTheyGo) {
   EXPECT_EQ(p.statisticCount, 3);
 }
 
+// Loaded lists in memory that held other data: room the file does not fill
+// holds fresh records (a vertex is (0, 0, 0)), and so do the fields of a
+// record that the file does not hold.
+TEST_F(SectionTest, LoadedListsInUsedMemoryHoldFreshRecords) {
+  // Leaves the next block of `bytes` full of 0xFF bytes.
+  auto dirty = [](std::size_t bytes) {
+    void* block = PoolAlloc(bytes);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xFF, bytes);
+    PoolFree(block, bytes);
+  };
+  {
+    // Four vertices in windows of 48 bytes: the fourth starts the second
+    // window, which the 56-byte file does not hold.
+    Bytes v;
+    v.Put<LONG>(0).Put<ULONG>(4);
+    for (int i = 0; i < 9; ++i) v.Put<float>(1.0f + i);
+    v.Zeros(56 - v.b.size());
+    dirty(5 * sizeof(zimShowVertex3d));
+    zimShowLineBufferContainer l;
+    Load(l, v.b, 5, 48);
+    ASSERT_EQ(l.vertices.count, 3u);
+    ASSERT_GE(l.vertices.capacity, 4u);
+    EXPECT_EQ(l.vertices.data[2].z, 9.0f);
+    for (unsigned i = 3; i < l.vertices.capacity; ++i) {
+      EXPECT_EQ(l.vertices.data[i].x, 0.0f) << i;
+      EXPECT_EQ(l.vertices.data[i].y, 0.0f) << i;
+      EXPECT_EQ(l.vertices.data[i].z, 0.0f) << i;
+    }
+  }
+  {
+    // Polylines loaded into memory that held other data: what the file does
+    // not hold (the processed range, the bounds, the on-screen mark) is
+    // the fresh record's.
+    zimShowLineBufferContainer a;
+    FillLines(a);
+    const auto bytes = Store(a);
+    dirty((a.polylines.count + 1) * sizeof(zimShowPolylineData));
+    zimShowLineBufferContainer l;
+    Load(l, bytes);
+    ASSERT_EQ(l.polylines.count, a.polylines.count);
+    for (ULONG i = 0; i < l.polylines.count; ++i) {
+      const zimShowPolylineData& p = l.polylines.data[i];
+      EXPECT_EQ(p.id, a.polylines.data[i].id) << i;
+      EXPECT_EQ(p.show, a.polylines.data[i].show) << i;
+      EXPECT_EQ(p.startProcessed, 0u) << i;
+      EXPECT_EQ(p.endProcessed, 0u) << i;
+      EXPECT_EQ(p.bounds.left, 0) << i;
+      EXPECT_EQ(p.bounds.bottom, 0) << i;
+      EXPECT_EQ(p.onScreen, 1) << i;
+    }
+  }
+}
+
 TEST_F(SectionTest, HostileCountsReserveNothingTheFileCannotHold) {
   Bytes lie;
   lie.Put<LONG>(0).Put<ULONG>(0xFFFFFFF0u);  // four billion vertices

@@ -2,6 +2,10 @@
 // drawn in a window of its own.
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "tools/common/renderer.h"
 #include "tools/vorerar/command.h"
 #include "tools/vorerar/picture.h"
@@ -18,6 +22,14 @@ struct RenderOptions {
 };
 
 void Render(const RenderOptions& o) {
+#ifdef __GLIBC__
+  // A render sets its window up several times over, each time with
+  // surfaces and bitmaps of the picture's size: freed, their memory stays
+  // with the process for the next ones instead of going back to the system
+  // and faulting in again (the process ends right after anyway).
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   tools::Progress progress("vorerar render");
   const tools::Input input = ReadInputOrFail(o.input);
   Scene scene(input, o.view.width, o.view.height, progress);
