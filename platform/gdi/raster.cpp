@@ -14,6 +14,10 @@ namespace {
 
 using i128 = __int128;
 
+// Lines of up to this many steps take the minor coordinate from a
+// fixed-point slope (exact while 2 B^2 <= 2^32).
+constexpr std::int64_t kFixedMaxSteps = 1 << 15;
+
 // Converts a double to long within [lo, hi]; NaN gives lo.
 long ClampLong(double v, long lo, long hi) {
   if (!(v > static_cast<double>(lo))) return lo;
@@ -251,6 +255,23 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
     std::uint32_t* const base = s.bits;
     std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y) * s.stride + x;
     const std::uint32_t pixel = paint.pixel;
+    if (B <= kFixedMaxSteps) {
+      // The minor offset q(i) as a 32.32 fixed-point multiple of the slope,
+      // both rounded up: the excess stays below (i + 1) / 2^32 <= 1 / 2B,
+      // closer than q's fraction (a multiple of 1 / 2B) comes to the next
+      // integer, so the floor is exact. No step waits on the one before
+      // but for two additions, which lets the stores run back to back.
+      const auto S = static_cast<std::uint64_t>(((A << 32) + B - 1) / B);
+      const auto T = static_cast<std::uint64_t>(((c << 32) + twoB - 1) / twoB);
+      std::uint64_t acc = static_cast<std::uint64_t>(ilo) * S + T;
+      std::ptrdiff_t major = off - static_cast<std::ptrdiff_t>(acc >> 32) * stepMinor;
+      for (std::int64_t k = 0; k < count; ++k) {
+        base[major + static_cast<std::ptrdiff_t>(acc >> 32) * stepMinor] = pixel;
+        major += stepMajor;
+        acc += S;
+      }
+      return;
+    }
     for (std::int64_t k = 0; k < count; ++k) {
       base[off] = pixel;
       off += stepMajor;

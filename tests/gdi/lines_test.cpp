@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "tests/gdi/gdi_fixture.h"
@@ -60,6 +61,52 @@ TEST_F(Lines, StepsHalfwayBetweenTwoPixelsTakeTheSmallerMinorCoordinate) {
       const int major = 16 + step * static_cast<int>(i), minor = 16 + c.minor[i];
       expected.insert(xMajor ? std::make_pair(major, minor) : std::make_pair(minor, major));
     }
+    EXPECT_EQ(Painted(), expected);
+  }
+}
+
+TEST_F(Lines, LongLinesOfEverySlopeLightTheStepsOfTheRoundingRule) {
+  // Step i of a line with n major steps and a minor extent a lies
+  // floor((2 i a + c) / 2n) minor pixels from the start, c = n - 1 when the
+  // minor coordinate grows and n when it falls. Lines of up to 400,000
+  // steps in every octant, seen through a 64 x 64 surface at any point of
+  // their length (the far end of long steep lines is where a rounded slope
+  // would drift first), light exactly those steps.
+  Reset(64, 64);
+  UsePen(CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> length(1, 65536), inside(0, 63);
+  std::uniform_real_distribution<double> share(0, 1);
+  const int lengths[] = {32767, 32768, 32769, 400000};
+  for (int k = 0; k < 400; ++k) {
+    const long long n = k < 16 ? lengths[k % 4] : length(random);
+    const long long a =
+        k < 16 ? n - 1 - k / 4 : std::uniform_int_distribution<long long>(0, n)(random);
+    const bool xMajor = (k & 1) != 0, majorUp = (k & 2) != 0, minorUp = (k & 4) != 0;
+    // Start so that step t lands on a pixel of the surface.
+    const long long t = static_cast<long long>(share(random) * static_cast<double>(n - 1));
+    const long long c = minorUp ? n - 1 : n;
+    const long long qt = (2 * t * a + c) / (2 * n);
+    const long long major0 = inside(random) - (majorUp ? t : -t);
+    const long long minor0 = inside(random) - (minorUp ? qt : -qt);
+    const long long major1 = major0 + (majorUp ? n : -n), minor1 = minor0 + (minorUp ? a : -a);
+    SCOPED_TRACE(testing::Message() << "n " << n << ", a " << a << ", case " << k);
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 64, 64, BLACKNESS));
+    const POINT from = xMajor ? POINT{static_cast<LONG>(major0), static_cast<LONG>(minor0)}
+                              : POINT{static_cast<LONG>(minor0), static_cast<LONG>(major0)};
+    const POINT to = xMajor ? POINT{static_cast<LONG>(major1), static_cast<LONG>(minor1)}
+                            : POINT{static_cast<LONG>(minor1), static_cast<LONG>(major1)};
+    MoveToEx(dc, from.x, from.y, nullptr);
+    ASSERT_TRUE(LineTo(dc, to.x, to.y));
+    PixelSet expected;
+    for (long long i = 0; i < n; ++i) {
+      const long long q = (2 * i * a + c) / (2 * n);
+      const long long major = major0 + (majorUp ? i : -i), minor = minor0 + (minorUp ? q : -q);
+      const long long x = xMajor ? major : minor, y = xMajor ? minor : major;
+      if (x >= 0 && x < 64 && y >= 0 && y < 64)
+        expected.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Painted(), expected);
   }
 }
