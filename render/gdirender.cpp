@@ -498,6 +498,17 @@ void zimShowGDIRender::SetScreenPen(const unsigned* dashes, int dashCount, int w
   if (color == nullptr) return;
   penWidth = width;
   COLORREF c = ToColorRef(Contrast(*color));
+  if (patterned == 0 && width <= 1 && (dashes == nullptr || dashCount <= 0)) {
+    // A solid 1-pixel pen and a solid brush of one colour are what the DC's
+    // own pen and brush draw in the colour they are given: two colour
+    // changes instead of two objects made, selected and deleted for every
+    // figure (the pick pass gives each its own colour).
+    SetDCPenColor(backDC, c);
+    SetDCBrushColor(backDC, c);
+    SelectStock(backDC, DC_BRUSH, BrushSlot());
+    SelectStock(backDC, DC_PEN, PenSlot());
+    return;
+  }
   if (patterned != 0) RebuildPatternBitmap(*color);
   HBRUSH brush = patterned != 0 ? CreatePatternBrush(patternBitmap) : nullptr;
   LOGBRUSH lb{BS_SOLID, c, 0};

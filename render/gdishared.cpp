@@ -198,6 +198,18 @@ void SelectOwn(HDC dc, HGDIOBJ object, SelectionSlot slot) {
   *slot.own = object;
 }
 
+void SelectStock(HDC dc, int stock, SelectionSlot slot) {
+  HGDIOBJ object = GetStockObject(stock);
+  if (object == nullptr) return;
+  HGDIOBJ replaced = SelectObject(dc, object);
+  if (replaced == nullptr || replaced == object) return;
+  if (*slot.own != nullptr && replaced == *slot.own) {
+    DeleteHandle(*slot.own);
+  } else if (*slot.saved == nullptr) {
+    *slot.saved = replaced;
+  }
+}
+
 void ReleaseOwn(HDC dc, SelectionSlot slot) {
   if (*slot.saved != nullptr) SelectObject(dc, *slot.saved);
   DeleteHandle(*slot.own);

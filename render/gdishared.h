@@ -125,6 +125,9 @@ struct SelectionSlot {
 // is remembered as the DC's own the first time, and deleted when it is the
 // renderer's previous one. An object that cannot be selected is deleted.
 void SelectOwn(HDC dc, HGDIOBJ object, SelectionSlot slot);
+// Selects a stock object into `dc` in the same slot: the renderer's own
+// object it replaces is deleted, the DC's own remembered as by SelectOwn.
+void SelectStock(HDC dc, int stock, SelectionSlot slot);
 // Gives the DC its own object back and deletes the renderer's.
 void ReleaseOwn(HDC dc, SelectionSlot slot);
 template <typename Handle>
