@@ -276,6 +276,53 @@ TEST_F(GdiDrawing, ClosedAndFilledPolylines) {
   EXPECT_EQ(Pixel(125, 25), Px(0, 255, 0));
 }
 
+TEST_F(GdiDrawing, ScreenPensTakeTurnsWithinOneKind) {
+  // Solid 1-pixel pens between wide, dashed and patterned ones: each figure
+  // in its own pen and fill, and nothing of them outlives the pass.
+  MakeRender();
+  const zimShowColor red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  const unsigned dashes[] = {4, 4};
+  auto draw = [&](zimShowRender& r) {
+    r.BeginDraw(kDrawPolylines);
+    auto figure = [&](int y, int flags) {
+      POINT pts[4] = {{10, y}, {60, y}, {60, y + 10}, {10, y + 10}};
+      r.DrawScreenPolyline(pts, nullptr, 4, flags, 0);
+    };
+    r.SetScreenPen(nullptr, 0, 1, &red, 0);
+    figure(10, kPolylineFilled);
+    r.SetScreenPen(nullptr, 0, 3, &blue, 0);
+    figure(30, 0);
+    r.SetScreenPen(nullptr, 0, 1, &green, 0);
+    figure(50, kPolylineFilled);
+    r.SetScreenPen(dashes, 2, 1, &red, 0);
+    figure(70, 0);
+    r.SetScreenPen(nullptr, 0, 0, &blue, 0);
+    figure(90, 0);
+    r.SetScreenPen(nullptr, 0, 8, &green, 1);
+    r.SetScreenPen(nullptr, 0, 1, &red, 0);
+    figure(110, 0);
+    r.EndDraw();
+  };
+  // The first pass makes the renderer's lasting objects (its pattern).
+  Pass(kPassSceneUnsaved, draw);
+  const std::uintptr_t mark = HandleMark();
+  Pass(kPassSceneUnsaved, draw);
+  EXPECT_EQ(LiveObjectsSince(mark), 0);
+  EXPECT_EQ(Pixel(30, 15), Px(255, 0, 0));  // filled in its own colour
+  EXPECT_EQ(Pixel(30, 31), Px(0, 0, 255));  // 3 pixels wide
+  EXPECT_EQ(Pixel(30, 29), Px(0, 0, 255));
+  EXPECT_EQ(Pixel(30, 55), Px(0, 255, 0));
+  EXPECT_EQ(Pixel(11, 70), Px(255, 0, 0));  // dashed: on, off, on
+  EXPECT_EQ(Pixel(15, 70), 0u);
+  EXPECT_EQ(Pixel(19, 70), Px(255, 0, 0));
+  EXPECT_EQ(Pixel(30, 90), Px(0, 0, 255));  // width 0 is one pixel
+  EXPECT_EQ(Pixel(30, 89), 0u);
+  EXPECT_EQ(Pixel(30, 91), 0u);
+  EXPECT_EQ(Pixel(30, 95), 0u);  // open and unfilled
+  EXPECT_EQ(Pixel(30, 110), Px(255, 0, 0));
+  EXPECT_EQ(Pixel(30, 109), 0u);
+}
+
 TEST_F(GdiDrawing, PointSquaresFromScreenAndStoredPoints) {
   MakeRender();
   Pass(kPassSceneUnsaved, [&](zimShowRender& r) {
