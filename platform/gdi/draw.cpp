@@ -92,6 +92,17 @@ bool MakeStroke(const Dc& dc, PenStroke* out) {
   return true;
 }
 
+// The pixel of a DC's pen when it is a solid 1-pixel pen of one colour;
+// false for any other pen.
+bool SolidThinPixel(const Dc& dc, std::uint32_t* pixel) {
+  const Pen* pen = SelectedPen(dc);
+  if (pen == nullptr || pen->width > 1 || (pen->style & PS_STYLE_MASK) != PS_SOLID ||
+      pen->brush.style != BS_SOLID)
+    return false;
+  *pixel = PixelOf(pen->brush.dcColor ? dc.dcPenColor : pen->brush.color);
+  return true;
+}
+
 void Stroke(const Surface& s, PenStroke& st, const PointD* pts, std::size_t n, bool closed) {
   if (st.thin) {
     StrokeThin(s, pts, n, closed, st.paint, &st.dashes);
@@ -172,6 +183,13 @@ BOOL LineTo(HDC hdc, int x, int y) {
     }
     Surface s;
     if (!DcSurface(*dc, &s)) return false;
+    if (std::uint32_t pixel; SolidThinPixel(*dc, &pixel)) {
+      // Most lines: no dashes to carry on, nothing but the pixels to work out.
+      DrawLine(s, from.x, from.y, x, y, Paint{pixel, nullptr}, nullptr);
+      dc->dashPhase = 0;
+      dc->dashPen = dc->pen;
+      return true;
+    }
     PenStroke st;
     if (!MakeStroke(*dc, &st)) return true;
     if (dc->dashPen == dc->pen) st.dashes.phase = dc->dashPhase;
