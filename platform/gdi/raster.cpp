@@ -256,13 +256,19 @@ void DrawLine(const Surface& s, long x0, long y0, long x1, long y1, const Paint&
     std::ptrdiff_t off = static_cast<std::ptrdiff_t>(y) * s.stride + x;
     const std::uint32_t pixel = paint.pixel;
     if (B <= kFixedMaxSteps) {
-      // The minor offset q(i) as a 32.32 fixed-point multiple of the slope,
-      // both rounded up: the excess stays below (i + 1) / 2^32 <= 1 / 2B,
+      // The minor offset q(i) = (2 i A + c) / 2B in 32.32 fixed point: the
+      // slope S and the start T rounded up, from one division, by
+      // inv = 2^48 / B rounded up. S exceeds A 2^32 / B by less than
+      // 1 + A / 2^16 <= 1.5 units and T is exact (c is B, or B - 1 and then
+      // 2^31 - floor(2^31 / B), which inv's top bits give exactly), so the
+      // excess stays below (1.5 i + 1) / 2^32 < 1 / 2B while B <= 2^15:
       // closer than q's fraction (a multiple of 1 / 2B) comes to the next
       // integer, so the floor is exact. No step waits on the one before
       // but for two additions, which lets the stores run back to back.
-      const auto S = static_cast<std::uint64_t>(((A << 32) + B - 1) / B);
-      const auto T = static_cast<std::uint64_t>(((c << 32) + twoB - 1) / twoB);
+      const std::uint64_t inv = ((std::uint64_t{1} << 48) + static_cast<std::uint64_t>(B) - 1) /
+                                static_cast<std::uint64_t>(B);
+      const std::uint64_t S = (static_cast<std::uint64_t>(A) * inv + 0xFFFF) >> 16;
+      const std::uint64_t T = (std::uint64_t{1} << 31) - (c == B ? 0 : inv >> 17);
       std::uint64_t acc = static_cast<std::uint64_t>(ilo) * S + T;
       std::ptrdiff_t major = off - static_cast<std::ptrdiff_t>(acc >> 32) * stepMinor;
       for (std::int64_t k = 0; k < count; ++k) {
