@@ -450,7 +450,14 @@ void zimShowGDIRender::SetColor(const zimShowColor* color) {
   COLORREF c = ToColorRef(Contrast(*color));
   DeleteHandle(pointBrush);
   pointBrush = CreateSolidBrush(c);
-  SelectPen(CreatePen(PS_SOLID, 1, c));
+  SelectSolidPen(c);
+}
+
+void zimShowGDIRender::SelectSolidPen(COLORREF color) {
+  // The DC's own pen draws as a solid 1-pixel pen of the colour it is set
+  // to: no pen to make and delete for every colour.
+  SetDCPenColor(backDC, color);
+  SelectStock(backDC, DC_PEN, PenSlot());
 }
 
 int zimShowGDIRender::SetPointSize(float size) {
@@ -503,10 +510,9 @@ void zimShowGDIRender::SetScreenPen(const unsigned* dashes, int dashCount, int w
     // own pen and brush draw in the colour they are given: two colour
     // changes instead of two objects made, selected and deleted for every
     // figure (the pick pass gives each its own colour).
-    SetDCPenColor(backDC, c);
     SetDCBrushColor(backDC, c);
     SelectStock(backDC, DC_BRUSH, BrushSlot());
-    SelectStock(backDC, DC_PEN, PenSlot());
+    SelectSolidPen(c);
     return;
   }
   if (patterned != 0) RebuildPatternBitmap(*color);
@@ -555,7 +561,7 @@ void zimShowGDIRender::SetTextColor(const zimShowColor* color) {
   COLORREF c = ToColorRef(Contrast(*color));
   ::SetTextColor(backDC, c);
   ::SetTextColor(textDC, c);
-  SelectPen(CreatePen(PS_SOLID, 1, c));
+  SelectSolidPen(c);
   RebuildPatternBitmap(*color);
   HBRUSH fresh = CreatePatternBrush(patternBitmap);
   if (fresh != nullptr && textDC != nullptr) SelectObject(textDC, fresh);

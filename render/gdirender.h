@@ -144,6 +144,8 @@ class zimShowGDIRender : public zimShowRender {
   void ClosePassDCs();
   void SelectPen(HPEN pen) { SelectOwn(backDC, pen, PenSlot()); }
   void SelectBrush(HBRUSH brush) { SelectOwn(backDC, brush, BrushSlot()); }
+  // Selects a solid 1-pixel pen of `color`.
+  void SelectSolidPen(COLORREF color);
   // Rebuilds patternBitmap in the colour (the contrast rule applies).
   void RebuildPatternBitmap(const zimShowColor& color);
   bool ClientRect(RECT* rect) const;
