@@ -10,6 +10,11 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/text/fontengine.h"
 
+// The software GDI's own functions are hidden: its entry points call them
+// per line and per object look-up, and directly, not through the
+// procedure linkage table.
+#pragma GCC visibility push(hidden)
+
 namespace platform::gdi {
 
 enum class Kind { kBitmap, kPen, kBrush, kFont, kDc };
@@ -135,3 +140,5 @@ inline COLORREF ColorOf(std::uint32_t p) {
 }
 
 }  // namespace platform::gdi
+
+#pragma GCC visibility pop

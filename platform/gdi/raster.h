@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+// The software GDI's own functions are hidden: its entry points call them
+// per line and per object look-up, and directly, not through the
+// procedure linkage table.
+#pragma GCC visibility push(hidden)
+
 namespace platform::gdi {
 
 // A 32-bit surface and the rectangle drawing is clipped to (inside it).
@@ -120,3 +125,5 @@ void StrokeThin(const Surface& s, const PointD* points, std::size_t count, bool 
                 const Paint& paint, Dashes* dashes);
 
 }  // namespace platform::gdi
+
+#pragma GCC visibility pop
