@@ -2,6 +2,10 @@
 // records kept in a registry, so a stale or foreign handle is recognised and
 // refused with ERROR_INVALID_HANDLE instead of being dereferenced.
 //
+// ReadFile reads with pread at the offset it is given. A regular file is
+// opened with open and fstat alone (the blocking flag matters only to pipes
+// and devices).
+//
 // A view is memory of its own, not a shared mapping of the file: a read view
 // is filled with pread when it is mapped, and a write view goes to the file
 // with pwrite when it is flushed or unmapped. So a file that another process

@@ -198,8 +198,9 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress);
 // start that were flushed are not written again at unmapping.
 BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
 // Reads up to `toRead` bytes of a file opened for reading into `buffer`:
-// from the offset in `overlapped` when given (the file pointer is not used),
-// else from the file pointer, which moves past them. TRUE with the bytes read
+// from the offset in `overlapped` when given, else from the file pointer,
+// which moves past them. (With an offset Windows moves the file pointer too;
+// here it stays: nothing relies on either.) TRUE with the bytes read
 // in *read (0 at the end of the file), FALSE and the reason on failure.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
 // The low 32 bits of the size; the high ones through fileSizeHigh when

@@ -2,6 +2,7 @@
 // reading passes (with small windows through the same code), reads past the
 // end, and the file-mapping calls underneath.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -300,6 +301,60 @@ TEST(FileMapping, FailuresAreReportedTheWin32Way) {
   EXPECT_EQ(GetFileSize(nullptr, nullptr), INVALID_FILE_SIZE);
   EXPECT_EQ(DeleteFileA(missing.c_str()), 0);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// ReadFile reads at the offset it is given, or at the file pointer, which
+// moves past the bytes read; the end of the file is a read of 0 bytes;
+// only handles opened for reading read. A folder is refused whatever the
+// creation asks.
+TEST(FileMapping, ReadFileReadsAtAnOffsetOrTheFilePointer) {
+  const std::string path = TempPath("readfile");
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("0123456789", out);
+  std::fclose(out);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char got[8] = {};
+  DWORD read = 99;
+  EXPECT_NE(ReadFile(h, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(std::string(got, read), "012");
+  EXPECT_NE(ReadFile(h, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(std::string(got, read), "345");
+  OVERLAPPED at{};
+  at.Offset = 6;
+  EXPECT_NE(ReadFile(h, got, 8, &read, &at), 0);
+  EXPECT_EQ(read, 4u);
+  EXPECT_EQ(std::string(got, read), "6789");
+  at.Offset = 1;
+  EXPECT_NE(ReadFile(h, got, 2, &read, &at), 0);
+  EXPECT_EQ(std::string(got, read), "12");
+  at.Offset = 10;
+  EXPECT_NE(ReadFile(h, got, 3, &read, &at), 0);
+  EXPECT_EQ(read, 0u);
+  CloseHandle(h);
+  EXPECT_EQ(ReadFile(h, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadFile(writer, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(writer);
+  DeleteFileA(path.c_str());
+
+  const std::string folder = TempPath("folder");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  for (DWORD creation : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS}) {
+    for (DWORD access : {GENERIC_READ, GENERIC_READ | GENERIC_WRITE}) {
+      SCOPED_TRACE(testing::Message() << "creation " << creation << ", access " << access);
+      EXPECT_EQ(CreateFileA(folder.c_str(), access, 0, nullptr, creation, 0, nullptr),
+                INVALID_HANDLE_VALUE);
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  ::rmdir(folder.c_str());
 }
 
 TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
