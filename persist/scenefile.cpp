@@ -305,7 +305,7 @@ DWORD CheckHeader(HANDLE file, DWORD size, LONG& version) {
   return IsKnownSceneVersion(version) ? ERROR_SUCCESS : ERROR_BAD_FORMAT;
 }
 
-DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize,
+DWORD LoadFromFile(const char* path, const SceneSection& section, DWORD windowSize,
                  ProgressReport::Function progress, LoadReport* loadReport) {
   if (path == nullptr || path[0] == '\0') return ERROR_PATH_NOT_FOUND;
   if (windowSize == 0) return ERROR_INVALID_PARAMETER;
@@ -344,7 +344,7 @@ LoadResult LoadSceneFile(const char* path, const SceneSection& section, DWORD wi
     ran = true;
     if (section) section(f);
   };
-  const DWORD error = LoadMapped(path, noting, windowSize, progress, report);
+  const DWORD error = LoadFromFile(path, noting, windowSize, progress, report);
   SetLastError(error);
   if (error == ERROR_SUCCESS) return LoadResult::kWhole;
   return ran ? LoadResult::kShort : LoadResult::kNotLoaded;
