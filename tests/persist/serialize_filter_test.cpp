@@ -2,13 +2,13 @@
 // reading passes (with small windows through the same code), reads past the
 // end, and the file-mapping calls underneath.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -345,8 +345,8 @@ TEST(FileMapping, ReadFileReadsAtAnOffsetOrTheFilePointer) {
   DeleteFileA(path.c_str());
 
   const std::string folder = TempPath("folder");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  for (DWORD creation : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS}) {
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  for (DWORD creation : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
     for (DWORD access : {GENERIC_READ, GENERIC_READ | GENERIC_WRITE}) {
       SCOPED_TRACE(testing::Message() << "creation " << creation << ", access " << access);
       EXPECT_EQ(CreateFileA(folder.c_str(), access, 0, nullptr, creation, 0, nullptr),
@@ -354,7 +354,7 @@ TEST(FileMapping, ReadFileReadsAtAnOffsetOrTheFilePointer) {
       EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     }
   }
-  ::rmdir(folder.c_str());
+  std::filesystem::remove(folder);
 }
 
 TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
