@@ -568,6 +568,11 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
     return 0;
   }
   if (read != nullptr) *read = static_cast<DWORD>(got);
+  // Windows reports a read at an offset that finds the file's end.
+  if (overlapped != nullptr && got == 0 && toRead != 0) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return 0;
+  }
   SetLastError(ERROR_SUCCESS);
   return 1;
 }

@@ -201,7 +201,8 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
 // from the offset in `overlapped` when given, else from the file pointer,
 // which moves past them. (With an offset Windows moves the file pointer too;
 // here it stays: nothing relies on either.) TRUE with the bytes read
-// in *read (0 at the end of the file), FALSE and the reason on failure.
+// in *read (0 at the end of the file; a read at an offset there fails with
+// ERROR_HANDLE_EOF, as on Windows), FALSE and the reason on failure.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
 // The low 32 bits of the size; the high ones through fileSizeHigh when
 // given (INVALID_FILE_SIZE with GetLastError() = 0 is then a valid size).

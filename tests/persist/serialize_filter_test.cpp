@@ -304,7 +304,8 @@ TEST(FileMapping, FailuresAreReportedTheWin32Way) {
 }
 
 // ReadFile reads at the offset it is given, or at the file pointer, which
-// moves past the bytes read; the end of the file is a read of 0 bytes;
+// moves past the bytes read; at the end of the file a read at the file
+// pointer reads 0 bytes, one at an offset fails with ERROR_HANDLE_EOF;
 // only handles opened for reading read. A folder is refused whatever the
 // creation asks.
 TEST(FileMapping, ReadFileReadsAtAnOffsetOrTheFilePointer) {
@@ -331,7 +332,8 @@ TEST(FileMapping, ReadFileReadsAtAnOffsetOrTheFilePointer) {
   EXPECT_NE(ReadFile(h, got, 2, &read, &at), 0);
   EXPECT_EQ(std::string(got, read), "12");
   at.Offset = 10;
-  EXPECT_NE(ReadFile(h, got, 3, &read, &at), 0);
+  EXPECT_EQ(ReadFile(h, got, 3, &read, &at), 0);
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
   EXPECT_EQ(read, 0u);
   CloseHandle(h);
   EXPECT_EQ(ReadFile(h, got, 3, &read, nullptr), 0);
