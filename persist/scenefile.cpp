@@ -289,17 +289,23 @@ bool StoreSceneFile(const char* path, const unsigned char* thumbnail, const Scen
 
 namespace {
 
-// The checks that can be made before anything is cleared: the file holds at
-// least the version and the thumbnail, and its version is one this library
-// reads. ERROR_SUCCESS or ERROR_BAD_FORMAT.
-DWORD CheckHeader(const void* view, DWORD size) {
-  if (size < kSceneHeaderBytes) return ERROR_BAD_FORMAT;
-  LONG version = 0;
-  std::memcpy(&version, view, sizeof version);
+// The checks that can be made before anything is cleared: the file still
+// holds the `size` bytes it had when it was opened (at least the version and
+// the thumbnail), and its version is one this library reads. ERROR_SUCCESS,
+// ERROR_BAD_FORMAT, ERROR_HANDLE_EOF for a file that shrank, or the reason a
+// read failed. `version` receives the file's first 4 bytes.
+DWORD CheckHeader(HANDLE file, DWORD size, LONG& version) {
+  OVERLAPPED start{};
+  DWORD got = 0;
+  if (ReadFile(file, &version, sizeof version, &got, &start) == 0) return GetLastError();
+  if (got != sizeof version) return ERROR_HANDLE_EOF;
+  DWORD high = 0;
+  const DWORD now = GetFileSize(file, &high);
+  if (high == 0 && now < size) return ERROR_HANDLE_EOF;
   return IsKnownSceneVersion(version) ? ERROR_SUCCESS : ERROR_BAD_FORMAT;
 }
 
-DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize,
+DWORD LoadFromFile(const char* path, const SceneSection& section, DWORD windowSize,
                  ProgressReport::Function progress, LoadReport* loadReport) {
   if (path == nullptr || path[0] == '\0') return ERROR_PATH_NOT_FOUND;
   if (windowSize == 0) return ERROR_INVALID_PARAMETER;
@@ -312,16 +318,13 @@ DWORD LoadMapped(const char* path, const SceneSection& section, DWORD windowSize
   // Scene files hold their length in 32 bits.
   if (high != 0) return ERROR_FILE_TOO_LARGE;
   if (size < kSceneHeaderBytes) return ERROR_BAD_FORMAT;
-  // The first window is read when it is mapped: that is part of the work.
   ProgressReport report(progress, size);
-  ScopedHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-  if (!mapping) return GetLastError();
-  const DWORD first = std::min(windowSize, size);
-  void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, first);
-  if (view == nullptr) return GetLastError();
-  zimShowSerializeFilter f(1, view, size, size > windowSize ? mapping.get() : nullptr, windowSize);
-  ScopedView unmap(f);
-  if (const DWORD e = CheckHeader(view, size); e != ERROR_SUCCESS) return e;
+  LONG version = 0;
+  if (const DWORD e = CheckHeader(file.get(), size, version); e != ERROR_SUCCESS) return e;
+  // The filter reads the file itself, each byte once: into the room of the
+  // lists it loads, or through its buffer for small items.
+  zimShowSerializeFilter f(zimShowSerializeFilter::FileSource{file.get(), size}, windowSize);
+  f.Prime(&version, sizeof version);
   f.ReportProgress(&report);
   SerializeSceneFile(f, nullptr, section);
   if (loadReport != nullptr) *loadReport = f.Report();
@@ -341,7 +344,7 @@ LoadResult LoadSceneFile(const char* path, const SceneSection& section, DWORD wi
     ran = true;
     if (section) section(f);
   };
-  const DWORD error = LoadMapped(path, noting, windowSize, progress, report);
+  const DWORD error = LoadFromFile(path, noting, windowSize, progress, report);
   SetLastError(error);
   if (error == ERROR_SUCCESS) return LoadResult::kWhole;
   return ran ? LoadResult::kShort : LoadResult::kNotLoaded;

@@ -64,7 +64,7 @@ enum class LoadResult {
 };
 
 // Opens the file at `path` for reading and runs SerializeSceneFile over it in
-// loading mode, reporting the bytes read to `progress` during a long load.
+// loading mode (a filter that reads the file itself, each byte once), reporting the bytes read to `progress` during a long load.
 // Before anything is run the file must hold the version and the thumbnail
 // and its version must be known: a file that is not a scene runs nothing.
 // Sets the thread's last error: ERROR_SUCCESS for kWhole, ERROR_HANDLE_EOF

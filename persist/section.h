@@ -220,6 +220,8 @@ bool Block(F& f, T* data, std::uint64_t n, std::uint64_t room, const char* name)
     f.Skip(bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(bytes));
     return false;
   }
+  // Loading, the room is fresh: a long block is read straight into it.
+  if (f.IsLoading()) return f.ReadInto(data, static_cast<unsigned>(bytes)) == 1;
   return f.Transfer(data, static_cast<unsigned>(bytes)) == 1;
 }
 

@@ -62,6 +62,80 @@ zimShowSerializeFilter::zimShowSerializeFilter(MemoryTarget target, DWORD window
       windowSize(window),
       image_(static_cast<const unsigned char*>(target.bytes)) {}
 
+zimShowSerializeFilter::zimShowSerializeFilter(FileSource source, DWORD window)
+    : loading(1), fileLength(source.length), windowSize(window), viewEnd_(0), file_(source.file) {
+  buffer_.reset(new (std::nothrow) unsigned char[kReadBufferBytes]);
+  view = buffer_.get();
+  SetFastEnd();
+  report_.fileLength = fileLength;
+}
+
+void zimShowSerializeFilter::Prime(const void* bytes, DWORD n) {
+  if (file_ == nullptr || view == nullptr || position != 0 || windowOffset != 0) return;
+  n = std::min({n, kReadBufferBytes, fileLength, windowSize});
+  std::memcpy(view, bytes, n);
+  viewStart_ = 0;
+  viewEnd_ = n;
+  SetFastEnd();
+}
+
+std::uint64_t zimShowSerializeFilter::ReadFromFile(std::uint64_t offset, unsigned char* to,
+                                                   std::uint64_t n) {
+  std::uint64_t done = 0;
+  while (done < n) {
+    // ReadFile moves at most 32 bits of bytes a call.
+    const DWORD ask = static_cast<DWORD>(std::min<std::uint64_t>(n - done, 1u << 30));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset + done);
+    at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+    DWORD got = 0;
+    if (ReadFile(file_, to + done, ask, &got, &at) == 0 || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool zimShowSerializeFilter::Fill(std::uint64_t at, std::uint64_t n) {
+  if (at >= viewStart_ && at + n <= viewEnd_) return true;
+  if (file_ == nullptr || view == nullptr || n > kReadBufferBytes) return false;
+  const std::uint64_t offset = std::uint64_t{windowOffset} + at;
+  if (offset >= fileLength || at >= windowSize) return false;
+  const std::uint64_t length =
+      std::min<std::uint64_t>({kReadBufferBytes, windowSize - at, fileLength - offset});
+  const std::uint64_t got = ReadFromFile(offset, view, length);
+  viewStart_ = static_cast<DWORD>(at);
+  viewEnd_ = static_cast<DWORD>(at + got);
+  SetFastEnd();
+  return got >= n;
+}
+
+std::uint64_t zimShowSerializeFilter::CopyOut(unsigned char* to, std::uint64_t n) {
+  const std::uint64_t at = position;
+  if (file_ == nullptr) {
+    std::memcpy(to, view + at, static_cast<std::size_t>(n));
+    return n;
+  }
+  std::uint64_t done = 0;
+  if (at >= viewStart_ && at < viewEnd_) {
+    done = std::min<std::uint64_t>(n, viewEnd_ - at);
+    std::memcpy(to, view + (at - viewStart_), static_cast<std::size_t>(done));
+  }
+  const std::uint64_t rest = n - done;
+  if (rest == 0) return n;
+  // A long run goes from the file to its place at once; a short one
+  // through the buffer, which then holds the items after it too.
+  if (rest >= kReadBufferBytes / 2) {
+    return done + ReadFromFile(std::uint64_t{windowOffset} + at + done, to + done, rest);
+  }
+  if (!Fill(at + done, rest)) {
+    const std::uint64_t held = viewStart_ == at + done ? viewEnd_ - viewStart_ : 0;
+    std::memcpy(to + done, view, static_cast<std::size_t>(std::min(held, rest)));
+    return done + std::min(held, rest);
+  }
+  std::memcpy(to + done, view + (at + done - viewStart_), static_cast<std::size_t>(rest));
+  return n;
+}
+
 std::uint64_t zimShowSerializeFilter::BytesLeft() const {
   std::uint64_t at = std::uint64_t{windowOffset} + position;
   return at >= fileLength ? 0 : fileLength - at;
@@ -122,7 +196,8 @@ LoadReport zimShowSerializeFilter::Report() const {
 
 void zimShowSerializeFilter::ReportProgress(ProgressReport* progress) {
   progress_ = progress != nullptr && progress->active() ? progress : nullptr;
-  fastEnd_ = 0xFFFFFFFFu;
+  progressEnd_ = 0xFFFFFFFFu;
+  SetFastEnd();
   if (progress_ != nullptr) CheckProgress();
 }
 
@@ -130,7 +205,8 @@ void zimShowSerializeFilter::CheckProgress() {
   if (progress_ == nullptr) return;
   progress_->At(std::uint64_t{windowOffset} + position);
   const std::uint64_t next = std::uint64_t{position} + kProgressCheckBytes;
-  fastEnd_ = next > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(next);
+  progressEnd_ = next > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(next);
+  SetFastEnd();
 }
 
 bool zimShowSerializeFilter::NextWindow() {
@@ -143,13 +219,19 @@ bool zimShowSerializeFilter::NextWindow() {
     if (end > position) std::memset(view + position, 0, static_cast<std::size_t>(end - position));
     position = static_cast<DWORD>(end);
   }
-  if (!UnmapView()) return false;
+  if (file_ == nullptr && !UnmapView()) return false;
   std::uint64_t next = std::uint64_t{windowOffset} + windowSize;
   if (windowSize == 0 || next > 0xFFFFFFFFull) return false;
   windowOffset = static_cast<DWORD>(next);
   position = 0;
+  if (file_ != nullptr) {
+    // The buffer holds nothing of the new window yet.
+    viewStart_ = viewEnd_ = 0;
+    SetFastEnd();
+  }
   CheckProgress();
   if (next >= fileLength) return false;
+  if (file_ != nullptr) return view != nullptr;
   if (image_ != nullptr) {
     view = const_cast<unsigned char*>(image_) + next;
     return true;
@@ -166,7 +248,7 @@ bool zimShowSerializeFilter::NextWindow() {
 bool zimShowSerializeFilter::UnmapView() {
   if (view == nullptr) return true;
   bool written = true;
-  if (image_ == nullptr) {
+  if (image_ == nullptr && file_ == nullptr) {
     // A storing view is written up to the position, and unmapped whatever
     // that gave.
     if (loading == 0) written = FlushViewOfFile(view, position) != 0;
@@ -180,7 +262,7 @@ int zimShowSerializeFilter::Write(const void* source, unsigned n) {
   if (loading != 0) return 0;
   if (n == 0) return 1;
   if (source == nullptr) return 0;
-  if (progress_ != nullptr && std::uint64_t{position} + n > fastEnd_) CheckProgress();
+  if (progress_ != nullptr && std::uint64_t{position} + n > progressEnd_) CheckProgress();
   Placement p = Place(windowOffset, position, n, windowSize);
   if (p.end > fileLength) return 0;
   if (p.movesWindow && !NextWindow()) return 0;
@@ -206,25 +288,39 @@ void zimShowSerializeFilter::EndHere() {
 }
 
 int zimShowSerializeFilter::Read(void* destination, unsigned n) {
+  return ReadItem(destination, n, true);
+}
+
+int zimShowSerializeFilter::ReadInto(void* destination, unsigned n) {
+  return ReadItem(destination, n, false);
+}
+
+int zimShowSerializeFilter::ReadItem(void* destination, unsigned n, bool gather) {
   if (loading == 0) return 0;
   if (n == 0) return 1;
   if (destination == nullptr) return 0;
-  if (progress_ != nullptr && std::uint64_t{position} + n > fastEnd_) CheckProgress();
+  if (progress_ != nullptr && std::uint64_t{position} + n > progressEnd_) CheckProgress();
   Placement p = Place(windowOffset, position, n, windowSize);
   if (p.end > fileLength || (p.movesWindow && !NextWindow()) || view == nullptr) {
     EndHere();
     return 0;
   }
   auto* to = static_cast<unsigned char*>(destination);
-  if (std::uint64_t{position} + n <= windowSize) {
-    std::memcpy(to, view + position, n);
+  const bool inWindow = std::uint64_t{position} + n <= windowSize;
+  if (inWindow && (file_ == nullptr || n <= kReadBufferBytes)) {
+    if (!Fill(position, n)) {
+      EndHere();
+      return 0;
+    }
+    std::memcpy(to, view + (position - viewStart_), n);
     position += n;
     return 1;
   }
-  // An item larger than a window: gather it, then hand it over whole so a
-  // failure part-way leaves the destination as it was.
-  // Without memory for that, it goes straight to the destination.
-  unsigned char* gathered = new (std::nothrow) unsigned char[n];
+  // An item larger than a window, or than the buffer of a filter reading a
+  // file: gather it, then hand it over whole so a failure part-way leaves
+  // the destination as it was. Without memory for that, or when the
+  // destination's bytes do not matter, it goes straight to the destination.
+  unsigned char* gathered = gather ? new (std::nothrow) unsigned char[n] : nullptr;
   unsigned char* into = gathered != nullptr ? gathered : to;
   std::uint64_t done = 0;
   int ok = 1;
@@ -239,7 +335,10 @@ int zimShowSerializeFilter::Read(void* destination, unsigned n) {
     }
     std::uint64_t chunk = windowSize - position;
     if (chunk > n - done) chunk = n - done;
-    std::memcpy(into + done, view + position, static_cast<std::size_t>(chunk));
+    if (CopyOut(into + done, chunk) != chunk) {
+      ok = 0;
+      break;
+    }
     done += chunk;
     position += static_cast<DWORD>(chunk);
   }
@@ -335,7 +434,14 @@ std::uint64_t zimShowSerializeFilter::MoveItems(unsigned char* bytes, std::uint6
     if (bytes == nullptr) {
       // Passed over.
     } else if (loading != 0) {
-      std::memcpy(bytes + done * itemSize, view + position, n);
+      const std::uint64_t got = CopyOut(bytes + done * itemSize, n);
+      if (got != n) {
+        // The file ended early: the whole items that came are kept.
+        const std::uint64_t whole = got / itemSize;
+        position += static_cast<DWORD>(whole * itemSize);
+        done += whole;
+        break;
+      }
     } else {
       std::memcpy(view + position, bytes + done * itemSize, n);
     }

@@ -22,6 +22,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "persist/progress.h"
 #include "platform/win/windef.h"
@@ -106,6 +107,23 @@ class zimShowSerializeFilter {
     DWORD length;
   };
   zimShowSerializeFilter(MemoryTarget target, DWORD windowSize);
+  // A loading filter that reads an open file (not owned) of `length` bytes
+  // itself, with no mapping: small items come through a buffer of
+  // kReadBufferBytes that is filled as the items reach it, and long runs of
+  // items (TransferItems, a list's block) are read from the file straight
+  // into their destination, so every byte is copied once. The window rule
+  // and the items are those of a mapped file; a file that shrinks while it
+  // is read ends where its bytes end.
+  struct FileSource {
+    HANDLE file;
+    DWORD length;
+  };
+  zimShowSerializeFilter(FileSource source, DWORD windowSize);
+  static constexpr DWORD kReadBufferBytes = 128u << 10;
+  // Reading a file, before the first item: the file's first n bytes (at
+  // most kReadBufferBytes), read already by the caller, so that they are
+  // not read again.
+  void Prime(const void* bytes, DWORD n);
 
   // The filter's one virtual operation. Storing: copies n bytes to the
   // current position by the window rule; 1 on success, 0 when loading, when
@@ -120,6 +138,10 @@ class zimShowSerializeFilter {
   // could not be read are not in the file either, so every later read fails
   // too instead of taking its bytes from the wrong place.
   int Read(void* destination, unsigned n);
+  // Read for a destination whose bytes do not matter when the read fails
+  // (fresh room for a list): a long item goes straight into it, and a
+  // failure may leave part of it written.
+  int ReadInto(void* destination, unsigned n);
   // The 4-byte form of Read.
   int Read4(void* destination) { return Read(destination, 4); }
   // Loading: passes over an item of n bytes as Read would, without copying
@@ -143,9 +165,9 @@ class zimShowSerializeFilter {
       }
       if (view != nullptr && std::uint64_t{windowOffset} + end <= fileLength) {
         if (loading != 0) {
-          std::memcpy(data, view + position, n);
+          std::memcpy(data, view + (position - viewStart_), n);
         } else {
-          std::memcpy(view + position, data, n);
+          std::memcpy(view + (position - viewStart_), data, n);
         }
         position = static_cast<DWORD>(end);
         return 1;
@@ -237,6 +259,20 @@ class zimShowSerializeFilter {
  private:
   // TransferItems, or SkipItems when `bytes` is null.
   std::uint64_t MoveItems(unsigned char* bytes, std::uint64_t count, unsigned itemSize);
+  // Read and ReadInto; `gather` keeps the destination whole on failure.
+  int ReadItem(void* destination, unsigned n, bool gather);
+  // Loading: copies the n bytes at the position (all in the file and the
+  // window) to `to`, from the view or, reading a file, from the buffer and
+  // the file; the bytes copied (fewer when the file ended first).
+  std::uint64_t CopyOut(unsigned char* to, std::uint64_t n);
+  // Reading a file: makes the buffer hold the n bytes at window position
+  // `at` (n at most kReadBufferBytes); false when the file ends first.
+  bool Fill(std::uint64_t at, std::uint64_t n);
+  // Reading a file: up to n bytes at file offset `offset` into `to`; the
+  // bytes read.
+  std::uint64_t ReadFromFile(std::uint64_t offset, unsigned char* to, std::uint64_t n);
+  // The fast paths' limit: the progress check's and the view's end.
+  void SetFastEnd() { fastEnd_ = progressEnd_ < viewEnd_ ? progressEnd_ : viewEnd_; }
   void NoteCut(const char* list, std::uint64_t count, std::uint64_t kept, bool noMemory);
   template <SerializeCursorMode Mode>
   friend class zimShowSerializeCursor;
@@ -246,6 +282,15 @@ class zimShowSerializeFilter {
   // Items that end beyond this position in the window go through the slow
   // path, which checks the progress (no limit without a progress report).
   DWORD fastEnd_ = 0xFFFFFFFFu;
+  DWORD progressEnd_ = 0xFFFFFFFFu;
+  // The window positions the view holds: [viewStart_, viewEnd_), the view's
+  // first byte at viewStart_. A mapped view or an image holds the whole
+  // window; the buffer of a filter reading a file holds a part of it.
+  DWORD viewStart_ = 0;
+  DWORD viewEnd_ = 0xFFFFFFFFu;
+  // Reading a file: the file, and the buffer that is the view.
+  HANDLE file_ = nullptr;
+  std::unique_ptr<unsigned char[]> buffer_;
   ProgressReport* progress_ = nullptr;
   bool endedShort_ = false;
   // What the report says beyond the position; the file's length as given
@@ -274,10 +319,11 @@ class zimShowSerializeCursor {
   [[gnu::always_inline]] int Transfer(void* data, unsigned n) {
     if (n <= at_.room && data != nullptr) {
       if constexpr (Mode == SerializeCursorMode::kLoad) {
-        std::memcpy(data, at_.view + at_.position, n);
+        std::memcpy(data, at_.at, n);
       } else if constexpr (Mode == SerializeCursorMode::kStore) {
-        std::memcpy(at_.view + at_.position, data, n);
+        std::memcpy(at_.at, data, n);
       }
+      if constexpr (Mode != SerializeCursorMode::kCount) at_.at += n;
       at_.position += n;
       at_.room -= n;
       return 1;
@@ -315,9 +361,10 @@ class zimShowSerializeCursor {
       return;
     }
     if constexpr (Mode != SerializeCursorMode::kCount) {
-      Span span{at_.view + at_.position};
+      Span span{at_.at};
       items(span);
-      assert(span.at == at_.view + at_.position + bytes && "a record's items are its bytes");
+      assert(span.at == at_.at + bytes && "a record's items are its bytes");
+      at_.at += bytes;
     }
     at_.position += bytes;
     at_.room -= bytes;
@@ -346,7 +393,7 @@ class zimShowSerializeCursor {
   // Where the cursor stands. Kept apart from anything whose address is
   // taken, so that it can live in registers through a run of items.
   struct Place {
-    unsigned char* view;
+    unsigned char* at;  // the byte at the position, while room is left
     DWORD position;
     DWORD room;  // to the end of the window, or of the file when it ends first
   };
@@ -359,7 +406,11 @@ class zimShowSerializeCursor {
       if (f.view == nullptr) end = 0;
     }
     const DWORD room = end > f.position ? static_cast<DWORD>(end - f.position) : 0;
-    return Place{f.view, f.position, room};
+    unsigned char* at = f.view;
+    if constexpr (Mode != SerializeCursorMode::kCount) {
+      if (room != 0) at = f.view + (f.position - f.viewStart_);
+    }
+    return Place{at, f.position, room};
   }
   // An item that starts the next window, or meets the end of the file: the
   // filter's own rule.

@@ -104,10 +104,14 @@ void zimShowLineBufferContainer::Serialize(zimShowSerializeFilter* f) {
 void zimShowLineBufferContainer::CheckLoaded() {
   // A polyline's vertices lie in the vertex store: a range that does not,
   // or runs backwards, is emptied, as a polyline made from no points.
-  for (ULONG i = 0; i < polylines.count; ++i) {
-    zimShowPolylineData& p = polylines.data[i];
-    if (p.startVertex > p.endVertex || p.endVertex > vertices.count)
-      p.startVertex = p.endVertex = 0;
+  // The counts and the array in locals: the stores could otherwise be the
+  // counts' own, read again for every record.
+  zimShowPolylineData* p = polylines.data;
+  const ULONG count = polylines.count;
+  const ULONG held = vertices.count;
+  for (ULONG i = 0; i < count; ++i) {
+    if (p[i].startVertex > p[i].endVertex || p[i].endVertex > held)
+      p[i].startVertex = p[i].endVertex = 0;
   }
   // Pen members stay as read: the host's operations leave members of no
   // polyline too (they are not checked when appended, and clearing the data

@@ -170,9 +170,15 @@ void zimShowMeshBufferContainer::CheckLoaded() {
   const ULONG n = vertices.count;
   const ULONG k = normals.count;
   // An index at or beyond `size` becomes 0. The count and the array are
-  // taken into locals: the stores could otherwise be the count's own.
+  // taken into locals: the stores could otherwise be the count's own. In
+  // blocks of eight, which compile to vector compares, then the rest.
   auto bound = [](ULONG* index, ULONG count, ULONG size) {
-    for (ULONG i = 0; i < count; ++i) index[i] = index[i] < size ? index[i] : 0;
+    ULONG i = 0;
+    for (; count - i >= 8; i += 8) {
+      ULONG* block = index + i;
+      for (int k = 0; k < 8; ++k) block[k] = block[k] < size ? block[k] : 0;
+    }
+    for (; i < count; ++i) index[i] = index[i] < size ? index[i] : 0;
   };
   // An entry needs a vertex and a normal; without either kind none is usable.
   if (n == 0 || k == 0) entries.count = 0;

@@ -2,6 +2,10 @@
 // records kept in a registry, so a stale or foreign handle is recognised and
 // refused with ERROR_INVALID_HANDLE instead of being dereferenced.
 //
+// ReadFile reads with pread at the offset it is given. A regular file is
+// opened with open and fstat alone (the blocking flag matters only to pipes
+// and devices).
+//
 // A view is memory of its own, not a shared mapping of the file: a read view
 // is filled with pread when it is mapped, and a write view goes to the file
 // with pwrite when it is flushed or unmapped. So a file that another process
@@ -251,8 +255,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
       SetLastError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
   }
+  // Whether a file is there before is asked only where it can be created
+  // (a folder is refused before anything is made; an existing file is
+  // reported as ERROR_ALREADY_EXISTS); an opened folder is refused below.
+  const bool asksExisting =
+      creationDisposition != OPEN_EXISTING && creationDisposition != TRUNCATE_EXISTING;
   struct stat before {};
-  bool existed = ::stat(fileName, &before) == 0;
+  const bool existed = asksExisting && ::stat(fileName, &before) == 0;
   if (existed && S_ISDIR(before.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -264,11 +273,20 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     SetLastError(FromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
-  int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    SetLastError(FromErrno(errno));
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || S_ISDIR(opened.st_mode)) {
+    SetLastError(S_ISDIR(opened.st_mode) ? ERROR_ACCESS_DENIED : FromErrno(errno));
     ::close(fd);
     return INVALID_HANDLE_VALUE;
+  }
+  // A regular file ignores O_NONBLOCK; anything else is made blocking again.
+  if (!S_ISREG(opened.st_mode)) {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      SetLastError(FromErrno(errno));
+      ::close(fd);
+      return INVALID_HANDLE_VALUE;
+    }
   }
   auto* object = new (std::nothrow) KernelObject{Kind::kFile, fd, desiredAccess, 0};
   if (object == nullptr) {
@@ -509,6 +527,54 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
   if (v.writable) ::close(v.fd);
   SetLastError(error);
   return error == ERROR_SUCCESS ? 1 : 0;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (read != nullptr) *read = 0;
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> guard(Lock());
+    KernelObject* f = Find(file, Kind::kFile);
+    if (f == nullptr || (f->access & GENERIC_READ) == 0) {
+      SetLastError(f == nullptr ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
+      return 0;
+    }
+    fd = f->fd;
+  }
+  if (buffer == nullptr && toRead != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  CallHook(platform::FileViewStep::kRead);
+  auto* to = static_cast<unsigned char*>(buffer);
+  std::int64_t got = 0;
+  if (overlapped != nullptr) {
+    const std::uint64_t offset = (std::uint64_t{overlapped->OffsetHigh} << 32) | overlapped->Offset;
+    got = ReadAt(fd, to, toRead, offset);
+  } else {
+    while (got < toRead) {
+      ssize_t n = ::read(fd, to + got, toRead - static_cast<std::size_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        got = -1;
+        break;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+  }
+  if (got < 0) {
+    SetLastError(FromErrno(errno));
+    return 0;
+  }
+  if (read != nullptr) *read = static_cast<DWORD>(got);
+  // Windows reports a read at an offset that finds the file's end.
+  if (overlapped != nullptr && got == 0 && toRead != 0) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return 1;
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {

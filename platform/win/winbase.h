@@ -146,6 +146,16 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
   DWORD nFileIndexLow;
 } BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
 
+// The offset of a ReadFile on a file opened for ordinary (not overlapped)
+// access: the read starts there and waits for its bytes.
+typedef struct _OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+
 DWORD GetLastError();
 inline HANDLE GetCurrentProcess() { return (HANDLE)(LONG_PTR)-1; }
 void SetLastError(DWORD error);
@@ -187,6 +197,13 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress);
 // end of the view). `base` may lie anywhere in a view. Bytes of the view's
 // start that were flushed are not written again at unmapping.
 BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
+// Reads up to `toRead` bytes of a file opened for reading into `buffer`:
+// from the offset in `overlapped` when given, else from the file pointer,
+// which moves past them. (With an offset Windows moves the file pointer too;
+// here it stays: nothing relies on either.) TRUE with the bytes read
+// in *read (0 at the end of the file; a read at an offset there fails with
+// ERROR_HANDLE_EOF, as on Windows), FALSE and the reason on failure.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
 // The low 32 bits of the size; the high ones through fileSizeHigh when
 // given (INVALID_FILE_SIZE with GetLastError() = 0 is then a valid size).
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
@@ -250,7 +267,7 @@ std::string Cp936ToUtf8(const char* s);
 std::size_t TextCharBytes(const char* s, std::size_t i, std::size_t n);
 
 // A test seam of the file-mapping stand-in: the hook is called before a
-// view's bytes are read from its file (MapViewOfFile) and before they are
+// view's bytes are read from its file (MapViewOfFile, ReadFile) and before they are
 // written back (FlushViewOfFile, UnmapViewOfFile), so that a test can change
 // the file in between, as another process might. Null removes it.
 enum class FileViewStep { kRead, kWriteBack };

@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "controller/camera.h"
@@ -22,6 +25,7 @@
 #include "controller/scene.h"
 #include "host/entries.h"
 #include "persist/scenefile.h"
+#include "platform/win/winbase.h"
 #include "platform/win/winhost.h"
 
 namespace vorerar::fuzzing {
@@ -72,11 +76,42 @@ inline std::vector<unsigned char> StoredScene(zimShowController& c, DWORD window
   return bytes;
 }
 
+// The file the loads go through: in a folder of the process's own, removed
+// at exit.
+inline const std::string& ScratchFile() {
+  struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("vorerar-fuzz-scene-" + std::to_string(GetCurrentProcessId()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+      std::error_code e;
+      std::filesystem::remove_all(path, e);
+    }
+  };
+  static const Folder folder;
+  static const std::string file = (folder.path / "scene.kx").string();
+  return file;
+}
+
+// The image written to a file and loaded by a filter that reads the file
+// itself, as an open does.
 inline void LoadImage(zimShowController& c, const std::vector<unsigned char>& image, DWORD window) {
-  zimShowSerializeFilter f(
-      zimShowSerializeFilter::MemoryImage{image.data(), static_cast<DWORD>(image.size())}, window,
-      0);
-  LoadScene(c, f);
+  const std::string& path = ScratchFile();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    if (!out) std::abort();
+  }
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) std::abort();
+  {
+    zimShowSerializeFilter f(
+        zimShowSerializeFilter::FileSource{file, static_cast<DWORD>(image.size())}, window);
+    LoadScene(c, f);
+  }
+  CloseHandle(file);
 }
 
 inline void ExerciseScene(const std::uint8_t* data, std::size_t size) {

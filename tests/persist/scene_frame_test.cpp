@@ -253,10 +253,12 @@ TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
   constexpr DWORD kWindow = 65536;
   SaveScene(a, File("plan.kx").c_str(), kWindow);
   const std::uintmax_t size = fs::file_size(File("plan.kx"));
-  ASSERT_GT(size, 6u * kWindow);
+  ASSERT_GT(size, 7u * kWindow);
   zimShowController& b = Controller();
-  // Cut at a window's end: the windows before it are read whole.
-  Cut cut{File("plan.kx"), static_cast<off_t>(5 * kWindow)};
+  // Cut at a window's end, after the first window of data (the thumbnail
+  // fills windows 1 to 4 and is passed over unread): the windows before the
+  // cut are read whole.
+  Cut cut{File("plan.kx"), static_cast<off_t>(6 * kWindow)};
   platform::SetFileViewHook(CutBeforeSecondRead, &cut);
   LoadReport report;
   const LoadResult result = OpenScene(b, File("plan.kx").c_str(), kWindow, &report);
@@ -266,7 +268,7 @@ TEST_F(SceneFrame, FileCutInALaterWindowIsAShortLoad) {
   EXPECT_EQ(error, ERROR_HANDLE_EOF);
   EXPECT_TRUE(report.endedShort);
   EXPECT_EQ(report.fileLength, size) << "the length the file had when it was opened";
-  EXPECT_LE(report.bytesConsumed, 5u * kWindow) << "read up to the cut";
+  EXPECT_LE(report.bytesConsumed, 6u * kWindow) << "read up to the cut";
   EXPECT_GE(cut.reads, 3) << "the windows the file still held were read";
   auto* lines = dynamic_cast<zimShowLineBufferContainer*>(b.Container(kLineContainer));
   ASSERT_NE(lines, nullptr);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -299,6 +303,62 @@ TEST(FileMapping, FailuresAreReportedTheWin32Way) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// ReadFile reads at the offset it is given, or at the file pointer, which
+// moves past the bytes read; at the end of the file a read at the file
+// pointer reads 0 bytes, one at an offset fails with ERROR_HANDLE_EOF;
+// only handles opened for reading read. A folder is refused whatever the
+// creation asks.
+TEST(FileMapping, ReadFileReadsAtAnOffsetOrTheFilePointer) {
+  const std::string path = TempPath("readfile");
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("0123456789", out);
+  std::fclose(out);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char got[8] = {};
+  DWORD read = 99;
+  EXPECT_NE(ReadFile(h, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(std::string(got, read), "012");
+  EXPECT_NE(ReadFile(h, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(std::string(got, read), "345");
+  OVERLAPPED at{};
+  at.Offset = 6;
+  EXPECT_NE(ReadFile(h, got, 8, &read, &at), 0);
+  EXPECT_EQ(read, 4u);
+  EXPECT_EQ(std::string(got, read), "6789");
+  at.Offset = 1;
+  EXPECT_NE(ReadFile(h, got, 2, &read, &at), 0);
+  EXPECT_EQ(std::string(got, read), "12");
+  at.Offset = 10;
+  EXPECT_EQ(ReadFile(h, got, 3, &read, &at), 0);
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  EXPECT_EQ(read, 0u);
+  CloseHandle(h);
+  EXPECT_EQ(ReadFile(h, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadFile(writer, got, 3, &read, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(writer);
+  DeleteFileA(path.c_str());
+
+  const std::string folder = TempPath("folder");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  for (DWORD creation : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
+    for (DWORD access : {GENERIC_READ, GENERIC_READ | GENERIC_WRITE}) {
+      SCOPED_TRACE(testing::Message() << "creation " << creation << ", access " << access);
+      EXPECT_EQ(CreateFileA(folder.c_str(), access, 0, nullptr, creation, 0, nullptr),
+                INVALID_HANDLE_VALUE);
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  std::filesystem::remove(folder);
+}
+
 TEST(FileMapping, MappingGrowsTheFileAndViewsKeepTheirBounds) {
   std::string path = TempPath("grow");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
@@ -481,6 +541,149 @@ TEST(SerializeFilter, CursorRecordsMatchSingleItems) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace vorerar
+
+namespace vorerar {
+namespace {
+
+// One read of every kind the sections make, in order: single items of a few
+// bytes, items longer than the read buffer and than a window, runs of items,
+// items passed over, list blocks and cursor records.
+struct ReadStep {
+  enum Kind { kItem, kRun, kSkip, kBlock, kRecords } kind;
+  unsigned size;   // bytes of the item (of each item of a run)
+  unsigned count;  // items of a run, records of a cursor run
+};
+const ReadStep kSteps[] = {
+    {ReadStep::kItem, 4, 1},        {ReadStep::kSkip, 70000, 1}, {ReadStep::kRun, 12, 30000},
+    {ReadStep::kRecords, 16, 5000}, {ReadStep::kItem, 2, 1},     {ReadStep::kBlock, 300000, 1},
+    {ReadStep::kItem, 200000, 1},   {ReadStep::kRun, 4, 7},      {ReadStep::kRecords, 16, 3},
+    {ReadStep::kRun, 8, 100000},    {ReadStep::kItem, 6, 1},     {ReadStep::kSkip, 12, 1000},
+    {ReadStep::kItem, 8, 1},
+};
+
+// What a step moves when the file holds it.
+std::uint64_t MovedWhole(const ReadStep& s) {
+  switch (s.kind) {
+    case ReadStep::kItem:
+    case ReadStep::kBlock:
+      return 1;
+    case ReadStep::kRecords:
+      return std::uint64_t{3} * s.count;
+    default:
+      return s.count;
+  }
+}
+
+// What a loading filter made of the steps: the bytes each step gave (what a
+// failed item or block left is not compared), where the filter ended and
+// what it reported.
+struct ReadResult {
+  std::vector<std::vector<unsigned char>> got;
+  std::vector<std::uint64_t> moved;
+  DWORD windowOffset = 0, position = 0;
+  std::uint64_t bytesConsumed = 0;
+  bool endedShort = false;
+};
+
+ReadResult RunSteps(zimShowSerializeFilter& f) {
+  ReadResult r;
+  for (const ReadStep& s : kSteps) {
+    std::vector<unsigned char> bytes(std::size_t{s.size} * s.count, 0xEE);
+    std::uint64_t moved = 0;
+    switch (s.kind) {
+      case ReadStep::kItem:
+        moved = f.Transfer(bytes.data(), s.size);
+        if (moved == 0) bytes.assign(bytes.size(), 0xEE);
+        break;
+      case ReadStep::kBlock:
+        moved = f.ReadInto(bytes.data(), s.size);
+        if (moved == 0) bytes.assign(bytes.size(), 0xEE);
+        break;
+      case ReadStep::kRun:
+        moved = f.TransferItems(bytes.data(), s.count, s.size);
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(moved * s.size), bytes.end(), 0xEE);
+        break;
+      case ReadStep::kSkip:
+        moved = f.SkipItems(s.count, s.size);
+        break;
+      case ReadStep::kRecords:
+        f.WithCursor([&](auto& c) {
+          for (unsigned i = 0; i < s.count; ++i) {
+            unsigned char* at = bytes.data() + std::size_t{i} * s.size;
+            c.Record(s.size, [&](auto& p) {
+              moved += p.Transfer(at, 4);
+              moved += p.Transfer(at + 4, 2);
+              moved += p.Transfer(at + 6, s.size - 6);
+            });
+          }
+        });
+        break;
+    }
+    r.got.push_back(std::move(bytes));
+    r.moved.push_back(moved);
+  }
+  r.windowOffset = f.windowOffset;
+  r.position = f.position;
+  r.bytesConsumed = f.Report().bytesConsumed;
+  r.endedShort = f.EndedShort();
+  return r;
+}
+
+// A filter that reads a file itself gives every step exactly what the same
+// filter over the file's bytes in memory gives, whatever the window, for
+// the whole file and for a file that ends early. A file that another
+// process cuts after it was opened (its length still the one it had) gives
+// what the shorter file gives up to the first step that meets the cut
+// (items passed over are not read, so the end is met at the next read
+// instead), and the load ends short.
+TEST(SerializeFilter, ReadingAFileMatchesTheImageOfItsBytes) {
+  std::vector<unsigned char> bytes(2'400'000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<unsigned char>(i * 131 + (i >> 9));
+  }
+  const std::string path = TempPath("filesource");
+  for (DWORD window : {1000u, 65536u, 1u << 20, 52'428'800u}) {
+    for (DWORD length : {2'400'000u, 2'399'999u, 1'300'000u, 333'333u, 40'000u, 3u}) {
+      for (bool shrunk : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "window " << window << ", length " << length
+                                        << (shrunk ? ", cut after opening" : ""));
+        zimShowSerializeFilter image(zimShowSerializeFilter::MemoryImage{bytes.data(), length},
+                                     window, 5);
+        const ReadResult want = RunSteps(image);
+
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, length, out);
+        std::fclose(out);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const DWORD told = shrunk ? static_cast<DWORD>(bytes.size()) : length;
+        zimShowSerializeFilter read(zimShowSerializeFilter::FileSource{file, told}, window);
+        const ReadResult got = RunSteps(read);
+        CloseHandle(file);
+        EXPECT_EQ(got.endedShort, want.endedShort);
+        EXPECT_EQ(want.endedShort, length <= 1'300'000u) << "the steps need about 1.9 MB";
+        if (shrunk) {
+          for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+            EXPECT_TRUE(got.got[i] == want.got[i]) << "step " << i;
+            if (want.moved[i] != got.moved[i] || want.moved[i] < MovedWhole(kSteps[i])) break;
+          }
+          continue;
+        }
+        EXPECT_EQ(got.moved, want.moved);
+        EXPECT_TRUE(got.got == want.got);
+        EXPECT_EQ(got.windowOffset, want.windowOffset);
+        EXPECT_EQ(got.position, want.position);
+        EXPECT_EQ(got.bytesConsumed, want.bytesConsumed);
+      }
+    }
+  }
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace
