@@ -34,12 +34,12 @@ std::string Point(const double* p) {
   return text;
 }
 
+#ifdef VORERAR_HAVE_DXF
 std::string Point(dxf::Vec3 p) {
   const double xyz[3] = {p.x, p.y, p.z};
   return Point(xyz);
 }
 
-#ifdef VORERAR_HAVE_DXF
 // The release a $ACADVER names.
 std::string Release(const std::string& version) {
   static const std::pair<const char*, const char*> kReleases[] = {
@@ -130,7 +130,7 @@ void PrintText(const std::string& file, const Scene& scene) {
   const SceneCounts n = scene.Counts();
   const SceneCamera c = scene.Camera();
   std::printf("%s\n", file.c_str());
-  std::printf("  version      %d\n", scene.version());
+  std::printf("  version      %d\n", static_cast<int>(scene.version()));
   std::printf("  file length  %s\n", Plural(scene.fileLength(), "byte", "bytes").c_str());
   std::printf("  lines        %s, %s, %s\n", Plural(n.pens, "pen", "pens").c_str(),
               Plural(n.polylines, "polyline", "polylines").c_str(),
@@ -146,8 +146,9 @@ void PrintText(const std::string& file, const Scene& scene) {
               Plural(n.points, "point", "points").c_str());
   std::printf("  camera       eye %s, target %s, up %s\n", Point(c.eye).c_str(),
               Point(c.target).c_str(), Point(c.up).c_str());
-  std::printf("               near %d, far %d, scale %g (pixels per unit), %s\n", c.nearDistance,
-              c.farDistance, c.scale, c.perspective ? "perspective" : "orthographic");
+  std::printf("               near %d, far %d, scale %g (pixels per unit), %s\n",
+              static_cast<int>(c.nearDistance), static_cast<int>(c.farDistance), c.scale,
+              c.perspective ? "perspective" : "orthographic");
 }
 
 void PrintJson(const std::string& file, const Scene& scene) {

@@ -60,9 +60,9 @@ void Print(const std::vector<LONG>& ids, bool drawing, bool json) {
   for (LONG id : ids) {
     const Named n = Name(id, drawing);
     if (n.kind != nullptr) {
-      std::printf("%d %s %u\n", n.id, n.kind, n.handle);
+      std::printf("%d %s %u\n", static_cast<int>(n.id), n.kind, static_cast<unsigned>(n.handle));
     } else {
-      std::printf("%d\n", n.id);
+      std::printf("%d\n", static_cast<int>(n.id));
     }
   }
 }
