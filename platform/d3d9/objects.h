@@ -2,6 +2,7 @@
 // and the D3DX helpers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -158,30 +159,67 @@ T* NewChild(Device* device, Args&&... args) {
 // The pixels of a surface. A copy of a whole surface onto one of the same
 // size shares them instead of copying; the first write to either side
 // copies them then (copy on write), so that a frame saved and put back
-// unchanged costs no copy.
+// unchanged costs no copy. A surface's memory is taken when it is made (a
+// surface too large fails then), but its first value is written only when
+// its pixels are first read or written: a surface nobody draws on (the back
+// buffer and depth of a device kept beside the GDI renderer) touches no page.
 template <typename T>
 class Pixels {
  public:
   void Assign(std::size_t n, T value) {  // may throw std::bad_alloc
-    data_ = std::make_shared<std::vector<T>>(n, value);
+    auto block = std::make_shared<Block>();
+    block->data.reset(new T[n]);
+    block->size = n;
+    block->fill = value;
+    block->unwritten = true;
+    data_ = std::move(block);
   }
   void Free() { data_.reset(); }
-  bool Empty() const { return data_ == nullptr || data_->empty(); }
-  const T* Read() const { return data_ != nullptr ? data_->data() : nullptr; }
+  bool Empty() const { return data_ == nullptr || data_->size == 0; }
+  const T* Read() const {
+    if (data_ == nullptr) return nullptr;
+    Settle(*data_);
+    return data_->data.get();
+  }
   // The pixels to write, no longer shared; may throw std::bad_alloc. With
-  // `discard` a copy need not keep the old values.
+  // `discard` the caller overwrites them all, so neither the old values nor
+  // the first value need be kept.
   T* Write(bool discard = false) {
-    if (data_ != nullptr && data_.use_count() > 1) {
-      data_ = discard ? std::make_shared<std::vector<T>>(data_->size())
-                      : std::make_shared<std::vector<T>>(*data_);
+    if (data_ == nullptr) return nullptr;
+    if (data_.use_count() > 1) {
+      auto block = std::make_shared<Block>();
+      block->size = data_->size;
+      if (discard) {
+        block->data.reset(new T[block->size]());
+      } else {
+        Settle(*data_);
+        block->data.reset(new T[block->size]);
+        std::copy_n(data_->data.get(), block->size, block->data.get());
+      }
+      data_ = std::move(block);
+    } else if (discard) {
+      data_->unwritten = false;
+    } else {
+      Settle(*data_);
     }
-    return data_ != nullptr ? data_->data() : nullptr;
+    return data_->data.get();
   }
   void Share(const Pixels& other) { data_ = other.data_; }
   bool Shared() const { return data_ != nullptr && data_.use_count() > 1; }
 
  private:
-  std::shared_ptr<std::vector<T>> data_;
+  struct Block {
+    std::unique_ptr<T[]> data;
+    std::size_t size = 0;
+    T fill{};
+    bool unwritten = false;  // every pixel is still `fill`
+  };
+  static void Settle(Block& b) {
+    if (!b.unwritten) return;
+    std::fill_n(b.data.get(), b.size, b.fill);
+    b.unwritten = false;
+  }
+  std::shared_ptr<Block> data_;
 };
 
 class Surface final : public DeviceChild<IDirect3DSurface9> {
