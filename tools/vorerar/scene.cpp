@@ -50,7 +50,9 @@ Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& 
     if (!report_->stopped.empty())
       std::fprintf(stderr, "%s: %s\n", name.c_str(), report_->stopped.c_str());
     zimShowPresent();
+    // Settled, the new view is drawn and painted at once.
     view::ApplyCamera(view::NamedView("top", width, height, view::Camera{}), 0);
+    shown_ = true;
     return;
 #else
     FileFailed(name + " is a DXF drawing, and this vorerar was built without the importer");
@@ -111,8 +113,13 @@ void Scene::Show(const ViewOptions& options) {
 
 Frame Scene::Draw() {
   if (print_) return Print();
-  zimShowPresent();
-  zimShowRendering(window_.hwnd());
+  // A drawing was painted as it was shown; whatever Show changed since (the
+  // renderer, the display state, a settled view) painted the window again.
+  // A scene file is built and painted here.
+  if (!shown_) {
+    zimShowPresent();
+    zimShowRendering(window_.hwnd());
+  }
   Frame f;
   f.pixels = zimHostWindowPixels(window_.hwnd(), &f.width, &f.height, &f.pitch);
   return f;

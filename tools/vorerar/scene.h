@@ -89,6 +89,8 @@ class Scene {
   std::string dxfVersion_;
   bool print_ = false;
   bool drawing_ = false;
+  // The window shows the scene as it stands: Draw need not paint it again.
+  bool shown_ = false;
   int width_, height_;
   LONG version_ = 0;
   std::uint64_t fileLength_ = 0;
