@@ -156,6 +156,13 @@ T* NewChild(Device* device, Args&&... args) {
   return child;
 }
 
+// Memory for pixels: large blocks are mapped from the system, so that none
+// of their pages is touched before the pixels are (not even by the
+// allocator's own record in front of them). Throws std::bad_alloc; with
+// `zeroed` every byte is 0.
+void* TakePixelMemory(std::size_t bytes, bool zeroed);
+void GivePixelMemory(void* memory, std::size_t bytes);
+
 // The pixels of a surface. A copy of a whole surface onto one of the same
 // size shares them instead of copying; the first write to either side
 // copies them then (copy on write), so that a frame saved and put back
@@ -167,19 +174,16 @@ template <typename T>
 class Pixels {
  public:
   void Assign(std::size_t n, T value) {  // may throw std::bad_alloc
-    auto block = std::make_shared<Block>();
-    block->data.reset(new T[n]);
-    block->size = n;
-    block->fill = value;
-    block->unwritten = true;
-    data_ = std::move(block);
+    data_ = std::make_shared<Block>(n, false);
+    data_->fill = value;
+    data_->unwritten = true;
   }
   void Free() { data_.reset(); }
   bool Empty() const { return data_ == nullptr || data_->size == 0; }
   const T* Read() const {
     if (data_ == nullptr) return nullptr;
     Settle(*data_);
-    return data_->data.get();
+    return data_->data;
   }
   // The pixels to write, no longer shared; may throw std::bad_alloc. With
   // `discard` the caller overwrites them all, so neither the old values nor
@@ -187,14 +191,10 @@ class Pixels {
   T* Write(bool discard = false) {
     if (data_ == nullptr) return nullptr;
     if (data_.use_count() > 1) {
-      auto block = std::make_shared<Block>();
-      block->size = data_->size;
-      if (discard) {
-        block->data.reset(new T[block->size]());
-      } else {
+      auto block = std::make_shared<Block>(data_->size, discard);
+      if (!discard) {
         Settle(*data_);
-        block->data.reset(new T[block->size]);
-        std::copy_n(data_->data.get(), block->size, block->data.get());
+        std::copy_n(data_->data, block->size, block->data);
       }
       data_ = std::move(block);
     } else if (discard) {
@@ -202,21 +202,26 @@ class Pixels {
     } else {
       Settle(*data_);
     }
-    return data_->data.get();
+    return data_->data;
   }
   void Share(const Pixels& other) { data_ = other.data_; }
   bool Shared() const { return data_ != nullptr && data_.use_count() > 1; }
 
  private:
   struct Block {
-    std::unique_ptr<T[]> data;
-    std::size_t size = 0;
+    Block(std::size_t n, bool zeroed)
+        : data(static_cast<T*>(TakePixelMemory(n * sizeof(T), zeroed))), size(n) {}
+    ~Block() { GivePixelMemory(data, size * sizeof(T)); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    T* data;
+    std::size_t size;
     T fill{};
     bool unwritten = false;  // every pixel is still `fill`
   };
   static void Settle(Block& b) {
     if (!b.unwritten) return;
-    std::fill_n(b.data.get(), b.size, b.fill);
+    std::fill_n(b.data, b.size, b.fill);
     b.unwritten = false;
   }
   std::shared_ptr<Block> data_;
