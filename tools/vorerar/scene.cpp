@@ -31,7 +31,11 @@ tools::Input ReadInputOrFail(const std::string& path) {
 }
 
 Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress)
-    : window_(width, height), drawing_(input.drawing), width_(width), height_(height) {
+    // A drawing's camera is set with the window's size before it is drawn.
+    : window_(width, height, !input.drawing),
+      drawing_(input.drawing),
+      width_(width),
+      height_(height) {
   if (!window_.ok()) FileFailed("no display controller");
   fileLength_ = input.bytes.size();
   const std::string name = tools::DisplayName(input.name);
