@@ -112,14 +112,17 @@ void Scene::Show(const ViewOptions& options) {
   if (view.empty() && !drawing_ && !options.asSaved) view = "fit";
   if (!view.empty()) {
     view::ApplyCamera(view::NamedView(view, width_, height_, view::CurrentCamera()), 0);
+    // GDI keeps what it projected before the view changed: Draw builds the
+    // display data again.
+    shown_ = false;
   }
 }
 
 Frame Scene::Draw() {
   if (print_) return Print();
-  // A drawing was painted as it was shown; whatever Show changed since (the
-  // renderer, the display state, a settled view) painted the window again.
-  // A scene file is built and painted here.
+  // A drawing was painted as it was shown; a change of renderer or display
+  // state since built and painted it again. A scene file, and a scene seen
+  // along another view, are built and painted here.
   if (!shown_) {
     zimShowPresent();
     zimShowRendering(window_.hwnd());
