@@ -30,7 +30,7 @@ using SurfaceMemory = DeviceTest;
 
 TEST_F(SurfaceMemory, AnUnusedSurfaceTakesNoPagesAndShowsItsFirstValueWhenRead) {
   constexpr UINT kSide = 4096;  // 64 MB of pixels
-  const std::size_t before = Resident();
+  [[maybe_unused]] const std::size_t before = Resident();
   IDirect3DSurface9* target = nullptr;
   IDirect3DSurface9* plain = nullptr;
   ASSERT_EQ(dev_->CreateRenderTarget(kSide, kSide, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
