@@ -55,7 +55,7 @@ void Render(const RenderOptions& o) {
 #endif
   tools::Progress progress("vorerar render");
   const tools::Input input = ReadInputOrFail(o.input);
-  Scene scene(input, o.view.width, o.view.height, progress);
+  Scene scene(input, o.view.width, o.view.height, progress, Scene::kPictureOnly);
   scene.Show(o.view);
   progress.Step("drawing");
   const Frame frame = scene.Draw();

@@ -30,7 +30,7 @@ tools::Input ReadInputOrFail(const std::string& path) {
   return input;
 }
 
-Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress)
+Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress, Use use)
     // A drawing's camera is set with the window's size before it is drawn.
     : window_(width, height, !input.drawing),
       drawing_(input.drawing),
@@ -53,9 +53,17 @@ Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& 
     // An expansion cut at its limit is not a failure, but is said.
     if (!report_->stopped.empty())
       std::fprintf(stderr, "%s: %s\n", name.c_str(), report_->stopped.c_str());
-    zimShowPresent();
-    // Settled, the new view is drawn and painted at once.
-    view::ApplyCamera(view::NamedView("top", width, height, view::Camera{}), 0);
+    const view::Camera top = view::NamedView("top", width, height, view::Camera{});
+    if (use == kPictureOnly) {
+      // The view set as a drag sets it, without drawing; then the drawing
+      // built and drawn once, at that view.
+      view::ApplyCamera(top, 1);
+      zimShowPresent();
+      zimShowRendering(window_.hwnd());
+    } else {
+      zimShowPresent();
+      view::ApplyCamera(top, 0);
+    }
     shown_ = true;
     return;
 #else
