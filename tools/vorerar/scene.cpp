@@ -30,7 +30,8 @@ tools::Input ReadInputOrFail(const std::string& path) {
   return input;
 }
 
-Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress, Use use)
+Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress,
+             [[maybe_unused]] Use use)
     // A drawing's camera is set with the window's size before it is drawn.
     : window_(width, height, !input.drawing),
       drawing_(input.drawing),
