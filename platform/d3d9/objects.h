@@ -2,6 +2,7 @@
 // and the D3DX helpers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -155,33 +156,75 @@ T* NewChild(Device* device, Args&&... args) {
   return child;
 }
 
+// Memory for pixels: large blocks are mapped from the system, so that none
+// of their pages is touched before the pixels are (not even by the
+// allocator's own record in front of them). Throws std::bad_alloc; with
+// `zeroed` every byte is 0.
+void* TakePixelMemory(std::size_t bytes, bool zeroed);
+void GivePixelMemory(void* memory, std::size_t bytes);
+
 // The pixels of a surface. A copy of a whole surface onto one of the same
 // size shares them instead of copying; the first write to either side
 // copies them then (copy on write), so that a frame saved and put back
-// unchanged costs no copy.
+// unchanged costs no copy. A surface's memory is taken when it is made (a
+// surface too large fails then), but its first value is written only when
+// its pixels are first read or written: a surface nobody draws on (the back
+// buffer and depth of a device kept beside the GDI renderer) touches no page.
 template <typename T>
 class Pixels {
  public:
   void Assign(std::size_t n, T value) {  // may throw std::bad_alloc
-    data_ = std::make_shared<std::vector<T>>(n, value);
+    data_ = std::make_shared<Block>(n, false);
+    data_->fill = value;
+    data_->unwritten = true;
   }
   void Free() { data_.reset(); }
-  bool Empty() const { return data_ == nullptr || data_->empty(); }
-  const T* Read() const { return data_ != nullptr ? data_->data() : nullptr; }
+  bool Empty() const { return data_ == nullptr || data_->size == 0; }
+  const T* Read() const {
+    if (data_ == nullptr) return nullptr;
+    Settle(*data_);
+    return data_->data;
+  }
   // The pixels to write, no longer shared; may throw std::bad_alloc. With
-  // `discard` a copy need not keep the old values.
+  // `discard` the caller overwrites them all, so neither the old values nor
+  // the first value need be kept.
   T* Write(bool discard = false) {
-    if (data_ != nullptr && data_.use_count() > 1) {
-      data_ = discard ? std::make_shared<std::vector<T>>(data_->size())
-                      : std::make_shared<std::vector<T>>(*data_);
+    if (data_ == nullptr) return nullptr;
+    if (data_.use_count() > 1) {
+      auto block = std::make_shared<Block>(data_->size, discard);
+      if (!discard) {
+        Settle(*data_);
+        std::copy_n(data_->data, block->size, block->data);
+      }
+      data_ = std::move(block);
+    } else if (discard) {
+      data_->unwritten = false;
+    } else {
+      Settle(*data_);
     }
-    return data_ != nullptr ? data_->data() : nullptr;
+    return data_->data;
   }
   void Share(const Pixels& other) { data_ = other.data_; }
   bool Shared() const { return data_ != nullptr && data_.use_count() > 1; }
 
  private:
-  std::shared_ptr<std::vector<T>> data_;
+  struct Block {
+    Block(std::size_t n, bool zeroed)
+        : data(static_cast<T*>(TakePixelMemory(n * sizeof(T), zeroed))), size(n) {}
+    ~Block() { GivePixelMemory(data, size * sizeof(T)); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    T* data;
+    std::size_t size;
+    T fill{};
+    bool unwritten = false;  // every pixel is still `fill`
+  };
+  static void Settle(Block& b) {
+    if (!b.unwritten) return;
+    std::fill_n(b.data, b.size, b.fill);
+    b.unwritten = false;
+  }
+  std::shared_ptr<Block> data_;
 };
 
 class Surface final : public DeviceChild<IDirect3DSurface9> {

@@ -1,6 +1,9 @@
 // Surfaces, vertex and index buffers, the quarantine of released objects,
 // and the fault switches.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
@@ -43,6 +46,40 @@ Faults& GetFaults() {
 
 // ---------------------------------------------------------------------------
 // Surface
+
+namespace {
+
+// From this size on, pixel memory is mapped rather than taken from the heap.
+// Under AddressSanitizer every block comes from the heap, where overruns
+// are caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMappedPixels = SIZE_MAX;
+#else
+constexpr std::size_t kMappedPixels = 1u << 20;
+#endif
+
+}  // namespace
+
+void* TakePixelMemory(std::size_t bytes, bool zeroed) {
+  if (bytes < kMappedPixels) {
+    void* p = ::operator new(bytes);
+    if (zeroed) std::memset(p, 0, bytes);
+    return p;
+  }
+  // Fresh mapped pages read as zero.
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void GivePixelMemory(void* memory, std::size_t bytes) {
+  if (memory == nullptr) return;
+  if (bytes < kMappedPixels) {
+    ::operator delete(memory);
+  } else {
+    ::munmap(memory, bytes);
+  }
+}
 
 Surface::Surface(Device* dev, bool isImplicit, UINT w, UINT h, D3DFORMAT fmt, int nSamples,
                  D3DMULTISAMPLE_TYPE ms, DWORD q, DWORD use, D3DPOOL pl, bool canLock)

@@ -5,11 +5,11 @@
 
 namespace tools {
 
-HostWindow::HostWindow(int width, int height) : width_(width), height_(height) {
+HostWindow::HostWindow(int width, int height, bool tellSize) : width_(width), height_(height) {
   hwnd_ = zimHostCreateWindow(width, height);
   if (hwnd_ == nullptr) return;
   controller_ = zimShowAppendController(hwnd_);
-  if (controller_ != nullptr) zimShowOnSize(hwnd_, width, height);
+  if (controller_ != nullptr && tellSize) zimShowOnSize(hwnd_, width, height);
 }
 
 HostWindow::~HostWindow() {

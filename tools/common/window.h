@@ -9,8 +9,13 @@ namespace tools {
 
 class HostWindow {
  public:
-  // ok() tells whether the window and its controller could be made.
-  HostWindow(int width, int height);
+  // ok() tells whether the window and its controller could be made. With
+  // `tellSize` the controller is told the client's size (zimShowOnSize);
+  // a host that gives the camera that size itself before anything is drawn
+  // (zimShowSetCameraData) may leave it out: the device and the drawing
+  // bitmaps are made at the window's size anyway, and the device is not
+  // reset and the empty window not drawn twice more for it.
+  HostWindow(int width, int height, bool tellSize = true);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;

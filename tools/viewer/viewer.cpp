@@ -1,7 +1,5 @@
 #include "tools/viewer/viewer.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include "tools/common/window.h"
 #include "tools/dxf/import.h"
 #include "tools/png.h"
+#include "tools/viewer/sdl.h"
 
 namespace view {
 
@@ -140,10 +139,11 @@ class Viewer {
   explicit Viewer(const ViewerOptions& o) : o_(o), width_(o.width), height_(o.height) {}
   ~Viewer() {
     window_.reset();
-    if (font_ != nullptr) TTF_CloseFont(font_);
-    if (TTF_WasInit() != 0) TTF_Quit();
-    if (sdl_ != nullptr) SDL_DestroyWindow(sdl_);
-    SDL_Quit();
+    if (api_ == nullptr) return;
+    if (font_ != nullptr) api_->TTF_CloseFont(font_);
+    if (api_->TTF_WasInit() != 0) api_->TTF_Quit();
+    if (sdl_ != nullptr) api_->SDL_DestroyWindow(sdl_);
+    api_->SDL_Quit();
   }
 
   bool Run(std::string& error) {
@@ -156,21 +156,23 @@ class Viewer {
   // ---- start ----
   bool Start() {
     if (!HaveDisplay(error_)) return false;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error_ = std::string("no window can be opened: ") + SDL_GetError();
+    api_ = OpenSdl(error_);
+    if (api_ == nullptr) return false;
+    if (api_->SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error_ = std::string("no window can be opened: ") + api_->SDL_GetError();
       return false;
     }
     // The frames come from the library as pixels. On X11 the window's own
     // framebuffer takes them without an OpenGL renderer, for which SDL would
     // make the window anew; elsewhere (Wayland) SDL's framebuffer goes
     // through a renderer of its own.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = api_->SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string(driver) == "x11") {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      api_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (TTF_Init() == 0) {
+    if (api_->TTF_Init() == 0) {
       const std::string file = FontFile();
-      if (!file.empty()) font_ = TTF_OpenFont(file.c_str(), 13);
+      if (!file.empty()) font_ = api_->TTF_OpenFont(file.c_str(), 13);
     }
     window_ = std::make_unique<tools::HostWindow>(width_, height_);
     if (!window_->ok()) {
@@ -181,10 +183,10 @@ class Viewer {
     const dxf::Rgb& b = o_.background;
     zimShowSetColorofBackground(0, b.r, b.g, b.b);
     if (!Load()) return false;
-    sdl_ = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                            width_, height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    sdl_ = api_->SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  width_, height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (sdl_ == nullptr) {
-      error_ = std::string("no window can be opened: ") + SDL_GetError();
+      error_ = std::string("no window can be opened: ") + api_->SDL_GetError();
       return false;
     }
     if (o_.state >= 0) state_ = static_cast<USHORT>(o_.state);
@@ -233,17 +235,17 @@ class Viewer {
   void Show() {
     int w = 0, h = 0, pitch = 0;
     const std::uint32_t* px = zimHostWindowPixels(hwnd_, &w, &h, &pitch);
-    SDL_Surface* target = SDL_GetWindowSurface(sdl_);
+    SDL_Surface* target = api_->SDL_GetWindowSurface(sdl_);
     if (px == nullptr || target == nullptr) return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(px), w, h,
-                                                             32, pitch, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* source = api_->SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(px), w, h, 32, pitch, SDL_PIXELFORMAT_RGB888);
     if (source != nullptr) {
-      SDL_BlitSurface(source, nullptr, target, nullptr);
-      SDL_FreeSurface(source);
+      api_->SDL_UpperBlit(source, nullptr, target, nullptr);
+      api_->SDL_FreeSurface(source);
     }
     DrawPanels(target);
-    SDL_UpdateWindowSurface(sdl_);
-    SDL_SetWindowTitle(sdl_, Title().c_str());
+    api_->SDL_UpdateWindowSurface(sdl_);
+    api_->SDL_SetWindowTitle(sdl_, Title().c_str());
   }
   // Runs one library step and shows its frame, timing the step.
   template <typename Step>
@@ -327,19 +329,20 @@ class Viewer {
   // ---- panels ----
   int TextWidth(const std::string& s) const {
     int w = 0, h = 0;
-    if (font_ == nullptr || TTF_SizeUTF8(font_, s.c_str(), &w, &h) != 0) return 7 * int(s.size());
+    if (font_ == nullptr || api_->TTF_SizeUTF8(font_, s.c_str(), &w, &h) != 0)
+      return 7 * int(s.size());
     return w;
   }
   void Text(SDL_Surface* target, const std::string& s, int x, int y, SDL_Color color) {
     if (font_ == nullptr || s.empty()) return;
-    SDL_Surface* text = TTF_RenderUTF8_Blended(font_, s.c_str(), color);
+    SDL_Surface* text = api_->TTF_RenderUTF8_Blended(font_, s.c_str(), color);
     if (text == nullptr) return;
     SDL_Rect at{x, y, text->w, text->h};
-    SDL_BlitSurface(text, nullptr, target, &at);
-    SDL_FreeSurface(text);
+    api_->SDL_UpperBlit(text, nullptr, target, &at);
+    api_->SDL_FreeSurface(text);
   }
   void Box(SDL_Surface* target, SDL_Rect r, std::uint8_t shade) {
-    SDL_FillRect(target, &r, SDL_MapRGB(target->format, shade, shade, shade + 8));
+    api_->SDL_FillRect(target, &r, api_->SDL_MapRGB(target->format, shade, shade, shade + 8));
   }
   std::string StatusText() const {
     std::string s = "x " + Format("%.6g", cursor_.x) + "  y " + Format("%.6g", cursor_.y) + "  z " +
@@ -750,7 +753,7 @@ class Viewer {
     bool moved = false;
     for (;;) {
       SDL_Event e;
-      if (!SDL_WaitEvent(&e)) return;
+      if (!api_->SDL_WaitEvent(&e)) return;
       switch (e.type) {
         case SDL_QUIT:
           return;
@@ -766,7 +769,7 @@ class Viewer {
           break;
         case SDL_MOUSEWHEEL: {
           int mx = 0, my = 0;
-          SDL_GetMouseState(&mx, &my);
+          api_->SDL_GetMouseState(&mx, &my);
           double steps = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
           if (drag == Drag::kNone && steps != 0) {
             SetCamera(ZoomAbout(camera_, std::pow(1.25, steps), mx, my), 0);
@@ -788,7 +791,7 @@ class Viewer {
           } else if (e.button.button == SDL_BUTTON_RIGHT) {
             drag = Drag::kOrbit;
           } else if (e.button.button == SDL_BUTTON_LEFT) {
-            bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+            bool shift = (api_->SDL_GetModState() & KMOD_SHIFT) != 0;
             drag = shift && !selected_.empty() ? Drag::kMove : Drag::kBand;
             if (drag == Drag::kMove) moveFrom = World(x0, y0);
           }
@@ -844,7 +847,7 @@ class Viewer {
               } else if (measuring_) {
                 MeasureClick(x, y);
               } else {
-                Pick(x, y, (SDL_GetModState() & KMOD_CTRL) != 0);
+                Pick(x, y, (api_->SDL_GetModState() & KMOD_CTRL) != 0);
               }
               break;
             case Drag::kMove:
@@ -866,6 +869,7 @@ class Viewer {
   int width_, height_;
   std::unique_ptr<tools::HostWindow> window_;
   HWND hwnd_ = nullptr;
+  const Sdl* api_ = nullptr;  // SDL, opened by Start
   SDL_Window* sdl_ = nullptr;
   TTF_Font* font_ = nullptr;
   bool imported_ = false;

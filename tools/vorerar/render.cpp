@@ -4,6 +4,10 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #endif
 
 #include "tools/common/renderer.h"
@@ -21,6 +25,24 @@ struct RenderOptions {
   ViewOptions view;
 };
 
+#ifdef __GLIBC__
+// The heap grown by 64 MB at once, that room asked of the kernel in 2 MB
+// pages where it gives them: the first touch of a picture-sized surface
+// then costs a fault for every 2 MB instead of every 4 KB, which is most of
+// the time such a short process spends on its memory.
+void HeapInLargePages() {
+  constexpr std::uintptr_t kLarge = 2u << 20;
+  mallopt(M_TOP_PAD, 64 << 20);
+  const auto low = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // Volatile: the compiler would drop an allocation freed unused.
+  void* volatile grow = malloc(1 << 20);
+  free(grow);
+  const auto high = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t from = (low + kLarge - 1) & ~(kLarge - 1), to = high & ~(kLarge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+#endif
+
 void Render(const RenderOptions& o) {
 #ifdef __GLIBC__
   // A render sets its window up several times over, each time with
@@ -29,10 +51,11 @@ void Render(const RenderOptions& o) {
   // and faulting in again (the process ends right after anyway).
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  HeapInLargePages();
 #endif
   tools::Progress progress("vorerar render");
   const tools::Input input = ReadInputOrFail(o.input);
-  Scene scene(input, o.view.width, o.view.height, progress);
+  Scene scene(input, o.view.width, o.view.height, progress, Scene::kPictureOnly);
   scene.Show(o.view);
   progress.Step("drawing");
   const Frame frame = scene.Draw();

@@ -30,8 +30,13 @@ tools::Input ReadInputOrFail(const std::string& path) {
   return input;
 }
 
-Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress)
-    : window_(width, height), drawing_(input.drawing), width_(width), height_(height) {
+Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& progress,
+             [[maybe_unused]] Use use)
+    // A drawing's camera is set with the window's size before it is drawn.
+    : window_(width, height, !input.drawing),
+      drawing_(input.drawing),
+      width_(width),
+      height_(height) {
   if (!window_.ok()) FileFailed("no display controller");
   fileLength_ = input.bytes.size();
   const std::string name = tools::DisplayName(input.name);
@@ -49,8 +54,18 @@ Scene::Scene(const tools::Input& input, int width, int height, tools::Progress& 
     // An expansion cut at its limit is not a failure, but is said.
     if (!report_->stopped.empty())
       std::fprintf(stderr, "%s: %s\n", name.c_str(), report_->stopped.c_str());
-    zimShowPresent();
-    view::ApplyCamera(view::NamedView("top", width, height, view::Camera{}), 0);
+    const view::Camera top = view::NamedView("top", width, height, view::Camera{});
+    if (use == kPictureOnly) {
+      // The view set as a drag sets it, without drawing; then the drawing
+      // built and drawn once, at that view.
+      view::ApplyCamera(top, 1);
+      zimShowPresent();
+      zimShowRendering(window_.hwnd());
+    } else {
+      zimShowPresent();
+      view::ApplyCamera(top, 0);
+    }
+    shown_ = true;
     return;
 #else
     FileFailed(name + " is a DXF drawing, and this vorerar was built without the importer");
@@ -106,13 +121,21 @@ void Scene::Show(const ViewOptions& options) {
   if (view.empty() && !drawing_ && !options.asSaved) view = "fit";
   if (!view.empty()) {
     view::ApplyCamera(view::NamedView(view, width_, height_, view::CurrentCamera()), 0);
+    // GDI keeps what it projected before the view changed: Draw builds the
+    // display data again.
+    shown_ = false;
   }
 }
 
 Frame Scene::Draw() {
   if (print_) return Print();
-  zimShowPresent();
-  zimShowRendering(window_.hwnd());
+  // A drawing was painted as it was shown; a change of renderer or display
+  // state since built and painted it again. A scene file, and a scene seen
+  // along another view, are built and painted here.
+  if (!shown_) {
+    zimShowPresent();
+    zimShowRendering(window_.hwnd());
+  }
   Frame f;
   f.pixels = zimHostWindowPixels(window_.hwnd(), &f.width, &f.height, &f.pitch);
   return f;

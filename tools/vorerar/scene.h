@@ -48,7 +48,14 @@ class Scene {
   // seen from above, fitted to the window. Throws CommandError
   // (kFileFailed) when it does not load: a truncated or damaged file, one
   // that is no scene file at all, a drawing that cannot be read.
-  Scene(const tools::Input& input, int width, int height, tools::Progress& progress);
+  //
+  // With kPictureOnly a drawing is shown for one picture: its view is set
+  // the way a drag sets it and it is drawn once, instead of drawn, then
+  // drawn again at its view; the controller is left in that drag, so that
+  // zimShowPick would end it instead of picking.
+  enum Use { kPicks, kPictureOnly };
+  Scene(const tools::Input& input, int width, int height, tools::Progress& progress,
+        Use use = kPicks);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -89,6 +96,8 @@ class Scene {
   std::string dxfVersion_;
   bool print_ = false;
   bool drawing_ = false;
+  // The window shows the scene as it stands: Draw need not paint it again.
+  bool shown_ = false;
   int width_, height_;
   LONG version_ = 0;
   std::uint64_t fileLength_ = 0;
