@@ -306,7 +306,7 @@ DWORD CheckHeader(HANDLE file, DWORD size, LONG& version) {
 }
 
 DWORD LoadFromFile(const char* path, const SceneSection& section, DWORD windowSize,
-                 ProgressReport::Function progress, LoadReport* loadReport) {
+                   ProgressReport::Function progress, LoadReport* loadReport) {
   if (path == nullptr || path[0] == '\0') return ERROR_PATH_NOT_FOUND;
   if (windowSize == 0) return ERROR_INVALID_PARAMETER;
   ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

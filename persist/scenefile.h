@@ -64,16 +64,14 @@ enum class LoadResult {
 };
 
 // Opens the file at `path` for reading and runs SerializeSceneFile over it in
-// loading mode (a filter that reads the file itself, each byte once), reporting the bytes read to `progress` during a long load.
-// Before anything is run the file must hold the version and the thumbnail
-// and its version must be known: a file that is not a scene runs nothing.
-// Sets the thread's last error: ERROR_SUCCESS for kWhole, ERROR_HANDLE_EOF
-// for kShort; for kNotLoaded the reason (ERROR_FILE_NOT_FOUND,
-// ERROR_ACCESS_DENIED for a folder, ERROR_BAD_FORMAT for a file too short
-// for the header or of an unknown version, ERROR_FILE_TOO_LARGE for 4 GiB
-// or more, ERROR_HANDLE_EOF when it shrank before its header was read).
-// `report` (null for none) receives the loading filter's report when the
-// section ran.
+// loading mode (a filter that reads the file itself, each byte once), reporting the bytes read to
+// `progress` during a long load. Before anything is run the file must hold the version and the
+// thumbnail and its version must be known: a file that is not a scene runs nothing. Sets the
+// thread's last error: ERROR_SUCCESS for kWhole, ERROR_HANDLE_EOF for kShort; for kNotLoaded the
+// reason (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED for a folder, ERROR_BAD_FORMAT for a file too
+// short for the header or of an unknown version, ERROR_FILE_TOO_LARGE for 4 GiB or more,
+// ERROR_HANDLE_EOF when it shrank before its header was read). `report` (null for none) receives
+// the loading filter's report when the section ran.
 LoadResult LoadSceneFile(const char* path, const SceneSection& section, DWORD windowSize,
                          ProgressReport::Function progress = nullptr, LoadReport* report = nullptr);
 
