@@ -160,6 +160,7 @@ bool zimShowGDIRender::CopyToWindow() {
 int zimShowGDIRender::ClearBackground() {
   RECT rc;
   EnsureBitmaps();
+  bitmapsBlank = false;
   if (backBitmap == nullptr || !ClientRect(&rc)) return E_FAIL;
   BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
   HDC dc = backDC != nullptr ? backDC : temp.get();
@@ -174,6 +175,7 @@ int zimShowGDIRender::ClearBackground() {
 
 int zimShowGDIRender::RestoreFrame() {
   EnsureBitmaps();
+  bitmapsBlank = false;
   return CopyBitmap(savedFrameBitmap, backBitmap) ? 1 : E_FAIL;
 }
 
@@ -194,6 +196,7 @@ int zimShowGDIRender::BeginPass(short newPass) {
   SetBkMode(backDC, TRANSPARENT);
   SetBkMode(textDC, TRANSPARENT);
   EnsureBitmaps();
+  bitmapsBlank = false;  // the pass draws into them
   if (backBitmap != nullptr) backDCBitmap = SelectObject(backDC, backBitmap);
   if (textBitmap != nullptr) textDCBitmap = SelectObject(textDC, textBitmap);
   if ((pass == kPassSceneUnsaved || pass == kPassOverlay || pass == kPassTransient) &&
@@ -293,14 +296,16 @@ void zimShowGDIRender::ClosePassDCs() {
 
 namespace {
 
-// Blackens `bitmap` when it is w x h pixels, as a new one would come; whether
-// it did. A bitmap selected into a pass DC is filled through that DC.
-bool ClearIfOfSize(HBITMAP bitmap, HDC passDC, int w, int h) {
+// Blackens `bitmap` when it is w x h pixels, as a new one would come, unless
+// it is known to be `blank` already; whether it is black now. A bitmap
+// selected into a pass DC is filled through that DC.
+bool ClearIfOfSize(HBITMAP bitmap, HDC passDC, int w, int h, bool blank) {
   BITMAP bm{};
   if (w <= 0 || h <= 0 || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth != w ||
       bm.bmHeight != h || bm.bmBitsPixel != 32) {
     return false;
   }
+  if (blank) return true;
   const bool selected = passDC != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == bitmap;
   BitmapDC temp(selected ? nullptr : bitmap);
   HDC dc = selected ? passDC : temp.get();
@@ -316,14 +321,24 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
   const bool renewDrawing = replace || drawingBitmapsDropped;
   drawingBitmapsDropped = false;
+  // Black bitmaps nothing has drawn into since are not cleared again (a
+  // window's first refresh comes right after they are made).
+  const bool wasBlank = bitmapsBlank;
+  bool allBlank = true;
   auto make = [&](HBITMAP& slot, HDC passDC, bool renew) {
-    if (slot != nullptr && !renew) return;
+    if (slot != nullptr && !renew) {
+      allBlank = allBlank && wasBlank;
+      return;
+    }
     // A bitmap of the client's size already is cleared as a new one would
     // come (black), instead of being replaced by fresh memory: every set-up
     // of a window does this, and the fresh pages cost more than the drawing.
-    if (slot != nullptr && ClearIfOfSize(slot, passDC, w, h)) return;
+    if (slot != nullptr && ClearIfOfSize(slot, passDC, w, h, wasBlank)) return;
     HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
-    if (fresh == nullptr) return;
+    if (fresh == nullptr) {
+      allBlank = false;
+      return;
+    }
     // A bitmap selected into the pass's DC is swapped there first, so
     // that the old one can be deleted.
     if (passDC != nullptr && slot != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == slot) {
@@ -335,6 +350,8 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
   make(backBitmap, backDC, renewDrawing);
   make(textBitmap, textDC, renewDrawing);
   make(savedFrameBitmap, nullptr, replace);
+  // Inside a pass they are drawn into right after.
+  bitmapsBlank = allBlank && backDC == nullptr && textDC == nullptr;
   ReleaseDC(window, dc);
   long long pixels = static_cast<long long>(w) * h;
   if (pixels > pickBufferSize) {

@@ -97,6 +97,8 @@ class zimShowGDIRender : public zimShowRender {
   // The back and text bitmaps hold nothing the next pass may show: it
   // clears or remakes them first.
   bool drawingBitmapsDropped = false;
+  // All three bitmaps are black and nothing has drawn into them since.
+  bool bitmapsBlank = false;
   std::vector<DWORD> pickBuffer;
   int pickBufferSize = 0;
   int pickBase = 0;
