@@ -143,7 +143,7 @@ int zimShowGDIRender::Present() {
 
 bool zimShowGDIRender::CopyToWindow() {
   RECT rc;
-  if (backBitmap == nullptr || !ClientRect(&rc)) return false;
+  if (backBitmap == nullptr || drawingBitmapsDropped || !ClientRect(&rc)) return false;
   // Outside a pass the back buffer needs a DC of its own for the copy.
   BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
   HDC src = backDC != nullptr ? backDC : temp.get();
@@ -160,6 +160,7 @@ bool zimShowGDIRender::CopyToWindow() {
 int zimShowGDIRender::ClearBackground() {
   RECT rc;
   EnsureBitmaps();
+  bitmapsBlank = false;
   if (backBitmap == nullptr || !ClientRect(&rc)) return E_FAIL;
   BitmapDC temp(backDC == nullptr ? backBitmap : nullptr);
   HDC dc = backDC != nullptr ? backDC : temp.get();
@@ -174,6 +175,7 @@ int zimShowGDIRender::ClearBackground() {
 
 int zimShowGDIRender::RestoreFrame() {
   EnsureBitmaps();
+  bitmapsBlank = false;
   return CopyBitmap(savedFrameBitmap, backBitmap) ? 1 : E_FAIL;
 }
 
@@ -194,6 +196,7 @@ int zimShowGDIRender::BeginPass(short newPass) {
   SetBkMode(backDC, TRANSPARENT);
   SetBkMode(textDC, TRANSPARENT);
   EnsureBitmaps();
+  bitmapsBlank = false;  // the pass draws into them
   if (backBitmap != nullptr) backDCBitmap = SelectObject(backDC, backBitmap);
   if (textBitmap != nullptr) textDCBitmap = SelectObject(textDC, textBitmap);
   if ((pass == kPassSceneUnsaved || pass == kPassOverlay || pass == kPassTransient) &&
@@ -244,8 +247,8 @@ void zimShowGDIRender::ReadPickBuffer() {
   // pick image read whole is not cleared first.
   pickWidth = pickHeight = 0;
   BITMAP bm{};
-  if (backBitmap == nullptr || GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm ||
-      bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+  if (backBitmap == nullptr || drawingBitmapsDropped ||
+      GetObjectA(backBitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
       static_cast<long long>(bm.bmWidth) * bm.bmHeight >
           static_cast<long long>(pickBuffer.size())) {
     std::fill(pickBuffer.begin(), pickBuffer.end(), 0u);
@@ -293,25 +296,20 @@ void zimShowGDIRender::ClosePassDCs() {
 
 namespace {
 
-// Blackens `bitmap` when it is w x h pixels and selected into no pass DC,
-// copying from `zeros` (made on first use); whether it did.
-bool ClearIfOfSize(HBITMAP bitmap, HDC passDC, int w, int h, std::vector<std::uint32_t>& zeros) {
+// Blackens `bitmap` when it is w x h pixels, as a new one would come, unless
+// it is known to be `blank` already; whether it is black now. A bitmap
+// selected into a pass DC is filled through that DC.
+bool ClearIfOfSize(HBITMAP bitmap, HDC passDC, int w, int h, bool blank) {
   BITMAP bm{};
   if (w <= 0 || h <= 0 || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth != w ||
       bm.bmHeight != h || bm.bmBitsPixel != 32) {
     return false;
   }
-  if (passDC != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == bitmap) return false;
-  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (zeros.size() != pixels) {
-    try {
-      zeros.assign(pixels, 0u);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-  const auto bytes = static_cast<DWORD>(pixels * 4);
-  return SetBitmapBits(bitmap, bytes, zeros.data()) == static_cast<LONG>(bytes);
+  if (blank) return true;
+  const bool selected = passDC != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == bitmap;
+  BitmapDC temp(selected ? nullptr : bitmap);
+  HDC dc = selected ? passDC : temp.get();
+  return dc != nullptr && PatBlt(dc, 0, 0, w, h, BLACKNESS) != FALSE;
 }
 
 }  // namespace
@@ -321,15 +319,26 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
   HDC dc = ClientRect(&rc) ? GetDC(window) : nullptr;
   if (dc == nullptr) return;
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  std::vector<std::uint32_t> zeros;
-  auto make = [&](HBITMAP& slot, HDC passDC) {
-    if (slot != nullptr && !replace) return;
+  const bool renewDrawing = replace || drawingBitmapsDropped;
+  drawingBitmapsDropped = false;
+  // Black bitmaps nothing has drawn into since are not cleared again (a
+  // window's first refresh comes right after they are made).
+  const bool wasBlank = bitmapsBlank;
+  bool allBlank = true;
+  auto make = [&](HBITMAP& slot, HDC passDC, bool renew) {
+    if (slot != nullptr && !renew) {
+      allBlank = allBlank && wasBlank;
+      return;
+    }
     // A bitmap of the client's size already is cleared as a new one would
     // come (black), instead of being replaced by fresh memory: every set-up
     // of a window does this, and the fresh pages cost more than the drawing.
-    if (slot != nullptr && ClearIfOfSize(slot, passDC, w, h, zeros)) return;
+    if (slot != nullptr && ClearIfOfSize(slot, passDC, w, h, wasBlank)) return;
     HBITMAP fresh = CreateCompatibleBitmap(dc, w, h);
-    if (fresh == nullptr) return;
+    if (fresh == nullptr) {
+      allBlank = false;
+      return;
+    }
     // A bitmap selected into the pass's DC is swapped there first, so
     // that the old one can be deleted.
     if (passDC != nullptr && slot != nullptr && GetCurrentObject(passDC, OBJ_BITMAP) == slot) {
@@ -338,9 +347,11 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
     DeleteObject(slot);
     slot = fresh;
   };
-  make(backBitmap, backDC);
-  make(textBitmap, textDC);
-  make(savedFrameBitmap, nullptr);
+  make(backBitmap, backDC, renewDrawing);
+  make(textBitmap, textDC, renewDrawing);
+  make(savedFrameBitmap, nullptr, replace);
+  // Inside a pass they are drawn into right after.
+  bitmapsBlank = allBlank && backDC == nullptr && textDC == nullptr;
   ReleaseDC(window, dc);
   long long pixels = static_cast<long long>(w) * h;
   if (pixels > pickBufferSize) {
@@ -357,7 +368,8 @@ void zimShowGDIRender::MakeBitmaps(bool replace) {
 void zimShowGDIRender::EnsureBitmaps() {
   // ClearBufOfRender drops the drawing bitmaps; whatever comes next draws
   // into new ones of the client size.
-  if (backBitmap == nullptr || textBitmap == nullptr || savedFrameBitmap == nullptr) {
+  if (drawingBitmapsDropped || backBitmap == nullptr || textBitmap == nullptr ||
+      savedFrameBitmap == nullptr) {
     MakeBitmaps(false);
   }
 }
@@ -858,11 +870,12 @@ void zimShowGDIRender::CopyTempPoints(void* /*dst*/, const zimShowVertex3d* src,
 void zimShowGDIRender::ClearBufOfRender(int /*ignored*/) {
   ClosePassDCs();
   buffers.Clear();
-  // The drawing bitmaps come back with the next pass. The saved frame stays:
-  // it is what the window shows until a scene pass saves a new one (pick
-  // mode 1 and zimShowClearBufofRender draw none).
-  DeleteHandle(backBitmap);
-  DeleteHandle(textBitmap);
+  // The drawing bitmaps are dropped: the next pass gets them black again
+  // (kept and cleared when the client's size did not change, so that every
+  // present does not pay for fresh pages). The saved frame stays: it is what
+  // the window shows until a scene pass saves a new one (pick mode 1 and
+  // zimShowClearBufofRender draw none).
+  drawingBitmapsDropped = true;
   DeleteHandle(pointBrush);
 }
 

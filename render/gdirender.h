@@ -94,6 +94,11 @@ class zimShowGDIRender : public zimShowRender {
   HDC textDC = nullptr;
   HBITMAP textBitmap = nullptr;
   HBITMAP savedFrameBitmap = nullptr;
+  // The back and text bitmaps hold nothing the next pass may show: it
+  // clears or remakes them first.
+  bool drawingBitmapsDropped = false;
+  // All three bitmaps are black and nothing has drawn into them since.
+  bool bitmapsBlank = false;
   std::vector<DWORD> pickBuffer;
   int pickBufferSize = 0;
   int pickBase = 0;

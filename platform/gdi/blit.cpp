@@ -106,6 +106,14 @@ bool PatternOp(Dc& dc, long x, long y, long w, long h, Rop rop) {
   }
   const long x0 = std::max<long>(x, 0), x1 = std::min<long>(x + w, s.width);
   const long y0 = std::max<long>(y, 0), y1 = std::min<long>(y + h, s.height);
+  if (rop == Rop::kBlack || rop == Rop::kWhite) {
+    // A constant fill: whole rows at once (clearing a picture-sized bitmap).
+    const std::uint32_t p = Apply(rop, 0, 0);
+    for (long yy = y0; yy < y1 && x0 < x1; ++yy) {
+      std::fill(s.Row(static_cast<int>(yy)) + x0, s.Row(static_cast<int>(yy)) + x1, p);
+    }
+    return true;
+  }
   for (long yy = y0; yy < y1; ++yy) {
     std::uint32_t* row = s.Row(static_cast<int>(yy));
     for (long xx = x0; xx < x1; ++xx) {

@@ -556,6 +556,22 @@ TEST_F(GdiDrawing, BitmapsFollowTheClientSize) {
   EXPECT_EQ(render->pickBufferSize, kW * kH);  // grown only, never shrunk
 }
 
+TEST_F(GdiDrawing, DroppedBitmapsComeBackBlack) {
+  // Kept bitmaps of the client's size are reused, never with the last
+  // picture in them: a pass after the buffers are dropped starts black,
+  // with or without a frame-cache refresh in between.
+  MakeRender();
+  for (bool refresh : {false, true}) {
+    Pass(kPassSceneUnsaved, [&](zimShowRender& r) { Line(r, {10, 30}, {60, 30}, {255, 0, 0}); });
+    ASSERT_EQ(Pixel(20, 30), Px(255, 0, 0)) << refresh;
+    render->ClearBufOfRender(0);
+    if (refresh) render->SetFrameCache(1);
+    ASSERT_EQ(render->BeginPass(kPassSceneUnsaved), 1);
+    render->EndPass(0);
+    EXPECT_EQ(Pixel(20, 30), 0u) << refresh;
+  }
+}
+
 TEST_F(GdiDrawing, DrawKindsThatFail) {
   MakeRender();
   ASSERT_EQ(render->BeginPass(kPassSceneUnsaved), 1);

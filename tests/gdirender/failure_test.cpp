@@ -72,9 +72,11 @@ TEST_F(GdiFailures, EveryGdiObjectIsDeleted) {
   for (int i = 0; i < 3; ++i) Frame(*render);
   EXPECT_EQ(LiveObjectsSince(mark), steady);
   render->ClearBufOfRender(0);
-  EXPECT_EQ(LiveObjectsSince(mark), 3) << "the saved frame stays for the window";
+  EXPECT_EQ(LiveObjectsSince(mark), steady)
+      << "the bitmaps of the client's size are kept for the next pass";
   render->SetFrameCache(1);
   Frame(*render);
+  EXPECT_EQ(LiveObjectsSince(mark), steady);
   render.reset();
   EXPECT_EQ(LiveObjectsSince(mark), 0);
 }
