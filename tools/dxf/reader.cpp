@@ -820,32 +820,26 @@ class Builder : public DL_CreationAdapter {
     }
     return nullptr;
   }
-  long MainInt(int code, long fallback) const {
-    const RawGroup* g = FindMain(code);
-    long v = fallback;
-    if (g != nullptr && !ParseInt(Value(*g), v)) v = fallback;
-    return v;
-  }
-  double MainReal(int code, double fallback) const {
-    const RawGroup* g = FindMain(code);
-    return g != nullptr ? ParseReal(Value(*g), fallback) : fallback;
-  }
+  long MainInt(int code, long fallback) const { return IntOf(FindMain(code), fallback); }
+  double MainReal(int code, double fallback) const { return RealOf(FindMain(code), fallback); }
   // An oblique angle of the file (degrees, 0..360 or signed) in radians,
   // within a right angle either way.
   static double ObliqueAngle(double degrees) {
     double a = std::remainder(degrees, 360.0);
     return std::clamp(a, -85.0, 85.0) * kDegree;
   }
-  long Int(int code, long fallback) const {
-    const RawGroup* g = Find(code);
+  // A group's value read as a number; the fallback without the group or
+  // when its value is none.
+  long IntOf(const RawGroup* g, long fallback) const {
     long v = fallback;
     if (g != nullptr && !ParseInt(Value(*g), v)) v = fallback;
     return v;
   }
-  double Real(int code, double fallback) const {
-    const RawGroup* g = Find(code);
+  double RealOf(const RawGroup* g, double fallback) const {
     return g != nullptr ? ParseReal(Value(*g), fallback) : fallback;
   }
+  long Int(int code, long fallback) const { return IntOf(Find(code), fallback); }
+  double Real(int code, double fallback) const { return RealOf(Find(code), fallback); }
   std::string Str(int code, const char* fallback) const {
     const RawGroup* g = Find(code);
     return g != nullptr ? std::string(Value(*g)) : std::string(fallback);
