@@ -14,6 +14,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_window.h"
+#include "tests/common/image_ink.h"
 
 namespace {
 
@@ -22,42 +23,11 @@ constexpr std::uint32_t kRed = 0xFF0000;
 constexpr USHORT kBaselineLeft = 24, kBaselineCentre = 24 | 6;
 constexpr USHORT kDirect3D = ZIM_RENDER_DIRECT3D, kGdi = ZIM_RENDER_GDI;
 
-struct Box {
-  int left = kW, top = kH, right = -1, bottom = -1, count = 0;
-};
+using vorerar::testing::Box;
 
-Box RedBox(const std::uint32_t* bits, int width, int height, int pitch) {
-  Box b;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if ((bits[static_cast<std::size_t>(y) * (pitch / 4) + x] & 0xFFFFFFu) != kRed) continue;
-      b.left = std::min(b.left, x);
-      b.right = std::max(b.right, x);
-      b.top = std::min(b.top, y);
-      b.bottom = std::max(b.bottom, y);
-      ++b.count;
-    }
-  }
-  return b;
-}
+Box RedBox(HWND w) { return vorerar::testing::WindowImage(w).Find(kRed); }
 
-Box RedBox(HWND w) {
-  int width = 0, height = 0, pitch = 0;
-  const std::uint32_t* bits = zimHostWindowPixels(w, &width, &height, &pitch);
-  return RedBox(bits, width, height, pitch);
-}
-
-std::vector<bool> RedMask(HWND w) {
-  int width = 0, height = 0, pitch = 0;
-  const std::uint32_t* bits = zimHostWindowPixels(w, &width, &height, &pitch);
-  std::vector<bool> mask;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      mask.push_back((bits[static_cast<std::size_t>(y) * (pitch / 4) + x] & 0xFFFFFFu) == kRed);
-    }
-  }
-  return mask;
-}
+std::vector<bool> RedMask(HWND w) { return vorerar::testing::WindowImage(w).Mask(kRed); }
 
 LOGFONTA Arial(LONG width) {
   LOGFONTA lf{};
@@ -168,9 +138,7 @@ TEST_P(TextWidthsOnBoth, GdiDirect3DAndPrintDrawTheTextInOneBox) {
   zimShowSetPrintArea(CRect(-20, 0, 0, -30), CRect(0, 0, kW, kH));
   zimShowSetPrintViewScale(1.0);
   zimShowSetRender(ZIM_RENDER_PRINT);
-  int pw = 0, ph = 0, pitch = 0;
-  const std::uint32_t* bits = zimHostPrinterPixels(page, &pw, &ph, &pitch);
-  const Box printed = RedBox(bits, pw, ph, pitch);
+  const Box printed = vorerar::testing::PageImage(page).Find(kRed);
   zimShowSetRender(kGdi);
   zimShowSetPrintInfo(nullptr, nullptr, 0, 0);
   zimShowSetPrintArea(CRect(), CRect());

@@ -17,6 +17,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/win/winhost.h"
 #include "tests/common/host_window.h"
+#include "tests/common/image_ink.h"
 
 namespace {
 
@@ -29,52 +30,10 @@ constexpr LONG kBaselineRight = 24 | 2;
 // The word for "Chinese" in code page 936.
 const char kChinese[] = "\xD6\xD0\xCE\xC4";
 
-struct Box {
-  int left = kW, top = kH, right = -1, bottom = -1, count = 0;
-  bool Empty() const { return count == 0; }
-};
-
-// The pixels of a colour in an image, top row first.
-struct Image {
-  int width = 0, height = 0, pitch = 0;
-  const std::uint32_t* bits = nullptr;
-  std::uint32_t At(int x, int y) const {
-    return bits[static_cast<std::size_t>(y) * (pitch / 4) + x] & 0xFFFFFFu;
-  }
-  Box Find(std::uint32_t color) const {
-    Box b;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (At(x, y) != color) continue;
-        b.left = std::min(b.left, x);
-        b.right = std::max(b.right, x);
-        b.top = std::min(b.top, y);
-        b.bottom = std::max(b.bottom, y);
-        ++b.count;
-      }
-    }
-    return b;
-  }
-  std::vector<bool> Mask(std::uint32_t color) const {
-    std::vector<bool> m;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) m.push_back(At(x, y) == color);
-    }
-    return m;
-  }
-};
-
-Image WindowImage(HWND w) {
-  Image i;
-  i.bits = zimHostWindowPixels(w, &i.width, &i.height, &i.pitch);
-  return i;
-}
-
-Image PageImage(HDC page) {
-  Image i;
-  i.bits = zimHostPrinterPixels(page, &i.width, &i.height, &i.pitch);
-  return i;
-}
+using vorerar::testing::Box;
+using vorerar::testing::Image;
+using vorerar::testing::PageImage;
+using vorerar::testing::WindowImage;
 
 LOGFONTA Arial() {
   LOGFONTA lf{};
