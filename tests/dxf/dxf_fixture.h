@@ -86,6 +86,15 @@ class DxfWindow : public vorerar::testing::HostWindowTest<> {
     return report;
   }
   void FitAll(const dxf::Box& extent) { view::ApplyCamera(view::Fit(extent, kWidth, kHeight), 0); }
+  // Shows a box of the drawing (drawing units, from the last import) in the
+  // window.
+  void ShowBox(double x0, double y0, double x1, double y1) {
+    dxf::Box box;
+    box.Add(report_.ToWorld({x0, y0, 0}));
+    box.Add(report_.ToWorld({x1, y1, 0}));
+    FitAll(box);
+    zimShowRendering(window);
+  }
   void Show(USHORT render, USHORT state = 1) {
     zimShowSetRender(render);
     zimShowSetState(state);

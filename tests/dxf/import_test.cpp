@@ -272,13 +272,6 @@ class Texts : public DxfWindow {
     }
     return n;
   }
-  void Zoom(double x0, double y0, double x1, double y1) {
-    dxf::Box box;
-    box.Add(report_.ToWorld({x0, y0, 0}));
-    box.Add(report_.ToWorld({x1, y1, 0}));
-    FitAll(box);
-    zimShowRendering(window);
-  }
 };
 
 // text_alignments.dxf: a big white "MIDDLE" centred at (15, 15), 2.5 high;
@@ -304,11 +297,11 @@ TEST_F(Texts, SitInTheBoxesTheirAlignmentsGive) {
 
     // Near the grid's top right corner (10, 10): TOP_RIGHT hangs below the
     // point and ends at it; MIDDLE_RIGHT at (10, 5) straddles its point.
-    Zoom(7.5, 9, 10.5, 10.5);
+    ShowBox(7.5, 9, 10.5, 10.5);
     EXPECT_GT(CountIn(9, 9.8, 10, 10, kYellow), 10) << "render " << render;
     EXPECT_EQ(CountIn(10.25, 9.7, 10.5, 10.5, kYellow), 0) << "render " << render;
     EXPECT_EQ(CountIn(7.5, 10.1, 10, 10.5, kYellow), 0) << "render " << render;
-    Zoom(7.5, 4.5, 10.5, 6);
+    ShowBox(7.5, 4.5, 10.5, 6);
     EXPECT_GT(CountIn(9, 4.92, 10, 5.08, kYellow), 10) << "render " << render;
     EXPECT_EQ(CountIn(10.25, 4.5, 10.5, 6, kYellow), 0) << "render " << render;
     FitAll(r.extent);
@@ -613,14 +606,6 @@ class Kinds : public Imported {
       POINT px = DrawingPixel(p.x, p.y, p.z);
       EXPECT_EQ(Covered(px.x, px.y), p.drawn) << p.x << "," << p.y << " render " << render;
     }
-  }
-  // Shows a box of the drawing (drawing units) in the window.
-  void ShowBox(double x0, double y0, double x1, double y1) {
-    dxf::Box box;
-    box.Add(report_.ToWorld({x0, y0, 0}));
-    box.Add(report_.ToWorld({x1, y1, 0}));
-    FitAll(box);
-    zimShowRendering(window);
   }
 };
 
